@@ -1,0 +1,32 @@
+// The bulletin: a 19-line screen for the host board, with its "@" codes,
+// listing ranks 1 to 20 of the sorted tally in two columns of ten.
+//
+//   line 1       "@CLS@@X07" and logo row 1
+//   lines 2-3    logo rows 2 and 3
+//   line 4       logo row 4 and "@X03/"
+//   lines 5-6    the frame's top
+//   lines 7-16   ranking rows 1 to 10, ranks i and i + 10
+//   lines 17-18  the frame's bottom
+//   line 19      the signature
+// Every line ends with CR LF, the last included.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tally/rank.h"
+
+constexpr uint16_t kBulletinFile = 0x0004;
+
+// n as a right-aligned decimal field of width.
+std::string Field(unsigned n, size_t width);
+
+// The rank number of a row: width 2.
+std::string RankLabel(unsigned n);
+
+// Ranking row i (1 to 10) from ranks i and i + 10, without its line end.
+std::string RankingRow(unsigned i, const RankedEntry& left, const RankedEntry& right);
+
+// Writes the bulletin to the file at DOS path target, or to standard
+// output when target is empty, and closes it (standard output excepted).
+void WriteBulletin(const std::string& target);

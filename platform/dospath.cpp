@@ -1,0 +1,94 @@
+#include "platform/dospath.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/env.h"
+
+static bool IsSep(char c)
+{
+	return c == '\\' || c == '/';
+}
+
+static char Upper(char c)
+{
+	return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+static bool SameFolded(const char* a, const std::string& b)
+{
+	size_t n = strlen(a);
+	if (n != b.size())
+		return false;
+	for (size_t i = 0; i < n; i++)
+		if (Upper(a[i]) != Upper(b[i]))
+			return false;
+	return true;
+}
+
+// The name under which comp stands in dir: comp itself when it exists or
+// when nothing else matches.
+static std::string Match(const std::string& dir, const std::string& comp)
+{
+	if (comp == "." || comp == "..")
+		return comp;
+	std::string exact = dir.empty() ? comp : dir + "/" + comp;
+	struct stat st;
+	if (lstat(exact.c_str(), &st) == 0)
+		return comp;
+	DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+	if (d == nullptr)
+		return comp;
+	std::string best;
+	while (struct dirent* e = readdir(d)) {
+		if (SameFolded(e->d_name, comp) &&
+		    (best.empty() || strcmp(e->d_name, best.c_str()) < 0))
+			best = e->d_name;
+	}
+	closedir(d);
+	return best.empty() ? comp : best;
+}
+
+bool ResolveDosPath(const std::string& dos, std::string* linux)
+{
+	std::string rest = dos;
+	std::string out;
+	if (dos.size() >= 2 && dos[1] == ':' &&
+	    ((dos[0] >= 'A' && dos[0] <= 'Z') || (dos[0] >= 'a' && dos[0] <= 'z'))) {
+		std::string var = "VARNOXEL_DRIVE_";
+		var += Upper(dos[0]);
+		out = GetEnv(var);
+		if (out.empty())
+			return false;
+		rest = dos.substr(2);
+		while (out.size() > 1 && out.back() == '/')
+			out.pop_back();
+	} else if (!dos.empty() && IsSep(dos[0])) {
+		out = "/";
+	}
+	size_t i = 0;
+	while (i < rest.size()) {
+		if (IsSep(rest[i])) {
+			i++;
+			continue;
+		}
+		size_t j = i;
+		while (j < rest.size() && !IsSep(rest[j]))
+			j++;
+		std::string comp = rest.substr(i, j - i);
+		std::string dir = out;
+		std::string name = Match(dir, comp);
+		if (out.empty())
+			out = name;
+		else if (out.back() == '/')
+			out += name;
+		else
+			out += "/" + name;
+		i = j;
+	}
+	if (!rest.empty() && IsSep(rest.back()) && !out.empty() && out.back() != '/')
+		out += '/';
+	*linux = out;
+	return true;
+}

@@ -1,0 +1,21 @@
+// DOS paths on Linux.
+//
+// The host board writes DOS paths, and the program joins texts with "\".
+// A path is taken as DOS would take it:
+//   - "\" and "/" both separate directories;
+//   - a leading drive ("C:") is replaced by the directory that the
+//     environment variable VARNOXEL_DRIVE_C names (one variable per letter,
+//     either case of letter in the path); an unmapped drive is an error;
+//   - a component that does not exist under its exact name matches a name
+//     of its directory that differs only in the case of A-Z, so that the
+//     upper-case files of a board kept under an emulator are found. An
+//     exact match wins; among several others the smallest name wins.
+// Plain Linux paths, absolute or relative, come out unchanged. Nothing else
+// is normalised.
+#pragma once
+
+#include <string>
+
+// Sets *linux to the Linux path for dos and returns true, or returns false
+// when dos names a drive that no variable maps.
+bool ResolveDosPath(const std::string& dos, std::string* linux);

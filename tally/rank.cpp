@@ -1,0 +1,67 @@
+#include "tally/rank.h"
+
+#include <cstring>
+
+#include "tally/tally.h"
+
+// One pass of the bubble sort over records 0 to last. Where the sort would
+// swap record j with j + 1 and then carry the same record on to j + 2, the
+// record being carried is held aside and each record it passes moves down
+// by one; the carried record is put back where its run of swaps ends. The
+// file goes through the same states at each run's end as with a swap at
+// every step, and a pass that swaps nothing writes nothing.
+static void Pass(uint64_t last)
+{
+	uint64_t run;
+	uint8_t* dst = PeekRecs(g_tally, 0, &run);
+	uint8_t carry[kTallyRecordSize];
+	memcpy(carry, dst, kTallyRecordSize);
+	unsigned cc = TallyCount(carry);
+	bool held = false;	// the carried record has left its place
+	uint64_t j = 1;
+	while (j <= last) {
+		uint8_t* q = PeekRecs(g_tally, j, &run);
+		uint64_t end = j + run <= last + 1 ? j + run : last + 1;
+		for (; j < end; j++, q += kTallyRecordSize) {
+			unsigned bc = TallyCount(q);
+			if (cc > bc) {
+				memcpy(dst, q, kTallyRecordSize);
+				MarkWritten(g_tally, dst);
+				held = true;
+			} else {
+				if (held) {
+					memcpy(dst, carry, kTallyRecordSize);
+					MarkWritten(g_tally, dst);
+					held = false;
+				}
+				memcpy(carry, q, kTallyRecordSize);
+				cc = bc;
+			}
+			dst = q;
+		}
+	}
+	if (held) {
+		memcpy(dst, carry, kTallyRecordSize);
+		MarkWritten(g_tally, dst);
+	}
+}
+
+void SortTally()
+{
+	uint64_t n = RecCount(g_tally);
+	for (uint64_t i = n < 2 ? 0 : n - 1; i > 0; i--)
+		Pass(i);
+}
+
+RankedEntry RankEntry(unsigned r)
+{
+	uint64_t n = RecCount(g_tally);
+	if (n < r)
+		return {std::string(kTallyNameMax, ' '), 0};
+	SeekRec(g_tally, n - r);
+	ReadRecs(g_tally, g_tallyrec.b, 1);
+	uint8_t* rec = g_tallyrec.b;
+	while (rec[kTallyNameLen] < kTallyNameMax)
+		rec[kTallyName + rec[kTallyNameLen]++] = ' ';
+	return {"@X07" + TallyName(rec) + "@X03", TallyCount(rec)};
+}

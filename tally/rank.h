@@ -1,0 +1,18 @@
+// Ranking: the tally file sorted by count, in place, and its ranks.
+#pragma once
+
+#include <string>
+
+// Sorts the tally file into ascending order of count, records of equal
+// count keeping their first-met order: a bubble sort on the file itself
+// that runs every pass.
+void SortTally();
+
+struct RankedEntry {
+	std::string cell;	// "@X07" + name padded to 12 + "@X03", or 12 blanks
+	unsigned count;		// 0 for a rank past the last record
+};
+
+// Rank r (from 1) of the sorted tally: the record at n - r, so rank 1 is
+// the last record. The padding is made in g_tallyrec and never written back.
+RankedEntry RankEntry(unsigned r);
