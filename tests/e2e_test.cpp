@@ -1,1 +1,649 @@
+// End-to-end runs of the built program in a scratch directory: standard
+// output, the console, the exit status and the files left behind.
+#include <cstdio>
+#include <thread>
 #include <gtest/gtest.h>
+
+#include "tests/support.h"
+#include "tools/hostsim.h"
+
+namespace {
+
+const std::string kDone = "done\r\n";
+const std::string kReading = "*** reading datafile .. ";
+const std::string kFinding = "*** finding varnoxel files (may take a while) .. ";
+const std::string kUsage =
+    "*** syntax : varnoxel.exe <node> [outbull] [download.dat+path]\r\n"
+    "*** signoff: ";
+
+std::string Creating(const std::string& target)
+{
+	return "*** creating bulletin " + target + " .. ";
+}
+
+std::string Complete(const std::string& target)
+{
+	return kReading + kDone + kFinding + kDone + Creating(target) + kDone;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	size_t at = 0;
+	for (size_t e; (e = text.find("\r\n", at)) != std::string::npos; at = e + 2)
+		lines.push_back(text.substr(at, e - at));
+	if (at < text.size())
+		lines.push_back(text.substr(at));
+	return lines;
+}
+
+// The console after the five banner lines.
+std::string AfterBanner(const std::string& err)
+{
+	size_t at = 0;
+	for (int i = 0; i < 5; i++) {
+		size_t e = err.find("\r\n", at);
+		if (e == std::string::npos)
+			return "<short banner: " + err + ">";
+		at = e + 2;
+	}
+	return err.substr(at);
+}
+
+// A ranking row built independently of the program, with printf.
+std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned cb)
+{
+	auto cell = [](const char* n) {
+		char s[64];
+		if (n == nullptr)
+			snprintf(s, sizeof s, "            ");
+		else
+			snprintf(s, sizeof s, "@X07%-12s@X03", n);
+		return std::string(s);
+	};
+	char s[256];
+	snprintf(s, sizeof s, "   @X05%2u@X02.@X03 -  %s   -@X05%5u@X03 gets.@X05     %2u@X02.@X03 -  %s   -@X05%5u@X03 gets.",
+	    i, cell(a).c_str(), ca, i + 10, cell(b).c_str(), cb);
+	return s;
+}
+
+const std::string kLine5 =
+    "@X01-@X03\\@X01-----------------@X07 ----/@X01 -----------------------------------@X07 ----/ @X01---------@X03/@X01-";
+const std::string kLine6 = "@X03  \\";
+const std::string kLine17 = "@X03" + std::string(76, ' ') + "\\";
+const std::string kLine18 = "@X01-@X03/@X01" + std::string(75, '-') + "@X03\\@X01-";
+
+class Run : public ::testing::Test {
+protected:
+	Scratch s;
+
+	Launch Cmd(std::vector<std::string> args)
+	{
+		Launch l;
+		l.args = {VARNOXEL_BIN};
+		l.args.insert(l.args.end(), args.begin(), args.end());
+		l.cwd = s.dir;
+		return l;
+	}
+
+	Outcome Go(std::vector<std::string> args)
+	{
+		return Execute(Cmd(args));
+	}
+
+	void Log(const std::string& name, const std::vector<std::string>& paths)
+	{
+		WriteFileBytes(s / name, LogBytes(paths));
+	}
+
+	// Checks a complete bulletin: 19 lines with CR LF, the frame, and the
+	// ranking rows given.
+	void ExpectBulletin(const std::string& text, const std::vector<std::string>& rows)
+	{
+		ASSERT_GE(text.size(), 2u);
+		EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+		std::vector<std::string> l = Lines(text);
+		ASSERT_EQ(l.size(), 19u) << text;
+		EXPECT_EQ(l[0].substr(0, 9), "@CLS@@X07");
+		EXPECT_EQ(l[0].size(), 9u + 78u);
+		EXPECT_EQ(l[1].size(), 78u);
+		EXPECT_EQ(l[2].size(), 78u);
+		EXPECT_EQ(l[3].size(), 78u + 5u);
+		EXPECT_EQ(l[3].substr(78), "@X03/");
+		EXPECT_EQ(l[4], kLine5);
+		EXPECT_EQ(l[5], kLine6);
+		for (size_t i = 0; i < 10; i++)
+			EXPECT_EQ(l[6 + i], rows.at(i)) << "ranking row " << i + 1;
+		EXPECT_EQ(l[16], kLine17);
+		EXPECT_EQ(l[17], kLine18);
+		EXPECT_EQ(l[18].substr(0, 13), "@X03/@X05    ");
+		EXPECT_EQ(l[18].substr(l[18].size() - 4), "@X07");
+		EXPECT_EQ(text.find("\r\n\r\n"), std::string::npos);
+	}
+
+	std::vector<std::string> EmptyRows()
+	{
+		std::vector<std::string> rows;
+		for (unsigned i = 1; i <= 10; i++)
+			rows.push_back(Row(i, nullptr, 0, nullptr, 0));
+		return rows;
+	}
+};
+
+std::vector<std::string> Repeat(const std::string& path, int n)
+{
+	return std::vector<std::string>(static_cast<size_t>(n), path);
+}
+
+TEST_F(Run, CompleteRunToFile)
+{
+	// FOO.ZIP 42, BAR.ARJ 7 and the same file in two directories: 3.
+	std::vector<std::string> paths;
+	for (int i = 0; i < 42; i++) {
+		paths.push_back("C:\\FILES\\GAMES\\FOO.ZIP");
+		if (i < 7)
+			paths.push_back("C:\\FILES\\UTIL\\BAR.ARJ");
+		if (i < 3)
+			paths.push_back(i % 2 ? "D:\\A\\DUP.TXT" : "E:\\B\\DUP.TXT");
+	}
+	Log("download.dat", paths);
+	Outcome o = Go({"1", "out.bbs", "download.dat"});
+	EXPECT_EQ(o.status, 0) << o.out << o.err;
+	EXPECT_EQ(o.out, "");
+	EXPECT_EQ(AfterBanner(o.err), Complete("out.bbs"));
+	std::vector<std::string> rows = EmptyRows();
+	rows[0] = Row(1, "FOO.ZIP", 42, nullptr, 0);
+	rows[1] = Row(2, "BAR.ARJ", 7, nullptr, 0);
+	rows[2] = Row(3, "DUP.TXT", 3, nullptr, 0);
+	ExpectBulletin(ReadFile(s / "out.bbs"), rows);
+	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"download.dat", "out.bbs"}));
+}
+
+TEST_F(Run, RowLengths)
+{
+	std::vector<std::string> paths;
+	for (int f = 0; f < 15; f++)
+		for (int i = 0; i <= f; i++)
+			paths.push_back("C:\\F\\NAME" + std::to_string(f) + ".ZIP");
+	Log("download.dat", paths);
+	Outcome o = Go({"1", "out.bbs", "download.dat"});
+	ASSERT_EQ(o.status, 0) << o.out << o.err;
+	std::vector<std::string> l = Lines(ReadFile(s / "out.bbs"));
+	ASSERT_EQ(l.size(), 19u);
+	for (size_t i = 0; i < 10; i++)
+		EXPECT_EQ(l[6 + i].size(), i < 5 ? 132u : 124u) << l[6 + i];
+	EXPECT_EQ(l[6], Row(1, "NAME14.ZIP", 15, "NAME4.ZIP", 5));
+	EXPECT_EQ(l[10], Row(5, "NAME10.ZIP", 11, "NAME0.ZIP", 1));
+	EXPECT_EQ(l[11], Row(6, "NAME9.ZIP", 10, nullptr, 0));
+}
+
+TEST_F(Run, CompleteRunToStandardOutput)
+{
+	Log("dl.dat", {"C:\\X\\ONE.ZIP", "C:\\X\\TWO.ZIP", "C:\\Y\\TWO.ZIP"});
+	Outcome o = Go({"7", "", "dl.dat"});
+	EXPECT_EQ(o.status, 0) << o.err;
+	EXPECT_EQ(AfterBanner(o.err), Complete(""));
+	EXPECT_NE(AfterBanner(o.err).find("*** creating bulletin  .. "), std::string::npos);
+	std::vector<std::string> rows = EmptyRows();
+	rows[0] = Row(1, "TWO.ZIP", 2, nullptr, 0);
+	rows[1] = Row(2, "ONE.ZIP", 1, nullptr, 0);
+	ExpectBulletin(o.out, rows);
+	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl.dat"}));
+}
+
+TEST_F(Run, TiesGoToTheLaterFirstDownload)
+{
+	std::vector<std::string> paths = Repeat("A", 5);
+	for (const char* n : {"B", "C"})
+		for (const std::string& p : Repeat(n, 9))
+			paths.push_back(p);
+	Log("dl", paths);
+	Outcome o = Go({"1", "", "dl"});
+	ASSERT_EQ(o.status, 0);
+	std::vector<std::string> l = Lines(o.out);
+	ASSERT_EQ(l.size(), 19u);
+	EXPECT_EQ(l[6], Row(1, "C", 9, nullptr, 0));
+	EXPECT_EQ(l[7], Row(2, "B", 9, nullptr, 0));
+	EXPECT_EQ(l[8], Row(3, "A", 5, nullptr, 0));
+}
+
+TEST_F(Run, MoreThanTwentyFilesShowsTheTopTwenty)
+{
+	std::vector<std::string> paths;
+	for (int f = 1; f <= 30; f++)
+		for (const std::string& p : Repeat("F" + std::to_string(f), f))
+			paths.push_back(p);
+	Log("dl", paths);
+	Outcome o = Go({"1", "", "dl"});
+	ASSERT_EQ(o.status, 0);
+	std::vector<std::string> l = Lines(o.out);
+	ASSERT_EQ(l.size(), 19u);
+	EXPECT_EQ(l[6], Row(1, "F30", 30, "F20", 20));
+	EXPECT_EQ(l[15], Row(10, "F21", 21, "F11", 11));
+}
+
+TEST_F(Run, EmptyLogCompletesWithEveryRankAbsent)
+{
+	WriteFileBytes(s / "dl", "");
+	Outcome o = Go({"1", "b.txt", "dl"});
+	EXPECT_EQ(o.status, 0);
+	EXPECT_EQ(AfterBanner(o.err), Complete("b.txt"));
+	ExpectBulletin(ReadFile(s / "b.txt"), EmptyRows());
+}
+
+TEST_F(Run, NamesAreCaseSensitiveAndTheEmptyNameCounts)
+{
+	Log("dl", {"C:\\A\\FILE.ZIP", "C:\\A\\file.zip", "C:\\A\\file.zip", "C:\\A\\", "", "C:README.TXT"});
+	Outcome o = Go({"1", "", "dl"});
+	ASSERT_EQ(o.status, 0);
+	std::vector<std::string> l = Lines(o.out);
+	ASSERT_EQ(l.size(), 19u);
+	EXPECT_EQ(l[6], Row(1, "", 2, nullptr, 0));
+	EXPECT_EQ(l[7], Row(2, "file.zip", 2, nullptr, 0));
+	EXPECT_EQ(l[8], Row(3, "C:README.TXT", 1, nullptr, 0));
+	EXPECT_EQ(l[9], Row(4, "FILE.ZIP", 1, nullptr, 0));
+}
+
+TEST_F(Run, LongNamesCountInOneRecord)
+{
+	std::vector<std::string> paths = Repeat("C:\\LONG\\ABCDEFGHIJKLMNOP.ZIP", 3);
+	paths.push_back("C:\\LONG\\ABCDEFGHIJKLxyz");
+	Log("dl", paths);
+	Outcome o = Go({"1", "", "dl"});
+	ASSERT_EQ(o.status, 0);
+	std::vector<std::string> l = Lines(o.out);
+	ASSERT_EQ(l.size(), 19u);
+	EXPECT_EQ(l[6], Row(1, "ABCDEFGHIJKL", 4, nullptr, 0));
+	EXPECT_EQ(l[7], Row(2, nullptr, 0, nullptr, 0));
+}
+
+TEST_F(Run, DamagedLengthByteReadsTheRecordOnly)
+{
+	// Length 255 with a path whose last 150 bytes end in a backslash name.
+	std::string text(140, 'x');
+	text += "\\EVIL.ZIP!";	// 150 bytes in all
+	WriteFileBytes(s / "dl", RawLogRecord(255, text) + LogRecordBytes("C:\\OK.ZIP"));
+	Outcome o = Go({"1", "", "dl"});
+	ASSERT_EQ(o.status, 0) << o.out;
+	std::vector<std::string> l = Lines(o.out);
+	ASSERT_EQ(l.size(), 19u);
+	EXPECT_EQ(l[6], Row(1, "OK.ZIP", 1, nullptr, 0));
+	EXPECT_EQ(l[7], Row(2, "EVIL.ZIP!", 1, nullptr, 0));
+}
+
+TEST_F(Run, ExistingBulletinAndTallyAreReplaced)
+{
+	WriteFileBytes(s / "out.bbs", std::string(10000, 'z'));
+	WriteFileBytes(s / "varnoxel.1", std::string(15 * 3, '\x01'));
+	Log("dl", {"A.ZIP"});
+	Outcome o = Go({"1", "out.bbs", "dl"});
+	ASSERT_EQ(o.status, 0);
+	std::vector<std::string> rows = EmptyRows();
+	rows[0] = Row(1, "A.ZIP", 1, nullptr, 0);
+	ExpectBulletin(ReadFile(s / "out.bbs"), rows);
+	EXPECT_FALSE(Exists(s / "varnoxel.1"));
+}
+
+TEST_F(Run, CountsStopAtTheirLimit)
+{
+	std::string one = LogRecordBytes("C:\\HOT.ZIP");
+	std::string log;
+	log.reserve(one.size() * 65537);
+	for (int i = 0; i < 65537; i++)
+		log += one;
+	log += LogRecordBytes("C:\\COLD.ZIP");
+	WriteFileBytes(s / "dl", log);
+	Outcome o = Go({"1", "", "dl"});
+	ASSERT_EQ(o.status, 0);
+	std::vector<std::string> l = Lines(o.out);
+	ASSERT_EQ(l.size(), 19u);
+	EXPECT_EQ(l[6], Row(1, "HOT.ZIP", 65535, nullptr, 0));
+	EXPECT_EQ(l[7], Row(2, "COLD.ZIP", 1, nullptr, 0));
+}
+
+// --- the command line ---
+
+TEST_F(Run, NoArgumentsIsTheUsageStop)
+{
+	Outcome o = Go({});
+	EXPECT_EQ(o.status, 1);
+	EXPECT_EQ(o.out, "");
+	std::string rest = AfterBanner(o.err);
+	EXPECT_EQ(rest.substr(0, kUsage.size()), kUsage);
+	EXPECT_EQ(Lines(rest).size(), 2u);
+	EXPECT_EQ(rest.substr(rest.size() - 2), "\r\n");
+	EXPECT_TRUE(ListDir(s.dir).empty());
+}
+
+TEST_F(Run, InvalidNodesAreTheUsageStop)
+{
+	for (const char* node : {"abc", "1x", "+", "$", "", "2147483648", "$100000000", "1 ", "\t1"}) {
+		WriteFileBytes(s / "dl", "");
+		Outcome o = Go({node, "out", "dl"});
+		EXPECT_EQ(o.status, 1) << "node '" << node << "'";
+		std::string rest = AfterBanner(o.err);
+		EXPECT_EQ(rest.substr(0, kUsage.size()), kUsage) << node;
+		EXPECT_EQ(o.out, "");
+		EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl"})) << node;
+	}
+}
+
+TEST_F(Run, NodeTextNamesTheTallyVerbatim)
+{
+	// A partial record stops the run after the tally is made, so it stays.
+	for (const char* node : {"$1F", "-3", "+007", " 12"}) {
+		WriteFileBytes(s / "dl", LogRecordBytes("C:\\A.ZIP") + "xx");
+		Outcome o = Go({node, "", "dl"});
+		EXPECT_EQ(o.status, 100) << node;
+		std::string tally = s / (std::string("varnoxel.") + node);
+		EXPECT_TRUE(Exists(tally)) << node;
+		remove(tally.c_str());
+	}
+}
+
+TEST_F(Run, EnvironmentIsNotNeededWithALogPath)
+{
+	Log("dl", {"A"});
+	Launch l = Cmd({"1", "", "dl"});
+	l.env = {};
+	EXPECT_EQ(Execute(l).status, 0);
+}
+
+// --- the data directory lookup ---
+
+class Lookup : public Run {
+protected:
+	// A home with config.1 pointing at data/, which holds the log.
+	void Board(const std::string& home, size_t configsize = 10000)
+	{
+		MakeDir(s / home);
+		MakeDir(s / "data");
+		WriteFileBytes(s / home + "/config.1", ConfigBytes(s / "data", configsize));
+		Log("data/download.dat", {"C:\\Z\\Z.ZIP"});
+	}
+
+	Outcome GoEnv(std::map<std::string, std::string> env, std::vector<std::string> args = {"1"})
+	{
+		Launch l = Cmd(args);
+		l.env = env;
+		return Execute(l);
+	}
+
+	std::vector<std::string> ZRows()
+	{
+		std::vector<std::string> rows = EmptyRows();
+		rows[0] = Row(1, "Z.ZIP", 1, nullptr, 0);
+		return rows;
+	}
+};
+
+TEST_F(Lookup, ThroughDesire)
+{
+	Board("home");
+	Outcome o = GoEnv({{"DESIRE", s / "home"}, {"SYSTEM", s / "nowhere"}});
+	EXPECT_EQ(o.status, 0) << o.out;
+	EXPECT_EQ(AfterBanner(o.err), Complete(""));
+	ExpectBulletin(o.out, ZRows());
+	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"data", "home"}));
+}
+
+TEST_F(Lookup, ThroughSystemWhenDesireIsEmpty)
+{
+	Board("sys");
+	Outcome o = GoEnv({{"DESIRE", ""}, {"SYSTEM", s / "sys"}});
+	EXPECT_EQ(o.status, 0) << o.out;
+	ExpectBulletin(o.out, ZRows());
+	o = GoEnv({{"SYSTEM", s / "sys"}});
+	EXPECT_EQ(o.status, 0) << o.out;
+}
+
+TEST_F(Lookup, HomeEndingInABackslash)
+{
+	Board("home");
+	Outcome o = GoEnv({{"DESIRE", s / "home\\"}});
+	EXPECT_EQ(o.status, 0) << o.out;
+}
+
+TEST_F(Lookup, NoHostIsTheUsageStop)
+{
+	for (auto env : std::vector<std::map<std::string, std::string>>{{}, {{"DESIRE", ""}, {"SYSTEM", ""}}}) {
+		Outcome o = GoEnv(env);
+		EXPECT_EQ(o.status, 1);
+		EXPECT_EQ(o.out, "");
+		std::string want = "*** error : no DESIRE or SYSTEM environment set.\r\n" + kUsage;
+		EXPECT_EQ(AfterBanner(o.err).substr(0, want.size()), want);
+		EXPECT_EQ(Lines(AfterBanner(o.err)).size(), 3u);
+		EXPECT_TRUE(ListDir(s.dir).empty());
+	}
+}
+
+TEST_F(Lookup, MissingConfiguration)
+{
+	MakeDir(s / "home");
+	Outcome o = GoEnv({{"DESIRE", s / "home"}});
+	EXPECT_EQ(o.status, 2);
+	EXPECT_EQ(o.out, "Runtime error 002 at 0001:0001.\r\n");
+	EXPECT_EQ(AfterBanner(o.err), "");
+	o = GoEnv({{"DESIRE", s / "nohome"}});
+	EXPECT_EQ(o.status, 3);
+	EXPECT_EQ(o.out, "Runtime error 003 at 0001:0001.\r\n");
+	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"home"}));
+}
+
+TEST_F(Lookup, ConfigurationSizes)
+{
+	Board("home", 9999);
+	Outcome o = GoEnv({{"DESIRE", s / "home"}});
+	EXPECT_EQ(o.status, 100);
+	EXPECT_EQ(o.out, "Runtime error 100 at 0001:0003.\r\n");
+	EXPECT_EQ(AfterBanner(o.err), "");
+	for (size_t size : {10000, 10001, 70000}) {
+		WriteFileBytes(s / "home/config.1", ConfigBytes(s / "data", size));
+		o = GoEnv({{"DESIRE", s / "home"}});
+		EXPECT_EQ(o.status, 0) << size;
+	}
+}
+
+TEST_F(Lookup, EmptyDataDirectoryLooksAtTheRoot)
+{
+	MakeDir(s / "home");
+	WriteFileBytes(s / "home/config.1", ConfigBytes("", 10000));
+	Outcome o = GoEnv({{"DESIRE", s / "home"}});
+	EXPECT_EQ(o.status, 2);
+	EXPECT_EQ(o.out, "Runtime error 002 at 0002:0001.\r\n");
+}
+
+TEST_F(Lookup, UpperCaseFilesBehindADriveLetter)
+{
+	// A board kept under an emulator: C:\BBS holds CONFIG.1, and the
+	// data directory C:\BBS\DATA holds DOWNLOAD.DAT.
+	MakeDir(s / "c");
+	MakeDir(s / "c/BBS");
+	MakeDir(s / "c/BBS/DATA");
+	WriteFileBytes(s / "c/BBS/CONFIG.1", ConfigBytes("C:\\BBS\\DATA", 10000));
+	WriteFileBytes(s / "c/BBS/DATA/DOWNLOAD.DAT", LogBytes({"C:\\Z\\Z.ZIP"}));
+	for (const char* home : {"C:\\BBS", "c:\\bbs", "C:/BBS/"}) {
+		Outcome o = GoEnv({{"DESIRE", home}, {"VARNOXEL_DRIVE_C", s / "c"}});
+		EXPECT_EQ(o.status, 0) << home << o.out;
+		ExpectBulletin(o.out, ZRows());
+	}
+	Outcome o = GoEnv({{"DESIRE", "C:\\BBS"}, {"VARNOXEL_DRIVE_C", s / "c"}},
+	    {"1", "C:\\BBS\\DATA\\bull.txt"});
+	EXPECT_EQ(o.status, 0) << o.out;
+	EXPECT_TRUE(Exists(s / "c/BBS/DATA/bull.txt"));
+	o = GoEnv({{"DESIRE", "D:\\BBS"}, {"VARNOXEL_DRIVE_C", s / "c"}});
+	EXPECT_EQ(o.status, 3);
+	EXPECT_EQ(o.out, "Runtime error 003 at 0001:0001.\r\n");
+}
+
+TEST_F(Lookup, CreatingReplacesTheNameInAnotherCase)
+{
+	Log("dl", {"A"});
+	WriteFileBytes(s / "BULL.TXT", "old");
+	Outcome o = Go({"1", "bull.txt", "dl"});
+	EXPECT_EQ(o.status, 0);
+	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"BULL.TXT", "dl"}));
+	EXPECT_EQ(Lines(ReadFile(s / "BULL.TXT")).size(), 19u);
+}
+
+// --- the fatal stops ---
+
+TEST_F(Run, MissingLog)
+{
+	Outcome o = Go({"1", "", "nothere.dat"});
+	EXPECT_EQ(o.status, 2);
+	EXPECT_EQ(o.out, "Runtime error 002 at 0002:0001.\r\n");
+	EXPECT_EQ(AfterBanner(o.err), "");
+	o = Go({"1", "", "nodir\\download.dat"});
+	EXPECT_EQ(o.status, 3);
+	EXPECT_EQ(o.out, "Runtime error 003 at 0002:0001.\r\n");
+	EXPECT_TRUE(ListDir(s.dir).empty());
+}
+
+TEST_F(Run, LogIsADirectory)
+{
+	MakeDir(s / "dl");
+	Outcome o = Go({"1", "", "dl"});
+	EXPECT_EQ(o.status, 5);
+	EXPECT_EQ(o.out, "Runtime error 005 at 0002:0001.\r\n");
+}
+
+TEST_F(Run, PartialRecordAfterTheWholeOnes)
+{
+	WriteFileBytes(s / "dl", LogBytes({"A.ZIP", "B.ZIP", "A.ZIP"}) + std::string(100, 'q'));
+	Outcome o = Go({"1", "out", "dl"});
+	EXPECT_EQ(o.status, 100);
+	EXPECT_EQ(o.out, "Runtime error 100 at 0002:0003.\r\n");
+	EXPECT_EQ(AfterBanner(o.err), kReading);
+	EXPECT_FALSE(Exists(s / "out"));
+	// The tally stays behind; its counts are held in memory until the
+	// phase ends, so what it holds on disk is not the run's result.
+	EXPECT_TRUE(Exists(s / "varnoxel.1"));
+}
+
+TEST_F(Run, BulletinInAMissingDirectory)
+{
+	Log("dl", {"A"});
+	Outcome o = Go({"1", "nodir\\out.bbs", "dl"});
+	EXPECT_EQ(o.status, 3);
+	EXPECT_EQ(o.out, "Runtime error 003 at 0004:0002.\r\n");
+	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating("nodir\\out.bbs"));
+	EXPECT_TRUE(Exists(s / "varnoxel.1"));
+}
+
+TEST_F(Run, BulletinOnADirectory)
+{
+	Log("dl", {"A"});
+	MakeDir(s / "sub");
+	Outcome o = Go({"1", "sub", "dl"});
+	EXPECT_EQ(o.status, 5);
+	EXPECT_EQ(o.out, "Runtime error 005 at 0004:0002.\r\n");
+	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating("sub"));
+}
+
+TEST_F(Run, BulletinOnAFullDisk)
+{
+	Log("dl", {"A"});
+	Outcome o = Go({"1", "/dev/full", "dl"});
+	EXPECT_EQ(o.status, 101);
+	EXPECT_EQ(o.out, "Runtime error 101 at 0004:0004.\r\n");
+	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating("/dev/full"));
+	EXPECT_TRUE(Exists(s / "varnoxel.1"));
+}
+
+TEST_F(Run, StandardOutputOnAFullDisk)
+{
+	Log("dl", {"A"});
+	Launch l = Cmd({"1", "", "dl"});
+	l.stdout_to_full = true;
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 101);
+	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
+}
+
+TEST_F(Run, BulletinPastTheFileSizeLimit)
+{
+	Log("dl", {"A"});
+	Launch l = Cmd({"1", "out", "dl"});
+	l.fsize = 1000;
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 101);
+	EXPECT_EQ(o.out, "Runtime error 101 at 0004:0004.\r\n");
+	EXPECT_EQ(ReadFile(s / "out").size(), 1000u);
+}
+
+TEST_F(Run, TallyPastTheFileSizeLimit)
+{
+	std::vector<std::string> paths;
+	for (int i = 0; i < 100; i++)
+		paths.push_back("N" + std::to_string(i));
+	Log("dl", paths);
+	Launch l = Cmd({"1", "out", "dl"});
+	l.fsize = 151 * 100;	// the log can be read; the tally (1,500 bytes) fits
+	EXPECT_EQ(Execute(l).status, 0);
+	l.fsize = 700;
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 101);
+	EXPECT_EQ(o.out, "Runtime error 101 at 0003:0004.\r\n");
+	EXPECT_EQ(AfterBanner(o.err), kReading);
+}
+
+TEST_F(Run, TooManyOpenFiles)
+{
+	Log("dl", {"A"});
+	Launch l = Cmd({"1", "out", "dl"});
+	l.nofile = 4;	// the log takes the last descriptor
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 4);
+	EXPECT_EQ(o.out, "Runtime error 004 at 0003:0002.\r\n");
+	EXPECT_EQ(AfterBanner(o.err), "");
+	l.nofile = 5;	// the log is closed before the bulletin is made
+	EXPECT_EQ(Execute(l).status, 0);
+}
+
+TEST_F(Run, ClosedStandardOutput)
+{
+	Log("dl", {"A"});
+	Launch l = Cmd({"1", "", "dl"});
+	l.close_stdout = true;
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 6);
+	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
+	// With a bulletin file, standard output is not needed, and the
+	// descriptor it left free is not taken by a file of the run.
+	l = Cmd({"1", "out", "dl"});
+	l.close_stdout = true;
+	o = Execute(l);
+	EXPECT_EQ(o.status, 0);
+	EXPECT_EQ(Lines(ReadFile(s / "out")).size(), 19u);
+}
+
+TEST_F(Run, BrokenPipe)
+{
+	Log("dl", {"A"});
+	Launch l = Cmd({"1", "", "dl"});
+	l.close_stdout_read = true;
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 29);
+	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
+}
+
+TEST_F(Run, TwoNodesShareADirectory)
+{
+	std::vector<std::string> paths;
+	for (int i = 0; i < 3000; i++)
+		paths.push_back("F" + std::to_string(i % 700));
+	Log("dl", paths);
+	Launch a = Cmd({"1", "one", "dl"});
+	Launch b = Cmd({"2", "two", "dl"});
+	Outcome oa, ob;
+	std::thread t([&] { oa = Execute(a); });
+	ob = Execute(b);
+	t.join();
+	EXPECT_EQ(oa.status, 0);
+	EXPECT_EQ(ob.status, 0);
+	EXPECT_EQ(ReadFile(s / "one"), ReadFile(s / "two"));
+	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl", "one", "two"}));
+}
+
+}  // namespace

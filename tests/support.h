@@ -1,0 +1,39 @@
+// Helpers for tests that run the built programs in a scratch directory.
+#pragma once
+
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+struct Scratch {
+	std::string dir;
+	Scratch();
+	~Scratch();
+	std::string operator/(const std::string& name) const { return dir + "/" + name; }
+};
+
+struct Outcome {
+	int status = -1;	// exit status, or 128 + signal
+	std::string out;
+	std::string err;
+};
+
+struct Launch {
+	std::vector<std::string> args;	// args[0] is the program
+	std::string cwd;
+	std::map<std::string, std::string> env;	// the whole environment
+	std::string in;			// standard input
+	bool close_stdout = false;
+	bool stdout_to_full = false;	// standard output on /dev/full
+	bool close_stdout_read = false;	// a reader that has gone: a broken pipe
+	int nofile = -1;		// RLIMIT_NOFILE, when >= 0
+	long long fsize = -1;		// RLIMIT_FSIZE in bytes, when >= 0
+};
+
+Outcome Execute(const Launch& l);
+
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+void MakeDir(const std::string& path);
+std::vector<std::string> ListDir(const std::string& dir);
