@@ -44,6 +44,10 @@ static void Child(const Launch& l, int in[2], int out[2], int err[2])
 	}
 	for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
 		close(fd);
+	// Only the three standard descriptors go to the program, whatever the
+	// test runner left open, so that descriptor limits mean the same.
+	for (int fd = 3; fd < 1024; fd++)
+		close(fd);
 	if (l.close_stdout)
 		close(1);
 	if (!l.cwd.empty() && chdir(l.cwd.c_str()) != 0)
