@@ -1,1 +1,199 @@
+#include <cerrno>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/doserr.h"
+#include "platform/dospath.h"
+#include "platform/fatal.h"
+#include "platform/recfile.h"
+#include "tests/support.h"
+#include "tools/hostsim.h"
+
+namespace {
+
+TEST(DosError, Table)
+{
+	struct {
+		int err;
+		bool writing;
+		int code;
+	} cases[] = {
+		{ENOTDIR, false, 3}, {ENAMETOOLONG, false, 3}, {EMFILE, false, 4},
+		{ENFILE, true, 4}, {EACCES, false, 5}, {EPERM, true, 5}, {EROFS, true, 5},
+		{EISDIR, true, 5}, {ETXTBSY, true, 5}, {ENOSPC, true, 101},
+		{EDQUOT, true, 101}, {EFBIG, true, 101}, {EBADF, true, 6}, {ENOMEM, false, 8},
+		{ESPIPE, false, 25}, {EIO, true, 29}, {EIO, false, 30}, {EPIPE, true, 29},
+		{EINVAL, false, 31}, {ENXIO, false, 31}, {EINTR, false, 31},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(DosError(c.err, "/tmp/x", c.writing), c.code) << c.err;
+}
+
+TEST(DosError, NotFoundDependsOnTheDirectory)
+{
+	Scratch s;
+	EXPECT_EQ(DosError(ENOENT, s / "missing", false), 2);
+	EXPECT_EQ(DosError(ENOENT, s / "nodir/missing", false), 3);
+	EXPECT_EQ(DosError(ENOENT, "relative-missing", false), 2);
+	EXPECT_EQ(DosError(ENOENT, "/missing-at-root", false), 2);
+}
+
+TEST(Fatal, Line)
+{
+	char line[32];
+	FormatRuntimeError(line, 2, {0x0002, kOpOpen});
+	EXPECT_STREQ(line, "Runtime error 002 at 0002:0001.");
+	FormatRuntimeError(line, 101, {0xABCD, 0x00EF});
+	EXPECT_STREQ(line, "Runtime error 101 at ABCD:00EF.");
+}
+
+class DosPath : public ::testing::Test {
+protected:
+	Scratch s;
+	void SetUp() override
+	{
+		MakeDir(s / "BBS");
+		MakeDir(s / "BBS/Data");
+		WriteFileBytes(s / "BBS/Data/DOWNLOAD.DAT", "x");
+		WriteFileBytes(s / "BBS/Data/download.dat", "y");
+		WriteFileBytes(s / "BBS/CONFIG.1", "z");
+		setenv("VARNOXEL_DRIVE_C", s.dir.c_str(), 1);
+		setenv("VARNOXEL_DRIVE_E", (s.dir + "/BBS/").c_str(), 1);
+		unsetenv("VARNOXEL_DRIVE_D");
+	}
+	void TearDown() override
+	{
+		unsetenv("VARNOXEL_DRIVE_C");
+		unsetenv("VARNOXEL_DRIVE_E");
+	}
+	std::string Resolved(const std::string& dos)
+	{
+		std::string out;
+		EXPECT_TRUE(ResolveDosPath(dos, &out)) << dos;
+		return out;
+	}
+};
+
+TEST_F(DosPath, Table)
+{
+	struct {
+		std::string dos;
+		std::string linux;
+	} cases[] = {
+		{"C:\\BBS\\CONFIG.1", s / "BBS/CONFIG.1"},
+		{"c:\\bbs\\config.1", s / "BBS/CONFIG.1"},
+		{"C:/bbs/Config.1", s / "BBS/CONFIG.1"},
+		{"C:BBS\\CONFIG.1", s / "BBS/CONFIG.1"},
+		{"C:\\\\BBS\\\\CONFIG.1", s / "BBS/CONFIG.1"},
+		{"E:\\CONFIG.1", s / "BBS/CONFIG.1"},
+		{"e:config.1", s / "BBS/CONFIG.1"},
+		// An exact match wins over another case.
+		{"C:\\BBS\\DATA\\download.dat", s / "BBS/Data/download.dat"},
+		{"C:\\BBS\\DATA\\DOWNLOAD.DAT", s / "BBS/Data/DOWNLOAD.DAT"},
+		// Among several others, the smallest name.
+		{"C:\\BBS\\DATA\\Download.Dat", s / "BBS/Data/DOWNLOAD.DAT"},
+		// Nothing matches: the name as given, for the open to fail on.
+		{"C:\\BBS\\NEW.TXT", s / "BBS/NEW.TXT"},
+		{"C:\\NODIR\\X", s / "NODIR/X"},
+		{s / "BBS/CONFIG.1", s / "BBS/CONFIG.1"},
+		{s / "bbs\\config.1", s / "BBS/CONFIG.1"},
+		{"C:\\BBS\\", s / "BBS/"},
+		{"relative/name", "relative/name"},
+		{"plain", "plain"},
+		{"./plain", "./plain"},
+		{"../x", "../x"},
+		{"/", "/"},
+		{"\\", "/"},
+		{"", ""},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(Resolved(c.dos), c.linux) << c.dos;
+}
+
+TEST_F(DosPath, UnmappedDrive)
+{
+	std::string out;
+	EXPECT_FALSE(ResolveDosPath("D:\\X", &out));
+	EXPECT_FALSE(ResolveDosPath("d:", &out));
+	setenv("VARNOXEL_DRIVE_D", "", 1);
+	EXPECT_FALSE(ResolveDosPath("D:\\X", &out));
+	unsetenv("VARNOXEL_DRIVE_D");
+	// Not a drive: a digit, or a colon elsewhere.
+	EXPECT_TRUE(ResolveDosPath("1:\\X", &out));
+	EXPECT_EQ(out, "1:/X");
+}
+
+class Records : public ::testing::Test {
+protected:
+	Scratch s;
+	void TearDown() override { SetCacheShape(16, 64 * 1024); }
+};
+
+TEST_F(Records, RoundTripAcrossBlocksAndAFileLargerThanTheCache)
+{
+	SetCacheShape(2, 10);	// blocks of two 5-byte records, two of them
+	RecFile f;
+	CreateRec(f, s / "r", 5, 0x0042);
+	std::string all;
+	for (int i = 0; i < 40; i++) {
+		char rec[6];
+		snprintf(rec, sizeof rec, "r%04d", i);
+		WriteRecs(f, rec, 1);
+		all += rec;
+	}
+	EXPECT_EQ(RecCount(f), 40u);
+	EXPECT_TRUE(RecEof(f));
+	SeekRec(f, 17);
+	char two[10];
+	ReadRecs(f, two, 2);
+	EXPECT_EQ(std::string(two, 10), "r0017r0018");
+	EXPECT_EQ(RecPos(f), 19u);
+	SeekRec(f, 3);
+	WriteRecs(f, "XXXXXYYYYY", 2);
+	all.replace(15, 10, "XXXXXYYYYY");
+	CloseRec(f);
+	EXPECT_EQ(ReadFile(s / "r"), all);
+
+	OpenRec(f, s / "r", 5, 0x0042);
+	EXPECT_EQ(RecCount(f), 40u);
+	std::string back(200, '\0');
+	ReadRecs(f, &back[0], 40);
+	EXPECT_EQ(back, all);
+	EXPECT_TRUE(RecEof(f));
+	CloseRec(f);
+}
+
+TEST_F(Records, SizeCountsWholeRecords)
+{
+	WriteFileBytes(s / "r", std::string(151 * 2 + 150, 'a'));
+	RecFile f;
+	OpenRec(f, s / "r", 151, 0x0002);
+	EXPECT_EQ(RecCount(f), 2u);
+	char buf[151];
+	ReadRecs(f, buf, 1);
+	ReadRecs(f, buf, 1);
+	EXPECT_FALSE(RecEof(f));
+	EXPECT_EXIT(ReadRecs(f, buf, 1), ::testing::ExitedWithCode(100), "");
+	CloseRec(f);
+}
+
+TEST_F(Records, Failures)
+{
+	RecFile f;
+	EXPECT_EXIT(OpenRec(f, s / "missing", 1, 0x0002), ::testing::ExitedWithCode(2), "");
+	EXPECT_EXIT(OpenRec(f, s / "no/missing", 1, 0x0002), ::testing::ExitedWithCode(3), "");
+	EXPECT_EXIT(OpenRec(f, s.dir, 1, 0x0002), ::testing::ExitedWithCode(5), "");
+	EXPECT_EXIT(CreateRec(f, s.dir, 1, 0x0003), ::testing::ExitedWithCode(5), "");
+	EXPECT_EXIT(CreateRec(f, "Q:\\X", 1, 0x0003), ::testing::ExitedWithCode(3), "");
+	EXPECT_EXIT(
+	    {
+		    CreateRec(f, "/dev/full", 1, 0x0003);
+		    WriteRecs(f, "abc", 3);
+		    CloseRec(f);
+	    },
+	    ::testing::ExitedWithCode(101), "");
+	EXPECT_EXIT(EraseFile(s / "missing", 0x0003), ::testing::ExitedWithCode(2), "");
+}
+
+}  // namespace

@@ -1,1 +1,65 @@
 #include <gtest/gtest.h>
+
+#include "run/node.h"
+
+namespace {
+
+struct NodeCase {
+	const char* text;
+	bool valid;
+};
+
+const NodeCase kNodes[] = {
+	{"1", true},
+	{"0", true},
+	{"$1F", true},
+	{"$1f", true},
+	{"-3", true},
+	{"+007", true},
+	{"   5", true},
+	{"2147483647", true},
+	{"-2147483648", true},
+	{"+2147483647", true},
+	{"$FFFFFFFF", true},
+	{"-$10", true},
+	{"+$0", true},
+	{"$00000000FFFFFFFF", true},
+	{"000000000000000000042", true},
+	{"", false},
+	{" ", false},
+	{"abc", false},
+	{"1x", false},
+	{"+", false},
+	{"-", false},
+	{"$", false},
+	{"+$", false},
+	{"2147483648", false},
+	{"-2147483649", false},
+	{"99999999999999999999", false},
+	{"$100000000", false},
+	{"1 ", false},
+	{"\t1", false},
+	{"+-1", false},
+	{"--1", false},
+	{"$G", false},
+	{"$-1", false},
+	{"0x10", false},
+	{"1.0", false},
+	{"1e3", false},
+	{"$ 1", false},
+	{"- 1", false},
+	{"12\n", false},
+};
+
+TEST(NodeRule, Table)
+{
+	for (const NodeCase& c : kNodes)
+		EXPECT_EQ(ValidNode(c.text), c.valid) << "'" << c.text << "'";
+}
+
+TEST(NodeRule, EmbeddedNulIsNotADigit)
+{
+	EXPECT_FALSE(ValidNode(std::string("1\0", 2)));
+}
+
+}  // namespace

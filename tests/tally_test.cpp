@@ -1,1 +1,253 @@
+#include <algorithm>
+#include <map>
+#include <random>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/recfile.h"
+#include "tally/log.h"
+#include "tally/rank.h"
+#include "tally/tally.h"
+#include "tests/support.h"
+#include "tools/hostsim.h"
+
+namespace {
+
+TEST(Log, ExtractFileName)
+{
+	struct {
+		const char* path;
+		const char* name;
+	} cases[] = {
+		{"C:\\FILES\\UTIL\\ARCHIVE.ZIP", "ARCHIVE.ZIP"},
+		{"C:README.TXT", "C:README.TXT"},
+		{"C:\\FILES\\", ""},
+		{"", ""},
+		{"\\", ""},
+		{"NAME", "NAME"},
+		{"C:/FILES/A.ZIP", "C:/FILES/A.ZIP"},
+		{"C:\\Files\\MixedCase.Zip", "MixedCase.Zip"},
+		{"\\\\SERVER\\SHARE\\X.ARJ", "X.ARJ"},
+		{"D:\\A\\B:C", "B:C"},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+}
+
+TEST(Log, RecordPathKeepsToTheRecord)
+{
+	DownloadRecord r;
+	for (int len : {0, 1, 12, 149, 150, 151, 200, 255}) {
+		std::string raw = RawLogRecord(static_cast<uint8_t>(len), std::string(150, 'p'));
+		memcpy(r.b, raw.data(), kLogRecordSize);
+		EXPECT_EQ(RecordPath(r).size(), static_cast<size_t>(std::min(len, 150))) << len;
+	}
+	std::string raw = LogRecordBytes("C:\\A\\B.ZIP");
+	memcpy(r.b, raw.data(), kLogRecordSize);
+	EXPECT_EQ(RecordPath(r), "C:\\A\\B.ZIP");
+}
+
+struct Entry {
+	std::string name;
+	unsigned count;
+	bool operator==(const Entry& o) const { return name == o.name && count == o.count; }
+};
+
+void PrintTo(const Entry& e, std::ostream* os)
+{
+	*os << e.name << ":" << e.count;
+}
+
+// Tests that run the tally in a scratch directory, as the program does.
+class Tally : public ::testing::Test {
+protected:
+	Scratch s;
+	char old[4096];
+
+	void SetUp() override
+	{
+		ASSERT_NE(getcwd(old, sizeof old), nullptr);
+		ASSERT_EQ(chdir(s.dir.c_str()), 0);
+		CreateTally("1");
+	}
+
+	void TearDown() override
+	{
+		if (g_tally.fd >= 0)
+			CloseTally();
+		SetCacheShape(16, 64 * 1024);
+		ASSERT_EQ(chdir(old), 0);
+	}
+
+	std::vector<Entry> Records()
+	{
+		std::vector<Entry> out;
+		uint64_t n = RecCount(g_tally);
+		SeekRec(g_tally, 0);
+		for (uint64_t k = 0; k < n; k++) {
+			TallyRecord r;
+			ReadRecs(g_tally, r.b, 1);
+			out.push_back({TallyName(r.b), TallyCount(r.b)});
+		}
+		return out;
+	}
+
+	// What the tally must hold: first-met order, then a stable sort by count.
+	static std::vector<Entry> Model(const std::vector<std::string>& names, bool sorted)
+	{
+		std::vector<Entry> out;
+		for (const std::string& full : names) {
+			std::string n = full.substr(0, 12);
+			auto it = std::find_if(out.begin(), out.end(), [&](const Entry& e) { return e.name == n; });
+			if (it == out.end())
+				out.push_back({n, 1});
+			else if (it->count < 65535)
+				it->count++;
+		}
+		if (sorted)
+			std::stable_sort(out.begin(), out.end(),
+			    [](const Entry& a, const Entry& b) { return a.count < b.count; });
+		return out;
+	}
+};
+
+TEST_F(Tally, CountsInFirstMetOrder)
+{
+	for (const char* n : {"A", "B", "A"})
+		CountDownload(n);
+	EXPECT_EQ(Records(), (std::vector<Entry>{{"A", 2}, {"B", 1}}));
+	CountDownload("B");
+	EXPECT_EQ(RecCount(g_tally), 2u);
+}
+
+TEST_F(Tally, NamesDifferInCaseAndTheEmptyNameCounts)
+{
+	for (const char* n : {"FILE.ZIP", "file.zip", "", "", "FILE.ZIP"})
+		CountDownload(n);
+	EXPECT_EQ(Records(), (std::vector<Entry>{{"FILE.ZIP", 2}, {"file.zip", 1}, {"", 2}}));
+}
+
+TEST_F(Tally, LongNamesCountAsTheirFirstTwelve)
+{
+	for (const char* n : {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKL", "ABCDEFGHIJKLxx", "ABCDEFGHIJK"})
+		CountDownload(n);
+	EXPECT_EQ(Records(), (std::vector<Entry>{{"ABCDEFGHIJKL", 3}, {"ABCDEFGHIJK", 1}}));
+}
+
+TEST_F(Tally, CountsStopAtTheTop)
+{
+	uint8_t r[kTallyRecordSize];
+	SetTallyRecord(r, "HOT", 65534);
+	WriteRecs(g_tally, r, 1);
+	for (int i = 0; i < 3; i++)
+		CountDownload("HOT");
+	EXPECT_EQ(Records(), (std::vector<Entry>{{"HOT", 65535}}));
+}
+
+TEST_F(Tally, RecordBytesOnDisk)
+{
+	CountDownload("A.ZIP");
+	CountDownload("A.ZIP");
+	CountDownload("ABCDEFGHIJKL");
+	FlushTally();
+	std::string t = ReadFile(s / "varnoxel.1");
+	std::string want = std::string("\x05" "A.ZIP\0\0\0\0\0\0\0" "\x02\x00", 15) +
+	    std::string("\x0c" "ABCDEFGHIJKL" "\x01\x00", 15);
+	EXPECT_EQ(t, want);
+}
+
+TEST_F(Tally, SortTies)
+{
+	std::vector<std::string> names;
+	for (int i = 0; i < 5; i++)
+		names.push_back("A");
+	for (int i = 0; i < 9; i++) {
+		names.push_back("B");
+		names.push_back("C");
+	}
+	for (const std::string& n : names)
+		CountDownload(n);
+	SortTally();
+	EXPECT_EQ(RankEntry(1).cell, "@X07C           @X03");
+	EXPECT_EQ(RankEntry(2).cell, "@X07B           @X03");
+	EXPECT_EQ(RankEntry(3).cell, "@X07A           @X03");
+	EXPECT_EQ(RankEntry(3).count, 5u);
+	EXPECT_EQ(RankEntry(4).cell, "            ");
+	EXPECT_EQ(RankEntry(4).count, 0u);
+}
+
+TEST_F(Tally, RankPaddingIsNeverWrittenBack)
+{
+	CountDownload("A");
+	SortTally();
+	EXPECT_EQ(RankEntry(1).cell, "@X07A           @X03");
+	FlushTally();
+	EXPECT_EQ(Records(), (std::vector<Entry>{{"A", 1}}));
+	EXPECT_EQ(ReadFile(s / "varnoxel.1")[1 + 1], '\0');
+}
+
+TEST_F(Tally, EmptyAndSingleTallies)
+{
+	SortTally();
+	EXPECT_EQ(RankEntry(1).cell, "            ");
+	CountDownload("ABCDEFGHIJKL");
+	SortTally();
+	EXPECT_EQ(RankEntry(1).cell, "@X07ABCDEFGHIJKL@X03");
+	EXPECT_EQ(RankEntry(1).count, 1u);
+	EXPECT_EQ(RankEntry(2).count, 0u);
+	CountDownload("");
+	SortTally();
+	EXPECT_EQ(RankEntry(1).cell, "@X07            @X03");
+}
+
+TEST_F(Tally, SortedTallyIsReadButNotWritten)
+{
+	for (int i = 1; i <= 50; i++)
+		for (int k = 0; k < i; k++)
+			CountDownload("N" + std::to_string(i));
+	FlushTally();
+	SortTally();
+	for (size_t i = 0; i < g_tally.nslots; i++)
+		EXPECT_FALSE(g_tally.slots[i].used && g_tally.slots[i].dirty) << i;
+}
+
+// Random logs against the model, with the cache as it is and with one far
+// smaller than the tally, so that blocks come and go during both the count
+// and the sort.
+TEST_F(Tally, AgreesWithTheModel)
+{
+	for (size_t slots : {16, 2, 3}) {
+		for (uint64_t seed = 1; seed <= 4; seed++) {
+			CloseTally();
+			if (slots < 16)
+				SetCacheShape(slots, kTallyRecordSize * (seed + 1));
+			CreateTally("1");
+			std::mt19937_64 rng(seed);
+			std::vector<std::string> names;
+			std::uniform_int_distribution<int> pick(0, 40 + static_cast<int>(seed) * 30);
+			for (int i = 0; i < 1500; i++)
+				names.push_back("F" + std::to_string(pick(rng) * pick(rng) / 7));
+			for (const std::string& n : names)
+				CountDownload(n);
+			FlushTally();
+			ASSERT_EQ(Records(), Model(names, false)) << slots << " " << seed;
+			SortTally();
+			std::vector<Entry> want = Model(names, true);
+			ASSERT_EQ(Records(), want) << slots << " " << seed;
+			for (unsigned r = 1; r <= 20 && r <= want.size(); r++)
+				EXPECT_EQ(RankEntry(r).count, want[want.size() - r].count);
+			// The file on disk agrees once the cache is written back.
+			CloseTally();
+			std::string disk = ReadFile(s / "varnoxel.1");
+			ASSERT_EQ(disk.size(), want.size() * kTallyRecordSize);
+			for (size_t k = 0; k < want.size(); k++) {
+				const uint8_t* r = reinterpret_cast<const uint8_t*>(disk.data()) + k * kTallyRecordSize;
+				EXPECT_EQ(TallyName(r), want[k].name);
+				EXPECT_EQ(TallyCount(r), want[k].count);
+			}
+			CreateTally("1");
+		}
+	}
+}
+
+}  // namespace
