@@ -4,6 +4,26 @@
 
 #include "tally/tally.h"
 
+// A record about to be changed where it lies: the block that holds it is
+// marked written once, whatever the number of records changed in it.
+struct Target {
+	uint8_t* first = nullptr;	// the run being passed, in one block
+	uint8_t* end = nullptr;
+	bool marked = false;	// the run's block is marked written
+};
+
+static void Put(Target& t, uint8_t* dst, const uint8_t* src)
+{
+	memcpy(dst, src, kTallyRecordSize);
+	if (dst < t.first || dst >= t.end) {
+		// The last record of the run before, which may lie in any slot.
+		MarkWritten(g_tally, dst);
+	} else if (!t.marked) {
+		MarkWritten(g_tally, dst);
+		t.marked = true;
+	}
+}
+
 // One pass of the bubble sort over records 0 to last. Where the sort would
 // swap record j with j + 1 and then carry the same record on to j + 2, the
 // record being carried is held aside and each record it passes moves down
@@ -18,20 +38,20 @@ static void Pass(uint64_t last)
 	memcpy(carry, dst, kTallyRecordSize);
 	unsigned cc = TallyCount(carry);
 	bool held = false;	// the carried record has left its place
+	Target t;
 	uint64_t j = 1;
 	while (j <= last) {
 		uint8_t* q = PeekRecs(g_tally, j, &run);
+		t = {q, q + run * kTallyRecordSize, false};
 		uint64_t end = j + run <= last + 1 ? j + run : last + 1;
 		for (; j < end; j++, q += kTallyRecordSize) {
 			unsigned bc = TallyCount(q);
 			if (cc > bc) {
-				memcpy(dst, q, kTallyRecordSize);
-				MarkWritten(g_tally, dst);
+				Put(t, dst, q);
 				held = true;
 			} else {
 				if (held) {
-					memcpy(dst, carry, kTallyRecordSize);
-					MarkWritten(g_tally, dst);
+					Put(t, dst, carry);
 					held = false;
 				}
 				memcpy(carry, q, kTallyRecordSize);
@@ -40,10 +60,8 @@ static void Pass(uint64_t last)
 			dst = q;
 		}
 	}
-	if (held) {
-		memcpy(dst, carry, kTallyRecordSize);
-		MarkWritten(g_tally, dst);
-	}
+	if (held)
+		Put(t, dst, carry);
 }
 
 void SortTally()

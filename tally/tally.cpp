@@ -31,42 +31,62 @@ void CreateTally(const std::string& node)
 
 // Bytes 0 to 12 of a record, the name with its length, as two overlapping
 // words, so that a lookup compares a record where it lies in two steps.
-struct NameKey {
-	uint64_t lo;	// bytes 0 to 7
-	uint64_t hi;	// bytes 5 to 12
-};
-
-static NameKey KeyOf(const uint8_t* r)
+static uint64_t Word(const uint8_t* p)
 {
-	NameKey k;
-	memcpy(&k.lo, r, 8);
-	memcpy(&k.hi, r + 5, 8);
-	return k;
+	uint64_t w;
+	memcpy(&w, p, 8);
+	return w;
+}
+
+static bool Same(const uint8_t* r, uint64_t lo, uint64_t hi)
+{
+	return Word(r) == lo && Word(r + 5) == hi;
+}
+
+// The index within run of the first of the records at p that holds the
+// name whose words are lo and hi, or run when none does. Four records are
+// looked at for each branch: the lookup is the run's inner loop.
+static uint64_t Find(const uint8_t* p, uint64_t run, uint64_t lo, uint64_t hi)
+{
+	constexpr size_t R = kTallyRecordSize;
+	uint64_t i = 0;
+	for (; i + 4 <= run; i += 4, p += 4 * R) {
+		bool any = (Word(p) == lo) | (Word(p + R) == lo) |
+		    (Word(p + 2 * R) == lo) | (Word(p + 3 * R) == lo);
+		if (!any)
+			continue;
+		for (uint64_t k = 0; k < 4; k++)
+			if (Same(p + k * R, lo, hi))
+				return i + k;
+	}
+	for (; i < run; i++, p += R)
+		if (Same(p, lo, hi))
+			return i;
+	return run;
 }
 
 void CountDownload(const std::string& name)
 {
 	uint8_t want[kTallyRecordSize];
 	SetTallyRecord(want, name, 1);
-	NameKey key = KeyOf(want);
+	uint64_t lo = Word(want), hi = Word(want + 5);
 	uint64_t n = RecCount(g_tally);
 	for (uint64_t k = 0; k < n;) {
 		uint64_t run;
 		const uint8_t* p = PeekRecs(g_tally, k, &run);
-		for (uint64_t i = 0; i < run; i++, p += kTallyRecordSize) {
-			NameKey got = KeyOf(p);
-			if (got.lo != key.lo || got.hi != key.hi)
-				continue;
-			SeekRec(g_tally, k + i);
-			ReadRecs(g_tally, g_tallyrec.b, 1);
-			unsigned c = TallyCount(g_tallyrec.b);
-			if (c < kTallyCountMax)
-				SetTallyCount(g_tallyrec.b, c + 1);
-			SeekRec(g_tally, RecPos(g_tally) - 1);
-			WriteRecs(g_tally, g_tallyrec.b, 1);
-			return;
+		uint64_t i = Find(p, run, lo, hi);
+		if (i == run) {
+			k += run;
+			continue;
 		}
-		k += run;
+		SeekRec(g_tally, k + i);
+		ReadRecs(g_tally, g_tallyrec.b, 1);
+		unsigned c = TallyCount(g_tallyrec.b);
+		if (c < kTallyCountMax)
+			SetTallyCount(g_tallyrec.b, c + 1);
+		SeekRec(g_tally, RecPos(g_tally) - 1);
+		WriteRecs(g_tally, g_tallyrec.b, 1);
+		return;
 	}
 	SeekRec(g_tally, n);
 	memcpy(g_tallyrec.b, want, kTallyRecordSize);
