@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Times varnoxel against two peers on boards made by the host simulator.
+
+    python3 bench/run.py [--build DIR] [--runs N] [--boards small,large,...]
+
+For each board it checks that the bulletin is right, then prints the median
+wall time of varnoxel, of `sort | uniq -c | sort -rn | head -20` over the
+extracted names (prepared beforehand, not timed), and of a Python script that
+counts the names of the binary log with collections.Counter; the ratios of
+varnoxel to each; and varnoxel's peak resident memory (from wait4, in
+the small launcher bench/peak, since a child of this large process would
+start with its high-water mark).
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+BOARDS = [
+    # name, downloads, files, distribution, seed
+    ("small", 20_000, 2_000, "zipf", 1),
+    ("large", 200_000, 10_000, "zipf", 2),
+    ("uniform", 100_000, 5_000, "uniform", 3),
+    ("huge", 1_000_000, 20_000, "zipf", 4),
+]
+
+COUNTER = r'''
+import collections, sys
+data = open(sys.argv[1], "rb").read()
+c = collections.Counter()
+for i in range(0, len(data) - 150, 151):
+    n = min(data[i], 150)
+    p = data[i + 1:i + 1 + n]
+    c[p[p.rfind(b"\\") + 1:][:12]] += 1
+for name, k in c.most_common(20):
+    print(k, name.decode("latin-1"))
+'''
+
+
+PEAK = None  # the build's peak launcher
+
+
+def timed(argv, cwd, stdin=None):
+    """Runs argv through peak; returns (seconds, peak resident KiB, exit status)."""
+    p = subprocess.run([PEAK] + argv, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE)
+    secs, kib = p.stderr.split()[-2:]
+    return float(secs), int(kib), p.returncode
+
+
+def expected_rows(log):
+    """The ten ranking rows the bulletin must hold, worked out here."""
+    counts, order = {}, []
+    for i in range(0, len(log) - len(log) % 151, 151):
+        n = min(log[i], 150)
+        path = log[i + 1:i + 1 + n]
+        name = path[path.rfind(b"\\") + 1:][:12]
+        if name not in counts:
+            counts[name] = 0
+            order.append(name)
+        counts[name] = min(counts[name] + 1, 65535)
+    ranked = sorted(order, key=lambda k: counts[k])  # stable: ties keep first-met order
+    ranked.reverse()
+
+    def cell(r):
+        if r > len(ranked):
+            return b" " * 12, 0
+        name = ranked[r - 1]
+        return b"@X07" + name.ljust(12) + b"@X03", counts[name]
+
+    rows = []
+    for i in range(1, 11):
+        a, ca = cell(i)
+        b, cb = cell(i + 10)
+        rows.append(b"   @X05%2d@X02.@X03 -  %s   -@X05%5d@X03 gets.@X05     %2d@X02.@X03 -  %s   -@X05%5d@X03 gets."
+                    % (i, a, ca, i + 10, b, cb))
+    return rows
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    ap.add_argument("--build", default=os.path.join(top, "build"))
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--boards", default=",".join(b[0] for b in BOARDS))
+    args = ap.parse_args()
+    varnoxel = os.path.join(args.build, "varnoxel")
+    host = os.path.join(args.build, "varnoxel-host")
+    global PEAK
+    PEAK = os.path.join(args.build, "peak")
+    for exe in (varnoxel, host, PEAK):
+        if not os.access(exe, os.X_OK):
+            sys.exit(f"bench: {exe} is not built (cmake -S . -B build && cmake --build build)")
+    wanted = args.boards.split(",")
+    work = tempfile.mkdtemp(prefix="varnoxel-bench-")
+    env = dict(os.environ, LC_ALL="C")
+    print(f"cores: {os.cpu_count()}, runs per figure: {args.runs} (median)")
+    print(f"{'board':<8} {'downloads':>9} {'files':>6} {'varnoxel':>9} {'sort|uniq':>9} {'Counter':>9}"
+          f" {'x sort':>7} {'x Counter':>9} {'peak RSS':>9}")
+    failed = False
+    try:
+        counter = os.path.join(work, "counter.py")
+        with open(counter, "w") as f:
+            f.write(COUNTER)
+        for name, downloads, files, dist, seed in BOARDS:
+            if name not in wanted:
+                continue
+            log = os.path.join(work, name + ".dat")
+            subprocess.run([host, "generate", log, str(downloads), str(files), dist, str(seed)], check=True)
+            names = os.path.join(work, name + ".txt")
+            with open(names, "wb") as f:
+                subprocess.run([host, "names", log], stdout=f, check=True)
+            bull = os.path.join(work, name + ".bbs")
+            _, _, status = timed([varnoxel, "1", bull, log], work)
+            with open(log, "rb") as f:
+                want = expected_rows(f.read())
+            with open(bull, "rb") as f:
+                lines = f.read().split(b"\r\n")
+            if status != 0 or lines[6:16] != want:
+                print(f"{name}: the bulletin is WRONG (status {status})")
+                failed = True
+                continue
+            ours, pipe, py, rss = [], [], [], []
+            for _ in range(args.runs):
+                t, m, _ = timed([varnoxel, "1", bull, log], work)
+                ours.append(t)
+                rss.append(m)
+                with open(names, "rb") as f:
+                    t, _, _ = timed(["sh", "-c", "sort | uniq -c | sort -rn | head -20"], work, stdin=f)
+                pipe.append(t)
+                t, _, _ = timed([sys.executable, counter, log], work)
+                py.append(t)
+            o, p, c = (statistics.median(x) for x in (ours, pipe, py))
+            print(f"{name:<8} {downloads:>9} {files:>6} {o:>8.3f}s {p:>8.3f}s {c:>8.3f}s"
+                  f" {o / p:>6.2f}x {o / c:>8.2f}x {max(rss) / 1024:>7.2f}MiB")
+    finally:
+        shutil.rmtree(work)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
