@@ -521,34 +521,31 @@ TEST_F(Run, PartialRecordAfterTheWholeOnes)
 	EXPECT_TRUE(Exists(s / "varnoxel.1"));
 }
 
-TEST_F(Run, BulletinInAMissingDirectory)
+// The bulletin phase stops where the bulletin cannot be made or written;
+// the tally stays behind.
+TEST_F(Run, BulletinThatCannotBeWritten)
 {
-	Log("dl", {"A"});
-	Outcome o = Go({"1", "nodir\\out.bbs", "dl"});
-	EXPECT_EQ(o.status, 3);
-	EXPECT_EQ(o.out, "Runtime error 003 at 0004:0002.\r\n");
-	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating("nodir\\out.bbs"));
-	EXPECT_TRUE(Exists(s / "varnoxel.1"));
-}
-
-TEST_F(Run, BulletinOnADirectory)
-{
-	Log("dl", {"A"});
 	MakeDir(s / "sub");
-	Outcome o = Go({"1", "sub", "dl"});
-	EXPECT_EQ(o.status, 5);
-	EXPECT_EQ(o.out, "Runtime error 005 at 0004:0002.\r\n");
-	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating("sub"));
-}
-
-TEST_F(Run, BulletinOnAFullDisk)
-{
-	Log("dl", {"A"});
-	Outcome o = Go({"1", "/dev/full", "dl"});
-	EXPECT_EQ(o.status, 101);
-	EXPECT_EQ(o.out, "Runtime error 101 at 0004:0004.\r\n");
-	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating("/dev/full"));
-	EXPECT_TRUE(Exists(s / "varnoxel.1"));
+	struct {
+		const char* target;
+		int status;
+		const char* line;
+	} cases[] = {
+		{"nodir\\out.bbs", 3, "Runtime error 003 at 0004:0002.\r\n"},
+		{"sub", 5, "Runtime error 005 at 0004:0002.\r\n"},
+		{"sub\\", 5, "Runtime error 005 at 0004:0002.\r\n"},
+		{"/dev/full", 101, "Runtime error 101 at 0004:0004.\r\n"},
+		{"Q:\\OUT.BBS", 3, "Runtime error 003 at 0004:0002.\r\n"},
+	};
+	for (const auto& c : cases) {
+		Log("dl", {"A"});
+		Outcome o = Go({"1", c.target, "dl"});
+		EXPECT_EQ(o.status, c.status) << c.target;
+		EXPECT_EQ(o.out, c.line) << c.target;
+		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(c.target));
+		EXPECT_TRUE(Exists(s / "varnoxel.1")) << c.target;
+		remove((s / "varnoxel.1").c_str());
+	}
 }
 
 TEST_F(Run, StandardOutputOnAFullDisk)
