@@ -52,6 +52,8 @@ static std::string Match(const std::string& dir, const std::string& comp)
 
 bool ResolveDosPath(const std::string& dos, std::string* linux)
 {
+	if (dos.find('\0') != std::string::npos)
+		return false;
 	std::string rest = dos;
 	std::string out;
 	if (dos.size() >= 2 && dos[1] == ':' &&

@@ -17,5 +17,7 @@
 #include <string>
 
 // Sets *linux to the Linux path for dos and returns true, or returns false
-// when dos names a drive that no variable maps.
+// when dos names a drive that no variable maps, or holds a NUL byte: no
+// Linux name can, and the system would read the path only up to it, which
+// names another file.
 bool ResolveDosPath(const std::string& dos, std::string* linux);

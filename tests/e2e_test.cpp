@@ -2,6 +2,8 @@
 // output, the console, the exit status and the files left behind.
 #include <cstdio>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "tests/support.h"
@@ -48,23 +50,6 @@ std::string AfterBanner(const std::string& err)
 		at = e + 2;
 	}
 	return err.substr(at);
-}
-
-// A ranking row built independently of the program, with printf.
-std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned cb)
-{
-	auto cell = [](const char* n) {
-		char s[64];
-		if (n == nullptr)
-			snprintf(s, sizeof s, "            ");
-		else
-			snprintf(s, sizeof s, "@X07%-12s@X03", n);
-		return std::string(s);
-	};
-	char s[256];
-	snprintf(s, sizeof s, "   @X05%2u@X02.@X03 -  %s   -@X05%5u@X03 gets.@X05     %2u@X02.@X03 -  %s   -@X05%5u@X03 gets.",
-	    i, cell(a).c_str(), ca, i + 10, cell(b).c_str(), cb);
-	return s;
 }
 
 const std::string kLine5 =
@@ -623,6 +608,45 @@ TEST_F(Run, BrokenPipe)
 	Outcome o = Execute(l);
 	EXPECT_EQ(o.status, 29);
 	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
+}
+
+// Real "access denied": files of root's that another user may not read or
+// write. Permission bits do not stop root, so the run drops to nobody.
+TEST_F(Run, AccessDenied)
+{
+	if (geteuid() != 0 || !Exists("/usr/bin/setpriv"))
+		GTEST_SKIP() << "needs root and setpriv";
+	ASSERT_EQ(chmod(s.dir.c_str(), 0777), 0);
+	Log("dl", {"A"});
+	Log("locked", {"A"});
+	ASSERT_EQ(chmod((s / "locked").c_str(), 0600), 0);
+	WriteFileBytes(s / "ro.bbs", "old");
+	ASSERT_EQ(chmod((s / "ro.bbs").c_str(), 0444), 0);
+	struct {
+		std::vector<std::string> args;
+		const char* pre;	// the tally file that stands before the run
+		int status;
+		const char* line;
+	} cases[] = {
+		{{"1", "out", "locked"}, nullptr, 5, "Runtime error 005 at 0002:0001.\r\n"},
+		{{"1", "out", "dl"}, "varnoxel.1", 5, "Runtime error 005 at 0003:0002.\r\n"},
+		{{"1", "ro.bbs", "dl"}, nullptr, 5, "Runtime error 005 at 0004:0002.\r\n"},
+	};
+	for (const auto& c : cases) {
+		remove((s / "varnoxel.1").c_str());
+		if (c.pre != nullptr) {
+			WriteFileBytes(s / c.pre, "");
+			ASSERT_EQ(chmod((s / c.pre).c_str(), 0444), 0);
+		}
+		Launch l = Cmd({});
+		l.args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+			VARNOXEL_BIN};
+		l.args.insert(l.args.end(), c.args.begin(), c.args.end());
+		Outcome o = Execute(l);
+		EXPECT_EQ(o.status, c.status) << c.args[2] << o.err;
+		EXPECT_EQ(o.out, c.line);
+	}
+	EXPECT_EQ(ReadFile(s / "ro.bbs"), "old");
 }
 
 TEST_F(Run, TwoNodesShareADirectory)

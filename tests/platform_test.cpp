@@ -119,6 +119,8 @@ TEST_F(DosPath, UnmappedDrive)
 	setenv("VARNOXEL_DRIVE_D", "", 1);
 	EXPECT_FALSE(ResolveDosPath("D:\\X", &out));
 	unsetenv("VARNOXEL_DRIVE_D");
+	EXPECT_FALSE(ResolveDosPath(std::string("C:\\BBS\0\\X", 9), &out));
+	EXPECT_FALSE(ResolveDosPath(std::string("plain\0", 6), &out));
 	// Not a drive: a digit, or a colon elsewhere.
 	EXPECT_TRUE(ResolveDosPath("1:\\X", &out));
 	EXPECT_EQ(out, "1:/X");

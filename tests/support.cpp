@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <map>
 
 Scratch::Scratch()
 {
@@ -119,7 +120,9 @@ Outcome Execute(const Launch& l)
 		}
 	}
 	int st;
-	waitpid(pid, &st, 0);
+	struct rusage ru;
+	wait4(pid, &st, 0, &ru);
+	o.peak_kib = ru.ru_maxrss;
 	o.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
 	return o;
 }
@@ -156,4 +159,66 @@ std::vector<std::string> ListDir(const std::string& dir)
 	closedir(d);
 	std::sort(names.begin(), names.end());
 	return names;
+}
+
+std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned cb)
+{
+	auto cell = [](const char* n) {
+		char s[64];
+		if (n == nullptr)
+			snprintf(s, sizeof s, "            ");
+		else
+			snprintf(s, sizeof s, "@X07%-12s@X03", n);
+		return std::string(s);
+	};
+	char s[256];
+	snprintf(s, sizeof s, "   @X05%2u@X02.@X03 -  %s   -@X05%5u@X03 gets.@X05     %2u@X02.@X03 -  %s   -@X05%5u@X03 gets.",
+	    i, cell(a).c_str(), ca, i + 10, cell(b).c_str(), cb);
+	return s;
+}
+
+std::vector<std::string> ModelRows(const std::string& log)
+{
+	std::map<std::string, unsigned> counts;
+	std::vector<std::string> order;
+	for (size_t at = 0; at + 151 <= log.size(); at += 151) {
+		size_t n = std::min<size_t>(static_cast<unsigned char>(log[at]), 150);
+		std::string path = log.substr(at + 1, n);
+		size_t slash = path.rfind('\\');
+		std::string name = (slash == std::string::npos ? path : path.substr(slash + 1)).substr(0, 12);
+		if (counts.find(name) == counts.end())
+			order.push_back(name);
+		unsigned& c = counts[name];
+		c = std::min(c + 1, 65535u);
+	}
+	std::stable_sort(order.begin(), order.end(),
+	    [&](const std::string& x, const std::string& y) { return counts[x] > counts[y]; });
+	// Descending and stable keeps the earlier name first among ties; the
+	// later one must rank first.
+	std::vector<std::string> ranked;
+	for (size_t i = 0; i < order.size();) {
+		size_t j = i;
+		while (j < order.size() && counts[order[j]] == counts[order[i]])
+			j++;
+		for (size_t k = j; k > i; k--)
+			ranked.push_back(order[k - 1]);
+		i = j;
+	}
+	std::vector<std::string> rows;
+	for (unsigned i = 1; i <= 10; i++) {
+		const std::string* a = i <= ranked.size() ? &ranked[i - 1] : nullptr;
+		const std::string* b = i + 10 <= ranked.size() ? &ranked[i + 9] : nullptr;
+		// Names may hold NUL bytes, which printf would stop at; pad by hand.
+		auto cell = [&](const std::string* n) {
+			return n ? "@X07" + *n + std::string(12 - n->size(), ' ') + "@X03" : std::string(12, ' ');
+		};
+		std::string row = Row(i, "", a ? counts[*a] : 0, "", b ? counts[*b] : 0);
+		std::string empty = "@X07            @X03";
+		size_t p = row.find(empty);
+		row.replace(p, empty.size(), cell(a));
+		p = row.find(empty, p + cell(a).size());
+		row.replace(p, empty.size(), cell(b));
+		rows.push_back(row);
+	}
+	return rows;
 }

@@ -15,6 +15,7 @@ struct Scratch {
 
 struct Outcome {
 	int status = -1;	// exit status, or 128 + signal
+	long peak_kib = 0;	// peak resident size
 	std::string out;
 	std::string err;
 };
@@ -32,6 +33,14 @@ struct Launch {
 };
 
 Outcome Execute(const Launch& l);
+
+// A ranking row built independently of the program, with printf; a null
+// name is an absent rank.
+std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned cb);
+
+// The ten ranking rows that the bulletin of log (its whole records) must
+// hold, worked out with a map and a stable sort.
+std::vector<std::string> ModelRows(const std::string& log);
 
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);

@@ -1,0 +1,226 @@
+// Damaged and hostile input, end to end: whatever the board's files hold,
+// the run either writes the right bulletin and exits 0, or stops with the
+// runtime error line and its code, in bounded time and memory.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <random>
+#include <regex>
+
+#include "tests/support.h"
+#include "tools/hostsim.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	size_t at = 0;
+	for (size_t e; (e = text.find("\r\n", at)) != std::string::npos; at = e + 2)
+		lines.push_back(text.substr(at, e - at));
+	return lines;
+}
+
+class Hostile : public ::testing::Test {
+protected:
+	Scratch s;
+
+	Outcome Go(const std::string& log, std::vector<std::string> args = {"1", "", "dl"})
+	{
+		WriteFileBytes(s / "dl", log);
+		Launch l;
+		l.args = {VARNOXEL_BIN};
+		l.args.insert(l.args.end(), args.begin(), args.end());
+		l.cwd = s.dir;
+		return Execute(l);
+	}
+
+	// A complete run whose ranking rows are the model's.
+	void ExpectRight(const std::string& log, const std::string& what)
+	{
+		Outcome o = Go(log);
+		ASSERT_EQ(o.status, 0) << what << o.out;
+		std::vector<std::string> l = Lines(o.out);
+		ASSERT_EQ(l.size(), 19u) << what;
+		std::vector<std::string> want = ModelRows(log);
+		for (size_t i = 0; i < 10; i++)
+			EXPECT_EQ(l[6 + i], want[i]) << what << ", row " << i + 1;
+		EXPECT_FALSE(Exists(s / "varnoxel.1"));
+	}
+};
+
+std::string RandomBytes(std::mt19937_64& rng, size_t n)
+{
+	std::string b(n, '\0');
+	for (char& c : b)
+		c = static_cast<char>(rng() & 0xFF);
+	return b;
+}
+
+TEST_F(Hostile, RandomLogs)
+{
+	std::mt19937_64 rng(11);
+	for (int round = 0; round < 20; round++) {
+		size_t records = rng() % 300;
+		std::string log = RandomBytes(rng, records * 151);
+		// Some backslashes, so that names are cut out of the noise.
+		for (size_t i = 0; i < log.size(); i += 1 + rng() % 20)
+			if (i % 151 != 0)
+				log[i] = '\\';
+		ExpectRight(log, "round " + std::to_string(round));
+		Outcome o = Go(log + RandomBytes(rng, 1 + rng() % 150));
+		EXPECT_EQ(o.status, 100);
+		EXPECT_EQ(o.out, "Runtime error 100 at 0002:0003.\r\n");
+	}
+}
+
+TEST_F(Hostile, EveryLengthByte)
+{
+	// Record k has length byte k over a path that ends in a name at every
+	// place, so each length cuts another name; above 150 the record's own
+	// 150 bytes are read.
+	std::string log;
+	std::string text;
+	for (int i = 0; text.size() < 150; i++)
+		text += "\\N" + std::to_string(i % 10);
+	text.resize(150);
+	for (int len = 0; len <= 255; len++)
+		log += RawLogRecord(static_cast<uint8_t>(len), text);
+	ExpectRight(log, "lengths 0 to 255");
+}
+
+TEST_F(Hostile, RecordCutAtEveryLength)
+{
+	std::string whole = LogBytes({"C:\\A.ZIP", "C:\\B.ZIP", "C:\\A.ZIP"});
+	std::string next = LogRecordBytes("C:\\C.ZIP");
+	for (size_t cut = 0; cut < 151; cut++) {
+		Outcome o = Go(whole + next.substr(0, cut));
+		if (cut == 0) {
+			EXPECT_EQ(o.status, 0);
+			continue;
+		}
+		EXPECT_EQ(o.status, 100) << cut;
+		EXPECT_EQ(o.out, "Runtime error 100 at 0002:0003.\r\n") << cut;
+		EXPECT_NE(o.err.find("*** reading datafile .. "), std::string::npos);
+		EXPECT_EQ(o.err.find("done"), std::string::npos) << cut;
+		EXPECT_TRUE(Exists(s / "varnoxel.1"));
+	}
+}
+
+TEST_F(Hostile, NamesOfAnyBytes)
+{
+	std::vector<std::string> names = {
+		std::string("\0\0\0", 3), "\x01\x02\x1b[2J", "\x7f\xff\xfe\x80", "@CLS@", "@X0F@X4E",
+		"A\rB", "B\nC", "%s%n%x", "..", "...\\..", std::string(12, '\xff'), "\t \t",
+	};
+	std::vector<std::string> paths;
+	for (size_t i = 0; i < names.size(); i++)
+		for (size_t k = 0; k <= i; k++)
+			paths.push_back("C:\\X\\" + names[i]);
+	std::string log;
+	for (const std::string& p : paths)
+		log += RawLogRecord(static_cast<uint8_t>(p.size()), p);
+	ExpectRight(log, "odd names");
+	// The names go into the bulletin exactly as the board wrote them.
+	Outcome o = Go(log);
+	EXPECT_NE(o.out.find("@X07@CLS@       @X03"), std::string::npos);
+	EXPECT_NE(o.out.find(std::string("@X07\x7f\xff\xfe\x80        @X03")), std::string::npos);
+}
+
+TEST_F(Hostile, MillionRecords)
+{
+	std::vector<std::string> paths = GeneratePaths(1000, 50, true, 5);
+	std::string block = LogBytes(paths);
+	{
+		FILE* f = fopen((s / "dl").c_str(), "wb");
+		ASSERT_NE(f, nullptr);
+		for (int i = 0; i < 1000; i++)
+			ASSERT_EQ(fwrite(block.data(), 1, block.size(), f), block.size());
+		ASSERT_EQ(fclose(f), 0);
+	}
+	Launch l;
+	l.args = {VARNOXEL_BIN, "1", "out", "dl"};
+	l.cwd = s.dir;
+	Outcome o = Execute(l);
+	ASSERT_EQ(o.status, 0);
+	std::vector<std::string> lines = Lines(ReadFile(s / "out"));
+	ASSERT_EQ(lines.size(), 19u);
+	// Counts are those of the first thousand records, a thousand times over.
+	std::vector<std::string> small = ModelRows(block);
+	std::regex count(R"(-@X05 *(\d+)@X03 gets)");
+	for (size_t i = 0; i < 10; i++) {
+		std::smatch m, n;
+		std::string got = lines[6 + i], want = small[i];
+		ASSERT_TRUE(std::regex_search(got, m, count));
+		ASSERT_TRUE(std::regex_search(want, n, count));
+		EXPECT_EQ(std::stoul(m[1]), std::min(std::stoul(n[1]) * 1000, 65535ul)) << got;
+	}
+	EXPECT_LT(o.peak_kib, 64 * 1024);
+}
+
+TEST_F(Hostile, DataDirectoryLengthPastItsText)
+{
+	// The length byte says 255; the directory's text is followed by the
+	// host's own bytes, which become part of the path.
+	MakeDir(s / "home");
+	std::string cfg = ConfigBytes(s / "home", 10000);
+	cfg[723] = static_cast<char>(255);
+	WriteFileBytes(s / "home/config.1", cfg);
+	WriteFileBytes(s / "dl", LogBytes({"A"}));
+	Launch l;
+	l.args = {VARNOXEL_BIN, "1"};
+	l.cwd = s.dir;
+	l.env = {{"DESIRE", s / "home"}};
+	Outcome o = Execute(l);
+	EXPECT_TRUE(o.status == 2 || o.status == 3) << o.status;
+	EXPECT_EQ(o.out.substr(0, 14), "Runtime error ");
+	EXPECT_EQ(o.out.substr(17), " at 0002:0001.\r\n");
+	// A NUL in the directory cuts nothing short: no Linux name holds one.
+	cfg = ConfigBytes(s / "home", 10000);
+	std::string dir = s.dir + std::string("\0", 1) + "x";
+	cfg[723] = static_cast<char>(dir.size());
+	cfg.replace(724, dir.size(), dir);
+	WriteFileBytes(s / "home/config.1", cfg);
+	o = Execute(l);
+	EXPECT_EQ(o.status, 3);
+	EXPECT_EQ(o.out, "Runtime error 003 at 0002:0001.\r\n");
+}
+
+// The node rule, written again from its wording with a pattern and strtoll.
+bool ReferenceNode(const std::string& s)
+{
+	std::smatch m;
+	static const std::regex rule(R"(^ *([+-]?)(\$([0-9A-Fa-f]+)|([0-9]+))$)");
+	if (!std::regex_match(s, m, rule))
+		return false;
+	std::string digits = m[3].matched ? m[3].str() : m[4].str();
+	size_t nz = digits.find_first_not_of('0');
+	digits = nz == std::string::npos ? "0" : digits.substr(nz);
+	if (m[3].matched)
+		return digits.size() <= 8;
+	if (digits.size() > 10)
+		return false;
+	long long v = std::stoll(digits);
+	return m[1] == "-" ? v <= 2147483648LL : v <= 2147483647LL;
+}
+
+TEST_F(Hostile, NodeTextsOfAnyBytes)
+{
+	std::mt19937_64 rng(3);
+	const std::string alphabet = "0123456789+-$ aFfG\x01\xff\t.";
+	WriteFileBytes(s / "dl", "");
+	for (int i = 0; i < 150; i++) {
+		std::string node;
+		for (size_t n = 1 + rng() % 10; n > 0; n--)
+			node += alphabet[rng() % alphabet.size()];
+		Launch l;
+		l.args = {VARNOXEL_BIN, node, "out", "dl"};
+		l.cwd = s.dir;
+		Outcome o = Execute(l);
+		EXPECT_EQ(o.status, ReferenceNode(node) ? 0 : 1) << "'" << node << "'";
+	}
+	EXPECT_TRUE(ReferenceNode("-2147483648"));
+	EXPECT_FALSE(ReferenceNode("2147483648"));
+	EXPECT_TRUE(ReferenceNode("$0000FFFFFFFF"));
+}
+
+}  // namespace
