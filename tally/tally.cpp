@@ -51,9 +51,9 @@ static uint64_t Find(const uint8_t* p, uint64_t run, uint64_t lo, uint64_t hi)
 	constexpr size_t R = kTallyRecordSize;
 	uint64_t i = 0;
 	for (; i + 4 <= run; i += 4, p += 4 * R) {
-		bool any = (Word(p) == lo) | (Word(p + R) == lo) |
-		    (Word(p + 2 * R) == lo) | (Word(p + 3 * R) == lo);
-		if (!any)
+		int hits = (Word(p) == lo) + (Word(p + R) == lo) +
+		    (Word(p + 2 * R) == lo) + (Word(p + 3 * R) == lo);
+		if (hits == 0)
 			continue;
 		for (uint64_t k = 0; k < 4; k++)
 			if (Same(p + k * R, lo, hi))

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
-#include <regex>
 
+#include "tests/reference_node.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
 
@@ -146,15 +146,14 @@ TEST_F(Hostile, MillionRecords)
 	ASSERT_EQ(lines.size(), 19u);
 	// Counts are those of the first thousand records, a thousand times over.
 	std::vector<std::string> small = ModelRows(block);
-	std::regex count(R"(-@X05 *(\d+)@X03 gets)");
-	for (size_t i = 0; i < 10; i++) {
-		std::smatch m, n;
-		std::string got = lines[6 + i], want = small[i];
-		ASSERT_TRUE(std::regex_search(got, m, count));
-		ASSERT_TRUE(std::regex_search(want, n, count));
-		EXPECT_EQ(std::stoul(m[1]), std::min(std::stoul(n[1]) * 1000, 65535ul)) << got;
-	}
-	EXPECT_LT(o.peak_kib, 64 * 1024);
+	auto count = [](const std::string& row) {
+		size_t at = row.find("-@X05") + 5;
+		return std::stoul(row.substr(at, 5));
+	};
+	for (size_t i = 0; i < 10; i++)
+		EXPECT_EQ(count(lines[6 + i]), std::min(count(small[i]) * 1000, 65535ul)) << lines[6 + i];
+	// Far below the log's 151 MB; a sanitizer build alone takes about 70 MiB.
+	EXPECT_LT(o.peak_kib, 128 * 1024);
 }
 
 TEST_F(Hostile, DataDirectoryLengthPastItsText)
@@ -183,24 +182,6 @@ TEST_F(Hostile, DataDirectoryLengthPastItsText)
 	o = Execute(l);
 	EXPECT_EQ(o.status, 3);
 	EXPECT_EQ(o.out, "Runtime error 003 at 0002:0001.\r\n");
-}
-
-// The node rule, written again from its wording with a pattern and strtoll.
-bool ReferenceNode(const std::string& s)
-{
-	std::smatch m;
-	static const std::regex rule(R"(^ *([+-]?)(\$([0-9A-Fa-f]+)|([0-9]+))$)");
-	if (!std::regex_match(s, m, rule))
-		return false;
-	std::string digits = m[3].matched ? m[3].str() : m[4].str();
-	size_t nz = digits.find_first_not_of('0');
-	digits = nz == std::string::npos ? "0" : digits.substr(nz);
-	if (m[3].matched)
-		return digits.size() <= 8;
-	if (digits.size() > 10)
-		return false;
-	long long v = std::stoll(digits);
-	return m[1] == "-" ? v <= 2147483648LL : v <= 2147483647LL;
 }
 
 TEST_F(Hostile, NodeTextsOfAnyBytes)

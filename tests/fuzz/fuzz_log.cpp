@@ -1,0 +1,69 @@
+// Fuzz target: arbitrary bytes as download records, through name
+// extraction, the tally, the ranking and the bulletin rows.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "bulletin/bulletin.h"
+#include "platform/recfile.h"
+#include "tally/log.h"
+#include "tally/rank.h"
+#include "tally/tally.h"
+
+static void Check(bool ok, const char* what)
+{
+	if (!ok) {
+		fprintf(stderr, "broken: %s\n", what);
+		abort();
+	}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	static bool ready = false;
+	if (!ready) {
+		char dir[] = "/tmp/varnoxel-fuzz-XXXXXX";
+		Check(mkdtemp(dir) != nullptr && chdir(dir) == 0, "scratch directory");
+		// A small cache, so that blocks come and go.
+		SetCacheShape(2, 4 * kTallyRecordSize);
+		static std::string scratch = dir;
+		atexit([] { rmdir(scratch.c_str()); });
+		ready = true;
+	}
+	CreateTally("1");
+	size_t n = size / kLogRecordSize;
+	for (size_t i = 0; i < n; i++) {
+		memcpy(g_logrec.b, data + i * kLogRecordSize, kLogRecordSize);
+		std::string path = RecordPath(g_logrec);
+		Check(path.size() <= kLogPathMax, "path within the record");
+		std::string name = ExtractFileName(path);
+		Check(name.find('\\') == std::string::npos, "name holds no backslash");
+		CountDownload(name);
+	}
+	uint64_t records = RecCount(g_tally);
+	Check(records <= n, "no more records than downloads");
+	SortTally();
+	unsigned total = 0, last = 0;
+	for (uint64_t k = 0; k < records; k++) {
+		SeekRec(g_tally, k);
+		TallyRecord r;
+		ReadRecs(g_tally, r.b, 1);
+		Check(r.b[kTallyNameLen] <= kTallyNameMax, "name length");
+		unsigned c = TallyCount(r.b);
+		Check(c >= 1 && c >= last, "ascending counts of at least 1");
+		last = c;
+		total += c;
+	}
+	Check(total == n, "every download counted once");
+	for (unsigned i = 1; i <= 10; i++) {
+		RankedEntry a = RankEntry(i), b = RankEntry(i + 10);
+		size_t len = RankingRow(i, a, b).size();
+		size_t absent = (i > records) + (i + 10 > records);
+		Check(len == 132 - 8 * absent, "row length");
+	}
+	CloseTally();
+	DeleteTally();
+	return 0;
+}

@@ -1,0 +1,18 @@
+// Fuzz target: arbitrary text as the node argument, against the rule
+// written again by hand.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "run/node.h"
+#include "tests/reference_node.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	std::string s(reinterpret_cast<const char*>(data), size);
+	// A command-line argument holds no NUL.
+	s = s.substr(0, s.find('\0'));
+	if (ValidNode(s) != ReferenceNode(s))
+		abort();
+	return 0;
+}
