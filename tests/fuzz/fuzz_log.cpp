@@ -22,17 +22,18 @@ static void Check(bool ok, const char* what)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	static bool ready = false;
-	if (!ready) {
+	// The tally goes in a scratch directory of its own; the fuzzer's
+	// working directory, where its corpus may be, is left alone.
+	static std::string scratch;
+	if (scratch.empty()) {
 		char dir[] = "/tmp/varnoxel-fuzz-XXXXXX";
-		Check(mkdtemp(dir) != nullptr && chdir(dir) == 0, "scratch directory");
+		Check(mkdtemp(dir) != nullptr, "scratch directory");
+		scratch = dir;
+		atexit([] { rmdir(scratch.c_str()); });
 		// A small cache, so that blocks come and go.
 		SetCacheShape(2, 4 * kTallyRecordSize);
-		static std::string scratch = dir;
-		atexit([] { rmdir(scratch.c_str()); });
-		ready = true;
 	}
-	CreateTally("1");
+	CreateRec(g_tally, scratch + "/varnoxel.1", kTallyRecordSize, kTallyFile);
 	size_t n = size / kLogRecordSize;
 	for (size_t i = 0; i < n; i++) {
 		memcpy(g_logrec.b, data + i * kLogRecordSize, kLogRecordSize);

@@ -1,0 +1,184 @@
+#include "preview/render.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// What the bulletin holds, piece by piece.
+struct Piece {
+	enum Kind { kText, kClear, kColour, kLineEnd } kind;
+	std::string text;	// kText
+	int bg = 0, fg = 7;	// kColour
+};
+
+int Hex(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	return -1;
+}
+
+std::vector<Piece> Parse(const std::string& b)
+{
+	std::vector<Piece> out;
+	auto text = [&](const std::string& t) {
+		if (out.empty() || out.back().kind != Piece::kText)
+			out.push_back({Piece::kText, "", 0, 7});
+		out.back().text += t;
+	};
+	for (size_t i = 0; i < b.size();) {
+		if (b.compare(i, 5, "@CLS@") == 0) {
+			out.push_back({Piece::kClear, "", 0, 7});
+			i += 5;
+		} else if (b.compare(i, 2, "@X") == 0 && i + 3 < b.size() && Hex(b[i + 2]) >= 0 &&
+		    Hex(b[i + 3]) >= 0) {
+			out.push_back({Piece::kColour, "", Hex(b[i + 2]), Hex(b[i + 3])});
+			i += 4;
+		} else if (b.compare(i, 2, "\r\n") == 0) {
+			out.push_back({Piece::kLineEnd, "", 0, 7});
+			i += 2;
+		} else {
+			text(std::string(1, b[i]));
+			i++;
+		}
+	}
+	return out;
+}
+
+// The PC palette's order is blue-green-red; ANSI's is red-green-blue.
+const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Sgr(int bg, int fg)
+{
+	int f = (fg < 8 ? 30 : 90) + kAnsi[fg & 7];
+	int b = (bg < 8 ? 40 : 100) + kAnsi[bg & 7];
+	return "\x1b[0;" + std::to_string(f) + ";" + std::to_string(b) + "m";
+}
+
+const char* const kRgb[16] = {
+	"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+	"#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
+};
+
+// Code page 437, bytes 128 to 255.
+const char16_t kCp437[128] = {
+	0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+	0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+	0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+	0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+	0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+	0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+	0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+	0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+	0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+	0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+	0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+void Utf8(std::string& out, unsigned c)
+{
+	if (c < 0x80) {
+		out += static_cast<char>(c);
+	} else if (c < 0x800) {
+		out += static_cast<char>(0xC0 | (c >> 6));
+		out += static_cast<char>(0x80 | (c & 0x3F));
+	} else {
+		out += static_cast<char>(0xE0 | (c >> 12));
+		out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+		out += static_cast<char>(0x80 | (c & 0x3F));
+	}
+}
+
+std::string HtmlText(const std::string& t)
+{
+	std::string out;
+	for (unsigned char c : t) {
+		if (c == '&')
+			out += "&amp;";
+		else if (c == '<')
+			out += "&lt;";
+		else if (c == '>')
+			out += "&gt;";
+		else if (c >= 128)
+			Utf8(out, kCp437[c - 128]);
+		else if (c < 32 && c != '\t')
+			Utf8(out, 0x2400 + c);	// the control's picture
+		else if (c == 127)
+			Utf8(out, 0x2421);
+		else
+			out += static_cast<char>(c);
+	}
+	return out;
+}
+
+}  // namespace
+
+std::string RenderAnsi(const std::string& bulletin)
+{
+	std::string out;
+	std::string colour;	// the colour in force, to carry over line ends
+	for (const Piece& p : Parse(bulletin)) {
+		switch (p.kind) {
+		case Piece::kText:
+			out += p.text;
+			break;
+		case Piece::kClear:
+			out += "\x1b[2J\x1b[H";
+			break;
+		case Piece::kColour:
+			colour = Sgr(p.bg, p.fg);
+			out += colour;
+			break;
+		case Piece::kLineEnd:
+			// Reset before the line end, so that no colour runs on to
+			// the terminal's right edge.
+			out += colour.empty() ? "\n" : "\x1b[0m\n" + colour;
+			break;
+		}
+	}
+	if (!colour.empty())
+		out += "\x1b[0m";
+	return out;
+}
+
+std::string RenderHtml(const std::string& bulletin)
+{
+	std::string body;
+	int bg = 0, fg = 7;
+	bool open = false;
+	for (const Piece& p : Parse(bulletin)) {
+		if (p.kind == Piece::kClear) {
+			body.clear();
+			open = false;
+			continue;
+		}
+		if (p.kind == Piece::kColour) {
+			bg = p.bg;
+			fg = p.fg;
+			if (open)
+				body += "</span>";
+			open = false;
+			continue;
+		}
+		if (!open) {
+			body += std::string("<span style=\"color:") + kRgb[fg] + ";background:" + kRgb[bg] + "\">";
+			open = true;
+		}
+		body += p.kind == Piece::kLineEnd ? "\n" : HtmlText(p.text);
+	}
+	if (open)
+		body += "</span>";
+	return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+	       "<title>Top twenty downloads</title>\n<style>\n"
+	       "body { background: #000000; margin: 0; padding: 1em; }\n"
+	       "pre { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; font-size: 16px;\n"
+	       "      line-height: 1.2; width: 80ch; margin: 0; color: #aaaaaa; background: #000000;\n"
+	       "      white-space: pre-wrap; word-break: break-all; }\n"
+	       "</style>\n</head>\n<body>\n<pre>" +
+	    body + "</pre>\n</body>\n</html>\n";
+}

@@ -1,0 +1,92 @@
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "preview/render.h"
+#include "tests/support.h"
+#include "tools/hostsim.h"
+
+namespace {
+
+TEST(Preview, EachCode)
+{
+	struct {
+		const char* in;
+		const char* ansi;
+	} cases[] = {
+		{"@CLS@", "\x1b[2J\x1b[H"},
+		{"@X07a", "\x1b[0;37;40ma\x1b[0m"},
+		{"@X01a", "\x1b[0;34;40ma\x1b[0m"},
+		{"@X4Ea", "\x1b[0;93;41ma\x1b[0m"},
+		{"@X1fa", "\x1b[0;97;44ma\x1b[0m"},
+		{"@X8Ca", "\x1b[0;91;100ma\x1b[0m"},
+		{"@X36a", "\x1b[0;33;46ma\x1b[0m"},
+		{"a\r\nb", "a\nb"},
+		{"@X02a\r\nb", "\x1b[0;32;40ma\x1b[0m\n\x1b[0;32;40mb\x1b[0m"},
+		{"plain text", "plain text"},
+		{"\xb0\xdb\xff", "\xb0\xdb\xff"},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(RenderAnsi(c.in), c.ansi) << c.in;
+}
+
+TEST(Preview, DamagedCodesAreShownAsText)
+{
+	for (const char* t : {"@", "@X", "@X0", "@XG1", "@X1G", "@CLS", "@cls@", "@Y01", "@@X", "a@", "@X 1",
+		 "\r", "\n", "\n\r"})
+		EXPECT_EQ(RenderAnsi(t), t) << t;
+	EXPECT_EQ(RenderAnsi("@X0"), "@X0");
+	EXPECT_EQ(RenderAnsi("@@X07"), "@\x1b[0;37;40m\x1b[0m");
+	EXPECT_EQ(RenderAnsi("@CL@CLS@"), "@CL\x1b[2J\x1b[H");
+}
+
+TEST(Preview, Html)
+{
+	std::string page = RenderHtml("old@CLS@@X1Ehi <&>\xdb\r\n@X07ok@X");
+	EXPECT_EQ(page.find("old"), std::string::npos);
+	EXPECT_NE(page.find("<span style=\"color:#ffff55;background:#0000aa\">hi &lt;&amp;&gt;\xe2\x96\x88\n</span>"),
+	    std::string::npos) << page;
+	EXPECT_NE(page.find("<span style=\"color:#aaaaaa;background:#000000\">ok@X</span>"), std::string::npos);
+	EXPECT_NE(page.find("width: 80ch"), std::string::npos);
+	EXPECT_EQ(page.find("<script"), std::string::npos);
+	EXPECT_EQ(page.find("http"), std::string::npos);	// self-contained
+}
+
+// A whole bulletin from the program, through the preview tool.
+TEST(Preview, WholeBulletin)
+{
+	Scratch s;
+	WriteFileBytes(s / "dl", LogBytes({"C:\\A\\DOOM.ZIP", "C:\\A\\DOOM.ZIP", "C:\\B\\KEEN.ZIP"}));
+	Launch l;
+	l.args = {VARNOXEL_BIN, "1", "out", "dl"};
+	l.cwd = s.dir;
+	ASSERT_EQ(Execute(l).status, 0);
+	l.args = {PREVIEW_BIN, "out"};
+	Outcome o = Execute(l);
+	ASSERT_EQ(o.status, 0) << o.err;
+	EXPECT_EQ(o.out.find('@'), std::string::npos);
+	EXPECT_EQ(o.out.find('\r'), std::string::npos);
+	EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 19);
+	EXPECT_EQ(o.out.substr(0, 7), "\x1b[2J\x1b[H");
+	EXPECT_NE(o.out.find("\x1b[0;35;40m 1\x1b[0;32;40m.\x1b[0;36;40m -  \x1b[0;37;40mDOOM.ZIP    "),
+	    std::string::npos);
+	// The same through a pipe, and as HTML.
+	l.args = {PREVIEW_BIN};
+	l.in = ReadFile(s / "out");
+	EXPECT_EQ(Execute(l).out, o.out);
+	l.args = {PREVIEW_BIN, "--html", "-"};
+	Outcome h = Execute(l);
+	EXPECT_EQ(h.status, 0);
+	EXPECT_NE(h.out.find("KEEN.ZIP"), std::string::npos);
+	// Errors are the preview's own.
+	l.args = {PREVIEW_BIN, "missing"};
+	o = Execute(l);
+	EXPECT_EQ(o.status, 1);
+	EXPECT_NE(o.err.find("cannot open missing"), std::string::npos);
+	l.args = {PREVIEW_BIN, "--bad"};
+	EXPECT_EQ(Execute(l).status, 2);
+	l.args = {PREVIEW_BIN, "out"};
+	l.stdout_to_full = true;
+	EXPECT_EQ(Execute(l).status, 1);
+}
+
+}  // namespace
