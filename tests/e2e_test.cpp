@@ -533,14 +533,40 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 	}
 }
 
-TEST_F(Run, StandardOutputOnAFullDisk)
+// Standard output that takes no bulletin: the bulletin phase stops, with
+// the status of the failure.
+TEST_F(Run, StandardOutputThatFails)
 {
+	struct {
+		bool Launch::*how;
+		int status;
+	} cases[] = {
+		{&Launch::stdout_to_full, 101},
+		{&Launch::close_stdout, 6},
+		{&Launch::close_stdout_read, 29},	// a reader that has gone: a broken pipe
+	};
+	for (const auto& c : cases) {
+		Log("dl", {"A"});
+		Launch l = Cmd({"1", "", "dl"});
+		l.*c.how = true;
+		Outcome o = Execute(l);
+		EXPECT_EQ(o.status, c.status);
+		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
+	}
+}
+
+TEST_F(Run, ClosedStandardError)
+{
+	// The console is gone: the first banner line fails, and standard output
+	// says so.
 	Log("dl", {"A"});
-	Launch l = Cmd({"1", "", "dl"});
-	l.stdout_to_full = true;
+	Launch l = Cmd({"1", "out", "dl"});
+	l.close_stderr = true;
 	Outcome o = Execute(l);
-	EXPECT_EQ(o.status, 101);
-	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
+	EXPECT_EQ(o.status, 6);
+	EXPECT_EQ(o.out, "Runtime error 006 at 0005:0004.\r\n");
+	EXPECT_EQ(o.err, "");
+	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl"}));
 }
 
 TEST_F(Run, BulletinPastTheFileSizeLimit)
@@ -583,31 +609,16 @@ TEST_F(Run, TooManyOpenFiles)
 	EXPECT_EQ(Execute(l).status, 0);
 }
 
-TEST_F(Run, ClosedStandardOutput)
+TEST_F(Run, ClosedStandardOutputWithABulletinFile)
 {
+	// Standard output is not needed, and the descriptor it left free is
+	// not taken by a file of the run.
 	Log("dl", {"A"});
-	Launch l = Cmd({"1", "", "dl"});
+	Launch l = Cmd({"1", "out", "dl"});
 	l.close_stdout = true;
 	Outcome o = Execute(l);
-	EXPECT_EQ(o.status, 6);
-	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
-	// With a bulletin file, standard output is not needed, and the
-	// descriptor it left free is not taken by a file of the run.
-	l = Cmd({"1", "out", "dl"});
-	l.close_stdout = true;
-	o = Execute(l);
 	EXPECT_EQ(o.status, 0);
 	EXPECT_EQ(Lines(ReadFile(s / "out")).size(), 19u);
-}
-
-TEST_F(Run, BrokenPipe)
-{
-	Log("dl", {"A"});
-	Launch l = Cmd({"1", "", "dl"});
-	l.close_stdout_read = true;
-	Outcome o = Execute(l);
-	EXPECT_EQ(o.status, 29);
-	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
 }
 
 // Real "access denied": files of root's that another user may not read or

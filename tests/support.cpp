@@ -51,6 +51,8 @@ static void Child(const Launch& l, int in[2], int out[2], int err[2])
 		close(fd);
 	if (l.close_stdout)
 		close(1);
+	if (l.close_stderr)
+		close(2);
 	if (!l.cwd.empty() && chdir(l.cwd.c_str()) != 0)
 		_exit(120);
 	if (l.nofile >= 0) {

@@ -26,6 +26,7 @@ struct Launch {
 	std::map<std::string, std::string> env;	// the whole environment
 	std::string in;			// standard input
 	bool close_stdout = false;
+	bool close_stderr = false;
 	bool stdout_to_full = false;	// standard output on /dev/full
 	bool close_stdout_read = false;	// a reader that has gone: a broken pipe
 	int nofile = -1;		// RLIMIT_NOFILE, when >= 0
