@@ -132,10 +132,31 @@ static CacheSlot& Slot(RecFile& f, uint64_t b)
 	return *victim;
 }
 
+static bool Dirty(const RecFile& f)
+{
+	for (size_t i = 0; i < f.nslots; i++)
+		if (f.slots[i].used && f.slots[i].dirty)
+			return true;
+	return false;
+}
+
 void ReadRecs(RecFile& f, void* buf, size_t n)
 {
 	uint64_t want = static_cast<uint64_t>(n) * f.recsize;
 	uint8_t* out = static_cast<uint8_t*>(buf);
+	// A request for many records at once (the node configuration's) is
+	// read from the file as asked, and no byte beyond it.
+	if (n > 1 && !Dirty(f)) {
+		uint64_t left = f.pos < f.size ? f.size - f.pos : 0;
+		size_t take = static_cast<size_t>(std::min(want, left));
+		size_t got = take == 0 ? 0
+		                       : ReadFully(f.fd, out, take, static_cast<int64_t>(f.pos),
+		                             {f.tag, kOpRead}, f.path);
+		f.pos += got;
+		if (got < want)
+			Fatal(kDosShortRead, {f.tag, kOpRead});
+		return;
+	}
 	while (want > 0) {
 		if (f.pos >= f.size)
 			Fatal(kDosShortRead, {f.tag, kOpRead});
