@@ -107,7 +107,7 @@ protected:
 		MakeDir(s / "home");
 		MakeDir(s / "data");
 		MakeDir(s / "run");
-		config = ConfigBytes(s / "data", 10000);
+		config = ConfigBytes(s / "data", 12000);
 		WriteFileBytes(s / "home/config.1", config);
 		log = LogBytes(GeneratePaths(2000, 300, true, 7));
 		WriteFileBytes(s / "data/download.dat", log);
@@ -148,6 +148,11 @@ TEST_P(FaultMatrix, EveryCallWithEveryError)
 			deleted = c.index;
 		ASSERT_NE(c.file, "other") << c.op << " " << c.fd << " " << c.path;
 		seen.insert(c.file + " " + c.op);
+		// Exactly the configuration's first 10,000 bytes are read, in one
+		// request, and nothing is written to it or to the log.
+		if (c.file == "config" && c.op == "read")
+			EXPECT_EQ(c.result, 10000);
+		EXPECT_FALSE((c.file == "config" || c.file == "log") && c.op == "write");
 	}
 	// What a run does, so that the sweep below is known to cover it.
 	for (const char* want : {"config open", "config size", "config read", "config close",
