@@ -150,8 +150,9 @@ TEST_P(FaultMatrix, EveryCallWithEveryError)
 		seen.insert(c.file + " " + c.op);
 		// Exactly the configuration's first 10,000 bytes are read, in one
 		// request, and nothing is written to it or to the log.
-		if (c.file == "config" && c.op == "read")
+		if (c.file == "config" && c.op == "read") {
 			EXPECT_EQ(c.result, 10000);
+		}
 		EXPECT_FALSE((c.file == "config" || c.file == "log") && c.op == "write");
 	}
 	// What a run does, so that the sweep below is known to cover it.
