@@ -149,9 +149,8 @@ void ReadRecs(RecFile& f, void* buf, size_t n)
 	if (n > 1 && !Dirty(f)) {
 		uint64_t left = f.pos < f.size ? f.size - f.pos : 0;
 		size_t take = static_cast<size_t>(std::min(want, left));
-		size_t got = take == 0 ? 0
-		                       : ReadFully(f.fd, out, take, static_cast<int64_t>(f.pos),
-		                             {f.tag, kOpRead}, f.path);
+		size_t got = ReadFully(f.fd, out, take, static_cast<int64_t>(f.pos),
+		    {f.tag, kOpRead}, f.path);
 		f.pos += got;
 		if (got < want)
 			Fatal(kDosShortRead, {f.tag, kOpRead});
