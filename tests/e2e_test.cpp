@@ -28,17 +28,6 @@ std::string Complete(const std::string& target)
 	return kReading + kDone + kFinding + kDone + Creating(target) + kDone;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	size_t at = 0;
-	for (size_t e; (e = text.find("\r\n", at)) != std::string::npos; at = e + 2)
-		lines.push_back(text.substr(at, e - at));
-	if (at < text.size())
-		lines.push_back(text.substr(at));
-	return lines;
-}
-
 // The console after the five banner lines.
 std::string AfterBanner(const std::string& err)
 {
@@ -64,11 +53,8 @@ protected:
 
 	Launch Cmd(std::vector<std::string> args)
 	{
-		Launch l;
-		l.args = {VARNOXEL_BIN};
-		l.args.insert(l.args.end(), args.begin(), args.end());
-		l.cwd = s.dir;
-		return l;
+		args.insert(args.begin(), VARNOXEL_BIN);
+		return InDir(s.dir, args);
 	}
 
 	Outcome Go(std::vector<std::string> args)

@@ -115,11 +115,9 @@ protected:
 
 	Outcome Go(const std::string& at, const std::string& fault)
 	{
-		Launch l;
-		l.args = {VARNOXEL_BIN, "1"};
+		Launch l = InDir(s / "run", {VARNOXEL_BIN, "1"});
 		if (!GetParam())
 			l.args.push_back("out.bbs");
-		l.cwd = s / "run";
 		l.env = {{"DESIRE", s / "home"}, {"LD_PRELOAD", FAULTSHIM},
 			{"VARNOXEL_TRACE", s / "trace"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
 		if (!at.empty()) {

@@ -11,15 +11,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	size_t at = 0;
-	for (size_t e; (e = text.find("\r\n", at)) != std::string::npos; at = e + 2)
-		lines.push_back(text.substr(at, e - at));
-	return lines;
-}
-
 class Hostile : public ::testing::Test {
 protected:
 	Scratch s;
@@ -27,11 +18,8 @@ protected:
 	Outcome Go(const std::string& log, std::vector<std::string> args = {"1", "", "dl"})
 	{
 		WriteFileBytes(s / "dl", log);
-		Launch l;
-		l.args = {VARNOXEL_BIN};
-		l.args.insert(l.args.end(), args.begin(), args.end());
-		l.cwd = s.dir;
-		return Execute(l);
+		args.insert(args.begin(), VARNOXEL_BIN);
+		return Execute(InDir(s.dir, args));
 	}
 
 	// A complete run whose ranking rows are the model's.
@@ -137,10 +125,7 @@ TEST_F(Hostile, MillionRecords)
 			ASSERT_EQ(fwrite(block.data(), 1, block.size(), f), block.size());
 		ASSERT_EQ(fclose(f), 0);
 	}
-	Launch l;
-	l.args = {VARNOXEL_BIN, "1", "out", "dl"};
-	l.cwd = s.dir;
-	Outcome o = Execute(l);
+	Outcome o = Execute(InDir(s.dir, {VARNOXEL_BIN, "1", "out", "dl"}));
 	ASSERT_EQ(o.status, 0);
 	std::vector<std::string> lines = Lines(ReadFile(s / "out"));
 	ASSERT_EQ(lines.size(), 19u);
@@ -165,9 +150,7 @@ TEST_F(Hostile, DataDirectoryLengthPastItsText)
 	cfg[723] = static_cast<char>(255);
 	WriteFileBytes(s / "home/config.1", cfg);
 	WriteFileBytes(s / "dl", LogBytes({"A"}));
-	Launch l;
-	l.args = {VARNOXEL_BIN, "1"};
-	l.cwd = s.dir;
+	Launch l = InDir(s.dir, {VARNOXEL_BIN, "1"});
 	l.env = {{"DESIRE", s / "home"}};
 	Outcome o = Execute(l);
 	EXPECT_TRUE(o.status == 2 || o.status == 3) << o.status;
@@ -193,10 +176,7 @@ TEST_F(Hostile, NodeTextsOfAnyBytes)
 		std::string node;
 		for (size_t n = 1 + rng() % 10; n > 0; n--)
 			node += alphabet[rng() % alphabet.size()];
-		Launch l;
-		l.args = {VARNOXEL_BIN, node, "out", "dl"};
-		l.cwd = s.dir;
-		Outcome o = Execute(l);
+		Outcome o = Execute(InDir(s.dir, {VARNOXEL_BIN, node, "out", "dl"}));
 		EXPECT_EQ(o.status, ReferenceNode(node) ? 0 : 1) << "'" << node << "'";
 	}
 	EXPECT_TRUE(ReferenceNode("-2147483648"));

@@ -56,9 +56,7 @@ TEST(Preview, WholeBulletin)
 {
 	Scratch s;
 	WriteFileBytes(s / "dl", LogBytes({"C:\\A\\DOOM.ZIP", "C:\\A\\DOOM.ZIP", "C:\\B\\KEEN.ZIP"}));
-	Launch l;
-	l.args = {VARNOXEL_BIN, "1", "out", "dl"};
-	l.cwd = s.dir;
+	Launch l = InDir(s.dir, {VARNOXEL_BIN, "1", "out", "dl"});
 	ASSERT_EQ(Execute(l).status, 0);
 	l.args = {PREVIEW_BIN, "out"};
 	Outcome o = Execute(l);

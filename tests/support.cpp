@@ -78,6 +78,25 @@ static void Child(const Launch& l, int in[2], int out[2], int err[2])
 	_exit(127);
 }
 
+Launch InDir(const std::string& cwd, std::vector<std::string> args)
+{
+	Launch l;
+	l.args = std::move(args);
+	l.cwd = cwd;
+	return l;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	size_t at = 0;
+	for (size_t e; (e = text.find("\r\n", at)) != std::string::npos; at = e + 2)
+		lines.push_back(text.substr(at, e - at));
+	if (at < text.size())
+		lines.push_back(text.substr(at));
+	return lines;
+}
+
 Outcome Execute(const Launch& l)
 {
 	int in[2], out[2], err[2];

@@ -33,7 +33,13 @@ struct Launch {
 	long long fsize = -1;		// RLIMIT_FSIZE in bytes, when >= 0
 };
 
+// A launch of args (args[0] the program) in the directory cwd.
+Launch InDir(const std::string& cwd, std::vector<std::string> args);
+
 Outcome Execute(const Launch& l);
+
+// The CR LF lines of text; a last line without its end is kept too.
+std::vector<std::string> Lines(const std::string& text);
 
 // A ranking row built independently of the program, with printf; a null
 // name is an absent rank.
