@@ -1,15 +1,34 @@
-// Texts that stand in for the host's counted strings.
+// Counted strings, the host's text type: a length (0 to 255) and that many
+// 8-bit characters. Joining keeps the first 255 characters of the result.
+// A text that lost characters that way says so in cut: it is only ever
+// shown, never used as a file name, because the characters kept may name
+// another file.
 #pragma once
 
-#include <string>
+#include <stddef.h>
+#include <stdint.h>
 
-constexpr size_t kTextMax = 255;
+constexpr unsigned kTextMax = 255;
 
-// a + b, keeping the first 255 characters, as the host's strings do.
-inline std::string JoinText(const std::string& a, const std::string& b)
-{
-	std::string s = a + b;
-	if (s.size() > kTextMax)
-		s.resize(kTextMax);
-	return s;
-}
+struct Text {
+	uint8_t len = 0;
+	bool cut = false;
+	char c[kTextMax];
+};
+
+// t becomes the n characters at s (their first 255).
+void SetText(Text& t, const char* s, unsigned n);
+
+// Appends the n characters at s to t, keeping its first 255.
+void AddText(Text& t, const char* s, unsigned n);
+
+// Appends the NUL-terminated z.
+void AddZ(Text& t, const char* z);
+
+// Appends u, whose cut carries over.
+void AddText(Text& t, const Text& u);
+
+// Same length and same characters; case matters.
+bool SameText(const Text& a, const Text& b);
+
+unsigned ZLen(const char* z);

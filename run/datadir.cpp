@@ -2,7 +2,7 @@
 
 #include "platform/env.h"
 #include "platform/recfile.h"
-#include "platform/text.h"
+#include "platform/join.h"
 #include "run/messages.h"
 
 std::string ReadDataDirectory(const std::string& node)

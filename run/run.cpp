@@ -3,7 +3,7 @@
 #include "bulletin/bulletin.h"
 #include "platform/env.h"
 #include "platform/process.h"
-#include "platform/text.h"
+#include "platform/join.h"
 #include "platform/textfile.h"
 #include "run/datadir.h"
 #include "run/messages.h"

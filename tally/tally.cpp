@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/text.h"
+#include "platform/join.h"
 
 RecFile g_tally;
 TallyRecord g_tallyrec;

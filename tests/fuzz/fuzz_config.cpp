@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/dospath.h"
-#include "platform/text.h"
+#include "platform/join.h"
 #include "run/datadir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

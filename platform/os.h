@@ -1,0 +1,125 @@
+// The services of the operating system that the program uses, and the only
+// way the rest of the program reaches it. One implementation stands behind
+// it for each system (platform/posix for Linux, platform/dos for DOS);
+// nothing above this header knows which one it runs on.
+//
+// Every operation either does what it says or ends the run through the
+// fatal stop, so callers never see an error: the stop writes
+// "Runtime error NNN at FFFF:OOOO." CR LF to standard output and exits with
+// the code, where FFFF names the file (the file argument of the operation,
+// from platform/where.h) and OOOO the operation that failed.
+//
+// Freestanding: this header needs no standard library.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/text.h"
+#include "platform/where.h"
+
+// --- Process ---
+
+// Readies the process for a run; argc and argv are main's (unused where
+// the system keeps the command line elsewhere).
+void StartProcess(int argc, char** argv);
+
+// Ends a run that did not fail, with status.
+[[noreturn]] void ExitProcess(int status);
+
+// The fatal stop: held writes of the record files still open are written
+// back as far as they go (a failure there is not reported), then the
+// runtime error line for code at where goes to standard output, and the
+// process exits with code.
+[[noreturn]] void Fatal(int code, Where where);
+
+// --- Command line and environment ---
+
+// Argument k (1-based) into out; a missing argument reads as empty text.
+void GetArg(int k, Text& out);
+
+// The value of the variable whose name is name with a to z upper-cased;
+// a missing variable reads as empty text.
+void GetEnv(const char* name, Text& out);
+
+// --- Files of fixed-size records ---
+//
+// Positions and sizes count whole records (bytes divided by the record
+// size, rounded down); the end of the file is reached when the byte
+// position reaches the file's size in bytes. Records are served from a
+// cache of the file's blocks of fixed size; writes are held there until
+// FlushRec, CloseRec, the eviction of their block, or the fatal stop.
+//
+// A path is a DOS path. A path that lost characters to the 255-character
+// limit (Text::cut) names no file: "path not found". Only regular files
+// are opened. A create refuses ("access denied") a path that names a file
+// this run has opened before, so that no run writes over its own inputs.
+
+typedef uint32_t RecNo;
+
+struct RecFile {
+	int id = -1;	// the platform's own
+};
+
+// Opens the existing file at path for reading.
+void OpenRec(RecFile& f, const Text& path, unsigned recsize, uint16_t file);
+
+// Creates the file at path for reading and writing, empty, replacing any
+// file of that name.
+void CreateRec(RecFile& f, const Text& path, unsigned recsize, uint16_t file);
+
+RecNo RecCount(RecFile& f);
+RecNo RecPos(RecFile& f);
+bool RecEof(RecFile& f);
+void SeekRec(RecFile& f, RecNo k);
+
+// Reads n records at the position into buf and advances past them; fewer
+// than n whole records before the end of the file is a short read (100).
+void ReadRecs(RecFile& f, void* buf, unsigned n);
+
+// Writes n records from buf at the position and advances past them,
+// extending the file where they pass its end.
+void WriteRecs(RecFile& f, const void* buf, unsigned n);
+
+// Record k (k < RecCount) where it lies in memory, and in *run the number
+// of records from k that follow it there (at least 1), to the end of its
+// block or of the file. The pointer stays valid until the next operation
+// on f other than PeekRecs and MarkWritten, and across one PeekRecs of
+// another block: the block of the access before always stays. A caller
+// that changes records there calls MarkWritten with a pointer into them
+// before the next operation on f.
+uint8_t* PeekRecs(RecFile& f, RecNo k, unsigned* run);
+void MarkWritten(RecFile& f, const uint8_t* p);
+
+// Writes every held write to the file.
+void FlushRec(RecFile& f);
+
+// Flushes and closes the file.
+void CloseRec(RecFile& f);
+
+// Deletes the file that f named; f is closed.
+void EraseRec(RecFile& f);
+
+// --- Text output ---
+
+struct TextFile {
+	int id = -1;	// the platform's own
+};
+
+// Creates the text file at path, emptying an existing one; the same rules
+// for paths as for record files.
+void CreateText(TextFile& t, const Text& path, uint16_t file);
+
+// Makes t write to standard output.
+void AttachStdout(TextFile& t);
+
+void WriteText(TextFile& t, const char* s, unsigned n);
+
+// Writes what t holds and closes it, unless it is standard output.
+void CloseText(TextFile& t);
+
+// Console text for the operator, written at once; not standard output.
+void ConsoleWrite(const char* s, unsigned n);
+
+// Ends a console line: CR LF.
+void ConsoleEnd();
