@@ -36,11 +36,11 @@ int DosError(int err, const std::string& path, bool writing)
 	case ETXTBSY:
 		return kDosAccessDenied;
 	case EBADF:
-		return 6;	// invalid handle
+		return kDosBadHandle;
 	case ENOMEM:
-		return 8;	// insufficient memory
+		return kDosNoMemory;
 	case ESPIPE:
-		return 25;	// seek error
+		return kDosSeekError;
 	case EIO:
 		return writing ? 29 : 30;	// write fault, read fault
 	case EPIPE:

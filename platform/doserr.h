@@ -9,6 +9,9 @@ constexpr int kDosFileNotFound = 2;
 constexpr int kDosPathNotFound = 3;
 constexpr int kDosTooManyOpen = 4;
 constexpr int kDosAccessDenied = 5;
+constexpr int kDosBadHandle = 6;
+constexpr int kDosNoMemory = 8;
+constexpr int kDosSeekError = 25;
 constexpr int kDosShortRead = 100;
 constexpr int kDosShortWrite = 101;
 

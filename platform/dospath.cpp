@@ -3,6 +3,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -56,6 +57,7 @@ bool ResolveDosPath(const std::string& dos, std::string* linux)
 		return false;
 	std::string rest = dos;
 	std::string out;
+	bool drive = false;
 	if (dos.size() >= 2 && dos[1] == ':' &&
 	    ((dos[0] >= 'A' && dos[0] <= 'Z') || (dos[0] >= 'a' && dos[0] <= 'z'))) {
 		std::string var = "VARNOXEL_DRIVE_";
@@ -64,11 +66,15 @@ bool ResolveDosPath(const std::string& dos, std::string* linux)
 		if (out.empty())
 			return false;
 		rest = dos.substr(2);
+		drive = true;
 		while (out.size() > 1 && out.back() == '/')
 			out.pop_back();
 	} else if (!dos.empty() && IsSep(dos[0])) {
 		out = "/";
 	}
+	// Within a drive, ".." is taken as DOS takes it: it goes up by one
+	// directory, and at the drive's root it stays there.
+	std::vector<size_t> up;
 	size_t i = 0;
 	while (i < rest.size()) {
 		if (IsSep(rest[i])) {
@@ -79,15 +85,22 @@ bool ResolveDosPath(const std::string& dos, std::string* linux)
 		while (j < rest.size() && !IsSep(rest[j]))
 			j++;
 		std::string comp = rest.substr(i, j - i);
-		std::string dir = out;
-		std::string name = Match(dir, comp);
+		i = j;
+		if (drive && comp == "..") {
+			if (!up.empty()) {
+				out.resize(up.back());
+				up.pop_back();
+			}
+			continue;
+		}
+		up.push_back(out.size());
+		std::string name = Match(out, comp);
 		if (out.empty())
 			out = name;
 		else if (out.back() == '/')
 			out += name;
 		else
 			out += "/" + name;
-		i = j;
 	}
 	if (!rest.empty() && IsSep(rest.back()) && !out.empty() && out.back() != '/')
 		out += '/';

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/recfile.h"
+
 void FormatRuntimeError(char out[32], int code, Where where)
 {
 	snprintf(out, 32, "Runtime error %03d at %04X:%04X.", code,
@@ -14,6 +16,9 @@ void FormatRuntimeError(char out[32], int code, Where where)
 
 [[noreturn]] void Fatal(int code, Where where)
 {
+	// As the system would on closing the files: the tally keeps what was
+	// counted.
+	WriteBackAll();
 	char line[40];
 	FormatRuntimeError(line, code, where);
 	strcat(line, "\r\n");

@@ -4,10 +4,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/create.h"
 #include "platform/doserr.h"
+#include "platform/inputs.h"
+#include "platform/kernelfs.h"
 #include "platform/sysio.h"
 
 static size_t g_slots = 16;
@@ -19,11 +24,30 @@ void SetCacheShape(size_t slots, size_t blockbytes)
 	g_blockbytes = blockbytes;
 }
 
+// The record files open now, for the fatal stop's write-back.
+static RecFile* g_open[4];
+
+static void Register(RecFile* f)
+{
+	for (RecFile*& slot : g_open)
+		if (slot == nullptr || slot == f) {
+			slot = f;
+			return;
+		}
+}
+
+static void Unregister(RecFile* f)
+{
+	for (RecFile*& slot : g_open)
+		if (slot == f)
+			slot = nullptr;
+}
+
 static void Setup(RecFile& f, int fd, const std::string& path, size_t recsize,
-    uint16_t tag)
+    Where where)
 {
 	f.fd = fd;
-	f.tag = tag;
+	f.tag = where.file;
 	f.path = path;
 	f.recsize = recsize;
 	f.blockrecs = std::max<size_t>(g_blockbytes / recsize, 1);
@@ -32,31 +56,62 @@ static void Setup(RecFile& f, int fd, const std::string& path, size_t recsize,
 	f.clock = 0;
 	f.nslots = g_slots;
 	// Left uninitialised, so that only the blocks in use become resident.
-	f.mem.reset(new uint8_t[f.nslots * f.blockbytes]);
-	f.slots.reset(new CacheSlot[f.nslots]);
+	f.mem.reset(new (std::nothrow) uint8_t[f.nslots * f.blockbytes]);
+	f.slots.reset(new (std::nothrow) CacheSlot[f.nslots]);
+	if (f.mem == nullptr || f.slots == nullptr)
+		Fatal(kDosNoMemory, where);
 	for (size_t i = 0; i < f.nslots; i++)
 		f.slots[i].data = f.mem.get() + i * f.blockbytes;
 	f.last = nullptr;
+	Register(&f);
+}
+
+// The code for a file that is not one to read records from, or 0: a pipe
+// or a socket has no size to read to (a seek error), and a directory, a
+// device or a file of the kernel's own, whose size says nothing of what it
+// holds, is access denied, as a device is on DOS.
+static int NotRegular(int fd, const struct stat& st)
+{
+	if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+		return kDosSeekError;
+	if (!S_ISREG(st.st_mode))
+		return kDosAccessDenied;
+	struct statfs fs;
+	if (fstatfs(fd, &fs) == 0 && KernelFs(fs.f_type))
+		return kDosAccessDenied;
+	return 0;
 }
 
 void OpenRec(RecFile& f, const std::string& dos, size_t recsize, uint16_t tag)
 {
-	std::string path = Resolve(dos, {tag, kOpOpen});
-	int fd = OpenFully(path, O_RDONLY, {tag, kOpOpen});
+	Where where = {tag, kOpOpen};
+	std::string path = Resolve(dos, where);
+	// Without waiting for a writer, should the path be a pipe.
+	int fd = TryOpen(path, O_RDONLY | O_NONBLOCK);
 	struct stat st;
+	if (fd < 0 && errno == ENXIO && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+		Fatal(kDosSeekError, where);
+	if (fd < 0)
+		Fatal(DosError(errno, path, false), where);
 	if (fstat(fd, &st) != 0)
 		Fatal(DosError(errno, path, false), {tag, kOpSize});
-	if (S_ISDIR(st.st_mode))
-		Fatal(kDosAccessDenied, {tag, kOpOpen});
-	Setup(f, fd, path, recsize, tag);
+	if (int code = NotRegular(fd, st))
+		Fatal(code, where);
+	RememberFile(st);
+	Setup(f, fd, path, recsize, where);
 	f.size = f.ondisk = static_cast<uint64_t>(st.st_size);
 }
 
 void CreateRec(RecFile& f, const std::string& dos, size_t recsize, uint16_t tag)
 {
-	std::string path = Resolve(dos, {tag, kOpCreate});
-	int fd = OpenFully(path, O_RDWR | O_CREAT | O_TRUNC, {tag, kOpCreate});
-	Setup(f, fd, path, recsize, tag);
+	Where where = {tag, kOpCreate};
+	std::string path = Resolve(dos, where);
+	int fd = CreateWorkFile(path, where);
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		Fatal(DosError(errno, path, false), {tag, kOpSize});
+	RememberFile(st);
+	Setup(f, fd, path, recsize, where);
 	f.size = f.ondisk = 0;
 }
 
@@ -119,9 +174,9 @@ static CacheSlot& Slot(RecFile& f, uint64_t b)
 		    std::min<uint64_t>(f.blockbytes, f.ondisk - start));
 		got = ReadFully(f.fd, victim->data, want, static_cast<int64_t>(start),
 		    {f.tag, kOpRead}, f.path);
-		// A file that shrank under the run reads short from here on.
+		// The file shrank under the run: what it held is gone.
 		if (got < want)
-			f.size = f.ondisk = start + got;
+			Fatal(kDosShortRead, {f.tag, kOpRead});
 	}
 	memset(victim->data + got, 0, f.blockbytes - got);
 	victim->block = b;
@@ -236,6 +291,7 @@ void CloseRec(RecFile& f)
 {
 	FlushRec(f);
 	CloseFully(f.fd, {f.tag, kOpClose}, f.path);
+	Unregister(&f);
 	f.fd = -1;
 	f.mem.reset();
 	f.slots.reset();
@@ -246,4 +302,21 @@ void EraseFile(const std::string& path, uint16_t tag)
 {
 	if (unlink(path.c_str()) != 0)
 		Fatal(DosError(errno, path, true), {tag, kOpDelete});
+}
+
+void WriteBackAll()
+{
+	for (RecFile* f : g_open) {
+		if (f == nullptr)
+			continue;
+		for (size_t i = 0; i < f->nslots; i++) {
+			CacheSlot& s = f->slots[i];
+			if (!s.used || !s.dirty)
+				continue;
+			uint64_t start = s.block * f->blockbytes;
+			uint64_t end = std::min<uint64_t>(start + f->blockbytes, f->size);
+			if (!TryWrite(f->fd, s.data, end - start, static_cast<int64_t>(start)))
+				break;
+		}
+	}
 }

@@ -50,12 +50,13 @@ struct RecFile {
 // about blockbytes bytes each (at least one record, at least two slots).
 void SetCacheShape(size_t slots, size_t blockbytes);
 
-// Opens the existing file at DOS path dos for reading. A directory is
-// refused with "access denied", as on DOS.
+// Opens the existing regular file at DOS path dos for reading, without
+// waiting should it be a pipe. A pipe or socket is refused with "seek
+// error", a directory or a device with "access denied", as on DOS.
 void OpenRec(RecFile& f, const std::string& dos, size_t recsize, uint16_t tag);
 
-// Creates the file at dos for reading and writing, empty, replacing any
-// file of that name.
+// Creates the work file at dos for reading and writing, empty, replacing
+// any file of that name, private and locked (see CreateWorkFile).
 void CreateRec(RecFile& f, const std::string& dos, size_t recsize, uint16_t tag);
 
 uint64_t RecCount(const RecFile& f);
@@ -84,6 +85,10 @@ void FlushRec(RecFile& f);
 
 // Flushes and closes the file.
 void CloseRec(RecFile& f);
+
+// Writes back what the record files open now hold in their caches, as far
+// as it goes, for the fatal stop; a failure is not reported.
+void WriteBackAll();
 
 // Deletes the file at the Linux path.
 void EraseFile(const std::string& path, uint16_t tag);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 #include "platform/doserr.h"
@@ -26,6 +27,22 @@ void WriteFully(int fd, const void* buf, size_t n, int64_t off, Where where,
 	}
 }
 
+bool TryWrite(int fd, const void* buf, size_t n, int64_t off)
+{
+	const char* p = static_cast<const char*>(buf);
+	while (n > 0) {
+		ssize_t w = pwrite(fd, p, n, off);
+		if (w < 0 && errno == EINTR)
+			continue;
+		if (w <= 0)
+			return false;
+		p += w;
+		n -= static_cast<size_t>(w);
+		off += w;
+	}
+	return true;
+}
+
 size_t ReadFully(int fd, void* buf, size_t n, int64_t off, Where where,
     const std::string& path)
 {
@@ -45,15 +62,21 @@ size_t ReadFully(int fd, void* buf, size_t n, int64_t off, Where where,
 	return got;
 }
 
-int OpenFully(const std::string& path, int flags, Where where)
+int TryOpen(const std::string& path, int flags, unsigned mode)
 {
 	for (;;) {
-		int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-		if (fd >= 0)
+		int fd = open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+		if (fd >= 0 || errno != EINTR)
 			return fd;
-		if (errno != EINTR)
-			Fatal(DosError(errno, path, (flags & O_ACCMODE) != O_RDONLY), where);
 	}
+}
+
+int OpenFully(const std::string& path, int flags, Where where)
+{
+	int fd = TryOpen(path, flags, 0666);
+	if (fd < 0)
+		Fatal(DosError(errno, path, (flags & O_ACCMODE) != O_RDONLY), where);
+	return fd;
 }
 
 void CloseFully(int fd, Where where, const std::string& path)
@@ -67,7 +90,11 @@ void CloseFully(int fd, Where where, const std::string& path)
 std::string Resolve(const std::string& dos, Where where)
 {
 	std::string path;
-	if (!ResolveDosPath(dos, &path))
-		Fatal(kDosPathNotFound, where);
+	try {
+		if (!ResolveDosPath(dos, &path))
+			Fatal(kDosPathNotFound, where);
+	} catch (const std::bad_alloc&) {
+		Fatal(kDosNoMemory, where);
+	}
 	return path;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/create.h"
 #include "platform/sysio.h"
 
 static constexpr size_t kTextBuffer = 16 * 1024;
@@ -10,7 +11,7 @@ static constexpr size_t kTextBuffer = 16 * 1024;
 void CreateText(TextFile& t, const std::string& dos, uint16_t tag)
 {
 	t.path = Resolve(dos, {tag, kOpCreate});
-	t.fd = OpenFully(t.path, O_WRONLY | O_CREAT | O_TRUNC, {tag, kOpCreate});
+	t.fd = CreateOutputFile(t.path, {tag, kOpCreate});
 	t.tag = tag;
 	t.owned = true;
 	t.buf.clear();

@@ -130,6 +130,43 @@ TEST_F(Run, CompleteRunToFile)
 	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"download.dat", "out.bbs"}));
 }
 
+// The whole bulletin, byte for byte, art and signature included.
+TEST_F(Run, BulletinBytes)
+{
+	std::vector<std::string> paths;
+	for (int i = 0; i < 3; i++)
+		paths.push_back("C:\\FILES\\GAMES\\FOO.ZIP");
+	paths.push_back("C:\\UTIL\\ABCDEFGH.ARJ");
+	Log("dl", paths);
+	Outcome o = Go({"1", "", "dl"});
+	ASSERT_EQ(o.status, 0) << o.out;
+	const char* const want[] = {
+		"@CLS@@X07  __   __    __     _____   _   _    ___   __  __  ____   _                   ",
+		"  \\ \\ / /   /  \\   |  _  ) | \\ | |  / _ \\  \\ \\/ / |  __| | |     top twenty   ",
+		"   \\ V /   / /\\ \\  |    /  |  \\| | | (_) |  >  <  |  _|  | |__   downloads    ",
+		"    \\_/   /_/  \\_\\ |_|\\_\\  |_|\\__|  \\___/  /_/\\_\\ |____| |____|               @X03/",
+		"@X01-@X03\\@X01-----------------@X07 ----/@X01 -----------------------------------@X07 ----/ @X01---------@X03/@X01-",
+		"@X03  \\",
+		"   @X05 1@X02.@X03 -  @X07FOO.ZIP     @X03   -@X05    3@X03 gets.@X05     11@X02.@X03 -                 -@X05    0@X03 gets.",
+		"   @X05 2@X02.@X03 -  @X07ABCDEFGH.ARJ@X03   -@X05    1@X03 gets.@X05     12@X02.@X03 -                 -@X05    0@X03 gets.",
+		"   @X05 3@X02.@X03 -                 -@X05    0@X03 gets.@X05     13@X02.@X03 -                 -@X05    0@X03 gets.",
+		"   @X05 4@X02.@X03 -                 -@X05    0@X03 gets.@X05     14@X02.@X03 -                 -@X05    0@X03 gets.",
+		"   @X05 5@X02.@X03 -                 -@X05    0@X03 gets.@X05     15@X02.@X03 -                 -@X05    0@X03 gets.",
+		"   @X05 6@X02.@X03 -                 -@X05    0@X03 gets.@X05     16@X02.@X03 -                 -@X05    0@X03 gets.",
+		"   @X05 7@X02.@X03 -                 -@X05    0@X03 gets.@X05     17@X02.@X03 -                 -@X05    0@X03 gets.",
+		"   @X05 8@X02.@X03 -                 -@X05    0@X03 gets.@X05     18@X02.@X03 -                 -@X05    0@X03 gets.",
+		"   @X05 9@X02.@X03 -                 -@X05    0@X03 gets.@X05     19@X02.@X03 -                 -@X05    0@X03 gets.",
+		"   @X0510@X02.@X03 -                 -@X05    0@X03 gets.@X05     20@X02.@X03 -                 -@X05    0@X03 gets.",
+		"@X03                                                                            \\",
+		"@X01-@X03/@X01---------------------------------------------------------------------------@X03\\@X01-",
+		"@X03/@X05    v a r n o x e l   1 . 0 .@X07",
+	};
+	std::string bulletin;
+	for (const char* line : want)
+		bulletin += std::string(line) + "\r\n";
+	EXPECT_EQ(o.out, bulletin);
+}
+
 TEST_F(Run, RowLengths)
 {
 	std::vector<std::string> paths;
@@ -312,12 +349,16 @@ TEST_F(Run, NodeTextNamesTheTallyVerbatim)
 	}
 }
 
-TEST_F(Run, EnvironmentIsNotNeededWithALogPath)
+TEST_F(Run, TheHostIsNotConsultedWithALogPath)
 {
+	// A home that does not exist: reading its configuration would stop
+	// the run.
 	Log("dl", {"A"});
 	Launch l = Cmd({"1", "", "dl"});
-	l.env = {};
-	EXPECT_EQ(Execute(l).status, 0);
+	l.env = {{"DESIRE", s / "nohome"}, {"SYSTEM", s / "nosys"}};
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 0) << o.out;
+	EXPECT_EQ(AfterBanner(o.err), Complete(""));
 }
 
 // --- the data directory lookup ---
@@ -329,7 +370,7 @@ protected:
 	{
 		MakeDir(s / home);
 		MakeDir(s / "data");
-		WriteFileBytes(s / home + "/config.1", ConfigBytes(s / "data", configsize));
+		WriteFileBytes(s / home + "/config.1", ConfigFixture(s / "data", configsize));
 		Log("data/download.dat", {"C:\\Z\\Z.ZIP"});
 	}
 
@@ -409,7 +450,7 @@ TEST_F(Lookup, ConfigurationSizes)
 	EXPECT_EQ(o.out, "Runtime error 100 at 0001:0003.\r\n");
 	EXPECT_EQ(AfterBanner(o.err), "");
 	for (size_t size : {10000, 10001, 70000}) {
-		WriteFileBytes(s / "home/config.1", ConfigBytes(s / "data", size));
+		WriteFileBytes(s / "home/config.1", ConfigFixture(s / "data", size));
 		o = GoEnv({{"DESIRE", s / "home"}});
 		EXPECT_EQ(o.status, 0) << size;
 	}
@@ -418,7 +459,7 @@ TEST_F(Lookup, ConfigurationSizes)
 TEST_F(Lookup, EmptyDataDirectoryLooksAtTheRoot)
 {
 	MakeDir(s / "home");
-	WriteFileBytes(s / "home/config.1", ConfigBytes("", 10000));
+	WriteFileBytes(s / "home/config.1", ConfigFixture("", 10000));
 	Outcome o = GoEnv({{"DESIRE", s / "home"}});
 	EXPECT_EQ(o.status, 2);
 	EXPECT_EQ(o.out, "Runtime error 002 at 0002:0001.\r\n");
@@ -431,9 +472,9 @@ TEST_F(Lookup, UpperCaseFilesBehindADriveLetter)
 	MakeDir(s / "c");
 	MakeDir(s / "c/BBS");
 	MakeDir(s / "c/BBS/DATA");
-	WriteFileBytes(s / "c/BBS/CONFIG.1", ConfigBytes("C:\\BBS\\DATA", 10000));
+	WriteFileBytes(s / "c/BBS/CONFIG.1", ConfigFixture("C:\\BBS\\DATA", 10000));
 	WriteFileBytes(s / "c/BBS/DATA/DOWNLOAD.DAT", LogBytes({"C:\\Z\\Z.ZIP"}));
-	for (const char* home : {"C:\\BBS", "c:\\bbs", "C:/BBS/"}) {
+	for (const char* home : {"C:\\BBS", "c:\\bbs", "C:/BBS/", "C:\\..\\..\\BBS", "C:\\BBS\\DATA\\..\\..\\..\\BBS"}) {
 		Outcome o = GoEnv({{"DESIRE", home}, {"VARNOXEL_DRIVE_C", s / "c"}});
 		EXPECT_EQ(o.status, 0) << home << o.out;
 		ExpectBulletin(o.out, ZRows());
@@ -487,9 +528,9 @@ TEST_F(Run, PartialRecordAfterTheWholeOnes)
 	EXPECT_EQ(o.out, "Runtime error 100 at 0002:0003.\r\n");
 	EXPECT_EQ(AfterBanner(o.err), kReading);
 	EXPECT_FALSE(Exists(s / "out"));
-	// The tally stays behind; its counts are held in memory until the
-	// phase ends, so what it holds on disk is not the run's result.
-	EXPECT_TRUE(Exists(s / "varnoxel.1"));
+	// The tally stays behind with every whole record counted.
+	EXPECT_EQ(ReadFile(s / "varnoxel.1"),
+	    std::string("\x05" "A.ZIP\0\0\0\0\0\0\0" "\x02\0" "\x05" "B.ZIP\0\0\0\0\0\0\0" "\x01\0", 30));
 }
 
 // The bulletin phase stops where the bulletin cannot be made or written;
@@ -539,6 +580,20 @@ TEST_F(Run, StandardOutputThatFails)
 		EXPECT_EQ(o.status, c.status);
 		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
 	}
+}
+
+TEST_F(Run, ClosedStandardInputAndOutput)
+{
+	// Both descriptors are filled before any file is opened, so the tally
+	// cannot take the place of standard output and receive the bulletin.
+	Log("dl", {"A"});
+	Launch l = Cmd({"1", "", "dl"});
+	l.close_stdin = true;
+	l.close_stdout = true;
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 6);
+	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
+	EXPECT_EQ(ReadFile(s / "varnoxel.1"), std::string("\x01" "A" "\0\0\0\0\0\0\0\0\0\0\0" "\x01\0", 15));
 }
 
 TEST_F(Run, ClosedStandardError)

@@ -72,7 +72,7 @@ std::vector<Fault> FaultsFor(const std::string& op)
 	if (op == "read")
 		return {{"5", 30}, {"9", 6}, {"eof", 100}, {"short", 0}};
 	if (op == "write")
-		return {{"28", 101}, {"5", 29}, {"27", 101}, {"32", 29}, {"short", 0}};
+		return {{"28", 101}, {"5", 29}, {"27", 101}, {"32", 29}, {"short", 0}, {"zero", 101}};
 	if (op == "close")
 		return {{"5", 29}};
 	if (op == "delete")
@@ -107,7 +107,7 @@ protected:
 		MakeDir(s / "home");
 		MakeDir(s / "data");
 		MakeDir(s / "run");
-		config = ConfigBytes(s / "data", 12000);
+		config = ConfigFixture(s / "data", 12000);
 		WriteFileBytes(s / "home/config.1", config);
 		log = LogBytes(GeneratePaths(2000, 300, true, 7));
 		WriteFileBytes(s / "data/download.dat", log);

@@ -5,8 +5,9 @@
 //                           "INDEX OP FD RESULT PATH" (PATH for open and unlink)
 //   VARNOXEL_FAULT_AT=N     call N (from 1) fails ...
 //   VARNOXEL_FAULT=E        ... with errno E, or "short" (a read or write that
-//                           moves half the bytes) or "eof" (a read that
-//                           finds the end of the file)
+//                           moves half the bytes), "eof" (a read that
+//                           finds the end of the file) or "zero" (a write
+//                           that stores nothing and reports no error)
 // Only calls made after the program's own code has started are counted:
 // the dynamic loader's are not seen here.
 #include <cerrno>
@@ -64,7 +65,8 @@ bool Hit(long* index)
 	if (!g_ready)
 		return false;
 	*index = ++g_count;
-	if (*index != g_at || strcmp(g_fault, "short") == 0 || strcmp(g_fault, "eof") == 0)
+	if (*index != g_at || strcmp(g_fault, "short") == 0 || strcmp(g_fault, "eof") == 0 ||
+	    strcmp(g_fault, "zero") == 0)
 		return false;
 	errno = atoi(g_fault);
 	return true;
@@ -95,7 +97,7 @@ ssize_t Move(const char* op, bool reading, int fd, size_t n, Call call)
 	ssize_t r;
 	if (Hit(&i))
 		r = -1;
-	else if (reading && Special(i, "eof"))
+	else if ((reading && Special(i, "eof")) || (!reading && Special(i, "zero")))
 		r = 0;
 	else
 		r = call(Special(i, "short") && n > 1 ? n / 2 : n);

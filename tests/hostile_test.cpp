@@ -146,7 +146,7 @@ TEST_F(Hostile, DataDirectoryLengthPastItsText)
 	// The length byte says 255; the directory's text is followed by the
 	// host's own bytes, which become part of the path.
 	MakeDir(s / "home");
-	std::string cfg = ConfigBytes(s / "home", 10000);
+	std::string cfg = ConfigFixture(s / "home", 10000);
 	cfg[723] = static_cast<char>(255);
 	WriteFileBytes(s / "home/config.1", cfg);
 	WriteFileBytes(s / "dl", LogBytes({"A"}));
@@ -157,7 +157,7 @@ TEST_F(Hostile, DataDirectoryLengthPastItsText)
 	EXPECT_EQ(o.out.substr(0, 14), "Runtime error ");
 	EXPECT_EQ(o.out.substr(17), " at 0002:0001.\r\n");
 	// A NUL in the directory cuts nothing short: no Linux name holds one.
-	cfg = ConfigBytes(s / "home", 10000);
+	cfg = ConfigFixture(s / "home", 10000);
 	std::string dir = s.dir + std::string("\0", 1) + "x";
 	cfg[723] = static_cast<char>(dir.size());
 	cfg.replace(724, dir.size(), dir);

@@ -99,6 +99,12 @@ TEST_F(DosPath, Table)
 		{s / "BBS/CONFIG.1", s / "BBS/CONFIG.1"},
 		{s / "bbs\\config.1", s / "BBS/CONFIG.1"},
 		{"C:\\BBS\\", s / "BBS/"},
+		// ".." goes up within the drive and stays at its root.
+		{"C:\\..\\BBS\\CONFIG.1", s / "BBS/CONFIG.1"},
+		{"C:\\..\\..\\..", s.dir},
+		{"C:\\BBS\\..\\..\\BBS\\Data\\..\\CONFIG.1", s / "BBS/CONFIG.1"},
+		{"E:\\..\\CONFIG.1", s / "BBS/CONFIG.1"},
+		{"C:\\BBS\\..\\", s.dir + "/"},
 		{"relative/name", "relative/name"},
 		{"plain", "plain"},
 		{"./plain", "./plain"},
@@ -180,6 +186,38 @@ TEST_F(Records, SizeCountsWholeRecords)
 	CloseRec(f);
 }
 
+// A file cut short by another process while the run reads it: the read
+// that finds its data gone is a short read, at once.
+TEST_F(Records, FileThatShrinksUnderTheRun)
+{
+	SetCacheShape(2, 10);
+	std::string all;
+	for (int i = 0; i < 40; i++) {
+		char rec[6];
+		snprintf(rec, sizeof rec, "r%04d", i);
+		all += rec;
+	}
+	for (bool peek : {false, true}) {
+		WriteFileBytes(s / "r", all);
+		RecFile f;
+		OpenRec(f, s / "r", 5, 0x0002);
+		char buf[5];
+		ReadRecs(f, buf, 1);
+		ASSERT_EQ(truncate((s / "r").c_str(), 12), 0);
+		EXPECT_EXIT(
+		    {
+			    alarm(10);
+			    uint64_t run;
+			    if (peek)
+				    PeekRecs(f, 30, &run);
+			    SeekRec(f, 30);
+			    ReadRecs(f, buf, 1);
+		    },
+		    ::testing::ExitedWithCode(100), "");
+		CloseRec(f);
+	}
+}
+
 TEST_F(Records, Failures)
 {
 	RecFile f;
@@ -188,13 +226,9 @@ TEST_F(Records, Failures)
 	EXPECT_EXIT(OpenRec(f, s.dir, 1, 0x0002), ::testing::ExitedWithCode(5), "");
 	EXPECT_EXIT(CreateRec(f, s.dir, 1, 0x0003), ::testing::ExitedWithCode(5), "");
 	EXPECT_EXIT(CreateRec(f, "Q:\\X", 1, 0x0003), ::testing::ExitedWithCode(3), "");
-	EXPECT_EXIT(
-	    {
-		    CreateRec(f, "/dev/full", 1, 0x0003);
-		    WriteRecs(f, "abc", 3);
-		    CloseRec(f);
-	    },
-	    ::testing::ExitedWithCode(101), "");
+	// A device is never taken for a work file, nor removed to make one.
+	EXPECT_EXIT(CreateRec(f, "/dev/full", 1, 0x0003), ::testing::ExitedWithCode(5), "");
+	EXPECT_TRUE(Exists("/dev/full"));
 	EXPECT_EXIT(EraseFile(s / "missing", 0x0003), ::testing::ExitedWithCode(2), "");
 }
 

@@ -49,6 +49,8 @@ static void Child(const Launch& l, int in[2], int out[2], int err[2])
 	// test runner left open, so that descriptor limits mean the same.
 	for (int fd = 3; fd < 1024; fd++)
 		close(fd);
+	if (l.close_stdin)
+		close(0);
 	if (l.close_stdout)
 		close(1);
 	if (l.close_stderr)
@@ -63,6 +65,8 @@ static void Child(const Launch& l, int in[2], int out[2], int err[2])
 		struct rlimit r = {static_cast<rlim_t>(l.fsize), static_cast<rlim_t>(l.fsize)};
 		setrlimit(RLIMIT_FSIZE, &r);
 	}
+	// The alarm outlives exec: a hung run ends with 128 + SIGALRM.
+	alarm(l.timeout);
 	std::vector<char*> argv;
 	for (const std::string& a : l.args)
 		argv.push_back(const_cast<char*>(a.c_str()));
@@ -146,6 +150,17 @@ Outcome Execute(const Launch& l)
 	o.peak_kib = ru.ru_maxrss;
 	o.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
 	return o;
+}
+
+std::string ConfigFixture(const std::string& datadir, size_t size)
+{
+	std::string b(std::max<size_t>(size, 724 + datadir.size()), '\0');
+	for (size_t i = 0; i < b.size(); i++)
+		b[i] = static_cast<char>(0x80 | (i * 7 & 0x7F));
+	b[723] = static_cast<char>(datadir.size());
+	b.replace(724, datadir.size(), datadir);
+	b.resize(size);
+	return b;
 }
 
 std::string ReadFile(const std::string& path)

@@ -25,12 +25,14 @@ struct Launch {
 	std::string cwd;
 	std::map<std::string, std::string> env;	// the whole environment
 	std::string in;			// standard input
+	bool close_stdin = false;
 	bool close_stdout = false;
 	bool close_stderr = false;
 	bool stdout_to_full = false;	// standard output on /dev/full
 	bool close_stdout_read = false;	// a reader that has gone: a broken pipe
 	int nofile = -1;		// RLIMIT_NOFILE, when >= 0
 	long long fsize = -1;		// RLIMIT_FSIZE in bytes, when >= 0
+	unsigned timeout = 120;		// seconds before SIGALRM ends a run that hangs
 };
 
 // A launch of args (args[0] the program) in the directory cwd.
@@ -48,6 +50,12 @@ std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned 
 // The ten ranking rows that the bulletin of log (its whole records) must
 // hold, worked out with a map and a stable sort.
 std::vector<std::string> ModelRows(const std::string& log);
+
+// A node configuration file of size bytes whose data directory is datadir,
+// made here with the layout's offsets written out (the length at 723, the
+// text from 724), so that a wrong offset in the program is caught rather
+// than shared. The host's own bytes around it are neither zero nor text.
+std::string ConfigFixture(const std::string& datadir, size_t size);
 
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/inputs.h"
 #include "platform/recfile.h"
 #include "tally/log.h"
 #include "tally/rank.h"
@@ -68,6 +69,7 @@ protected:
 	{
 		ASSERT_NE(getcwd(old, sizeof old), nullptr);
 		ASSERT_EQ(chdir(s.dir.c_str()), 0);
+		ForgetRunFiles();
 		CreateTally("1");
 	}
 
@@ -211,6 +213,26 @@ TEST_F(Tally, SortedTallyIsReadButNotWritten)
 		EXPECT_FALSE(g_tally.slots[i].used && g_tally.slots[i].dirty) << i;
 }
 
+// A tally larger than the cache, emptied by another process during the
+// count: the lookup stops with a short read instead of running on.
+TEST_F(Tally, TallyCutShortDuringTheCount)
+{
+	CloseTally();
+	SetCacheShape(2, 4 * kTallyRecordSize);
+	ForgetRunFiles();
+	CreateTally("1");
+	for (int i = 0; i < 40; i++)
+		CountDownload("N" + std::to_string(i));
+	FlushTally();
+	ASSERT_EQ(truncate((s / "varnoxel.1").c_str(), 0), 0);
+	EXPECT_EXIT(
+	    {
+		    alarm(10);
+		    CountDownload("N39");
+	    },
+	    ::testing::ExitedWithCode(100), "");
+}
+
 // Random logs against the model, with the cache as it is and with one far
 // smaller than the tally, so that blocks come and go during both the count
 // and the sort.
@@ -221,6 +243,7 @@ TEST_F(Tally, AgreesWithTheModel)
 			CloseTally();
 			if (slots < 16)
 				SetCacheShape(slots, kTallyRecordSize * (seed + 1));
+			ForgetRunFiles();
 			CreateTally("1");
 			std::mt19937_64 rng(seed);
 			std::vector<std::string> names;
@@ -245,6 +268,7 @@ TEST_F(Tally, AgreesWithTheModel)
 				EXPECT_EQ(TallyName(r), want[k].name);
 				EXPECT_EQ(TallyCount(r), want[k].count);
 			}
+			ForgetRunFiles();
 			CreateTally("1");
 		}
 	}

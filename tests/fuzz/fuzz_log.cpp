@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "bulletin/bulletin.h"
+#include "platform/inputs.h"
 #include "platform/recfile.h"
 #include "tally/log.h"
 #include "tally/rank.h"
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		// A small cache, so that blocks come and go.
 		SetCacheShape(2, 4 * kTallyRecordSize);
 	}
+	ForgetRunFiles();
 	CreateRec(g_tally, scratch + "/varnoxel.1", kTallyRecordSize, kTallyFile);
 	size_t n = size / kLogRecordSize;
 	for (size_t i = 0; i < n; i++) {

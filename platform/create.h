@@ -1,0 +1,20 @@
+// Creating files safely where other accounts may write.
+#pragma once
+
+#include <string>
+
+#include "platform/fatal.h"
+
+// Creates a work file at the Linux path, empty, replacing what stands
+// there, for reading and writing by this account only, and locks it for
+// this run: a stale file is locked first, so that a file another run
+// holds is never emptied or removed ("access denied"); then it is removed
+// (a link itself, never what it points to) and the new file is made
+// exclusively, without following links, so nothing is written through
+// anything another account placed there. A directory, a device or a pipe
+// at the path is refused ("access denied"), as is a stale file this
+// account could not write. Returns the descriptor.
+int CreateWorkFile(const std::string& path, Where where);
+
+// Creates or empties the file at the Linux path for writing.
+int CreateOutputFile(const std::string& path, Where where);
