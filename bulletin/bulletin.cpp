@@ -1,57 +1,116 @@
 #include "bulletin/bulletin.h"
 
 #include "bulletin/art.h"
-#include "platform/textfile.h"
 
 static TextFile g_bulletin;
 
-std::string Field(unsigned n, size_t width)
+void AddField(Text& t, unsigned n, unsigned width)
 {
-	std::string s = std::to_string(n);
-	if (s.size() < width)
-		s.insert(0, width - s.size(), ' ');
-	return s;
+	char digits[10];
+	unsigned k = 0;
+	do {
+		digits[k++] = static_cast<char>('0' + n % 10);
+		n /= 10;
+	} while (n > 0);
+	for (unsigned i = k; i < width; i++)
+		AddZ(t, " ");
+	while (k > 0)
+		AddText(t, &digits[--k], 1);
 }
 
-std::string RankLabel(unsigned n)
+void AddRankLabel(Text& t, unsigned n)
 {
-	return Field(n, 2);
+	AddField(t, n, 2);
 }
 
-std::string RankingRow(unsigned i, const RankedEntry& left, const RankedEntry& right)
+// A rank's half of a row, from its label to "gets.".
+static void AddHalf(Text& t, unsigned i, const RankedEntry& e)
 {
-	return "   @X05" + RankLabel(i) + "@X02.@X03 -  " + left.cell + "   -@X05" +
-	    Field(left.count, 5) + "@X03 gets.@X05     " + RankLabel(i + 10) +
-	    "@X02.@X03 -  " + right.cell + "   -@X05" + Field(right.count, 5) +
-	    "@X03 gets.";
+	AddRankLabel(t, i);
+	AddZ(t, "@X02.@X03 -  ");
+	AddText(t, e.cell, e.len);
+	AddZ(t, "   -@X05");
+	AddField(t, e.count, 5);
+	AddZ(t, "@X03 gets.");
 }
 
-static void Line(const std::string& s)
+void RankingRow(Text& t, unsigned i, const RankedEntry& left, const RankedEntry& right)
 {
-	WriteText(g_bulletin, s + "\r\n");
+	SetText(t, "   @X05", 7);
+	AddHalf(t, i, left);
+	AddZ(t, "@X05     ");
+	AddHalf(t, i + 10, right);
 }
 
-void WriteBulletin(const std::string& target)
+static void AddRun(Text& t, char c, unsigned n)
 {
-	if (target.empty())
+	for (unsigned i = 0; i < n; i++)
+		AddText(t, &c, 1);
+}
+
+static void Line(const Text& t)
+{
+	WriteText(g_bulletin, t.c, t.len);
+	WriteText(g_bulletin, "\r\n", 2);
+}
+
+static void Line2(const char* a, const char* b)
+{
+	Text t;
+	SetText(t, a, ZLen(a));
+	AddZ(t, b);
+	Line(t);
+}
+
+static void FrameTop()
+{
+	Text t;
+	SetText(t, "@X01-@X03\\@X01", 14);
+	AddRun(t, '-', 17);
+	AddZ(t, "@X07 ----/@X01 ");
+	AddRun(t, '-', 35);
+	AddZ(t, "@X07 ----/ @X01");
+	AddRun(t, '-', 9);
+	AddZ(t, "@X03/@X01-");
+	Line(t);
+	Line2("@X03  \\", "");
+}
+
+static void FrameBottom()
+{
+	Text t;
+	SetText(t, "@X03", 4);
+	AddRun(t, ' ', 76);
+	AddZ(t, "\\");
+	Line(t);
+	SetText(t, "@X01-@X03/@X01", 14);
+	AddRun(t, '-', 75);
+	AddZ(t, "@X03\\@X01-");
+	Line(t);
+	SetText(t, "@X03/@X05    ", 13);
+	AddZ(t, kSignature);
+	AddZ(t, "@X07");
+	Line(t);
+}
+
+void WriteBulletin(const Text& target)
+{
+	if (target.len == 0)
 		AttachStdout(g_bulletin);
 	else
 		CreateText(g_bulletin, target, kBulletinFile);
-	Line(std::string("@CLS@@X07") + kLogo[0]);
-	Line(kLogo[1]);
-	Line(kLogo[2]);
-	Line(std::string(kLogo[3]) + "@X03/");
-	Line("@X01-@X03\\@X01" + std::string(17, '-') + "@X07 ----/@X01 " +
-	    std::string(35, '-') + "@X07 ----/" + " @X01" + std::string(9, '-') +
-	    "@X03/@X01-");
-	Line("@X03  \\");
+	Line2("@CLS@@X07", kLogo[0]);
+	Line2(kLogo[1], "");
+	Line2(kLogo[2], "");
+	Line2(kLogo[3], "@X03/");
+	FrameTop();
 	for (unsigned i = 1; i <= 10; i++) {
 		RankedEntry left = RankEntry(i);
 		RankedEntry right = RankEntry(i + 10);
-		Line(RankingRow(i, left, right));
+		Text row;
+		RankingRow(row, i, left, right);
+		Line(row);
 	}
-	Line("@X03" + std::string(76, ' ') + "\\");
-	Line("@X01-@X03/@X01" + std::string(75, '-') + "@X03\\@X01-");
-	Line(std::string("@X03/@X05    ") + kSignature + "@X07");
+	FrameBottom();
 	CloseText(g_bulletin);
 }

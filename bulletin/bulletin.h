@@ -11,22 +11,18 @@
 // Every line ends with CR LF, the last included.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
+#include "platform/os.h"
 #include "tally/rank.h"
 
-constexpr uint16_t kBulletinFile = 0x0004;
+// Appends n as a right-aligned decimal field of width.
+void AddField(Text& t, unsigned n, unsigned width);
 
-// n as a right-aligned decimal field of width.
-std::string Field(unsigned n, size_t width);
-
-// The rank number of a row: width 2.
-std::string RankLabel(unsigned n);
+// Appends the rank number of a row: width 2.
+void AddRankLabel(Text& t, unsigned n);
 
 // Ranking row i (1 to 10) from ranks i and i + 10, without its line end.
-std::string RankingRow(unsigned i, const RankedEntry& left, const RankedEntry& right);
+void RankingRow(Text& t, unsigned i, const RankedEntry& left, const RankedEntry& right);
 
 // Writes the bulletin to the file at DOS path target, or to standard
 // output when target is empty, and closes it (standard output excepted).
-void WriteBulletin(const std::string& target);
+void WriteBulletin(const Text& target);

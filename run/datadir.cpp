@@ -1,24 +1,27 @@
 #include "run/datadir.h"
 
-#include "platform/env.h"
-#include "platform/recfile.h"
-#include "platform/join.h"
 #include "run/messages.h"
 
-std::string ReadDataDirectory(const std::string& node)
+// The configuration is read whole into this buffer; it is not the stack's
+// to hold on a small system.
+static uint8_t g_config[kConfigSize];
+
+void ReadDataDirectory(const Text& node, Text& dir)
 {
-	std::string home = GetEnv("DESIRE");
-	if (home.empty())
-		home = GetEnv("SYSTEM");
-	if (home.empty()) {
+	Text home;
+	GetEnv("DESIRE", home);
+	if (home.len == 0)
+		GetEnv("SYSTEM", home);
+	if (home.len == 0) {
 		ShowNoHost();
 		ShowUsageAndExit();
 	}
+	AddZ(home, "\\config.");
+	AddText(home, node);
 	RecFile f;
-	OpenRec(f, JoinText(home, JoinText("\\config.", node)), 1, kConfigFile);
-	uint8_t buf[kConfigSize];
-	ReadRecs(f, buf, kConfigSize);
+	OpenRec(f, home, 1, kConfigFile);
+	ReadRecs(f, g_config, kConfigSize);
 	CloseRec(f);
-	return std::string(reinterpret_cast<const char*>(buf + kConfigDir),
-	    buf[kConfigDirLen]);
+	SetText(dir, reinterpret_cast<const char*>(g_config + kConfigDir),
+	    g_config[kConfigDirLen]);
 }

@@ -8,16 +8,12 @@
 //   offset 724+L            host data, up to byte 9,999
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
+#include "platform/os.h"
 
-constexpr size_t kConfigSize = 10000;
-constexpr size_t kConfigDirLen = 723;
-constexpr size_t kConfigDir = 724;
+constexpr unsigned kConfigSize = 10000;
+constexpr unsigned kConfigDirLen = 723;
+constexpr unsigned kConfigDir = 724;
 
-constexpr uint16_t kConfigFile = 0x0001;
-
-// The data directory of node as the host stored it. Ends the run with the
-// usage stop when neither DESIRE nor SYSTEM is set.
-std::string ReadDataDirectory(const std::string& node);
+// The data directory of node as the host stored it, into dir. Ends the run
+// with the usage stop when neither DESIRE nor SYSTEM is set.
+void ReadDataDirectory(const Text& node, Text& dir);

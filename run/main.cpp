@@ -1,6 +1,8 @@
+#include "platform/os.h"
 #include "run/run.h"
 
 int main(int argc, char** argv)
 {
-	Run(argc, argv);
+	StartProcess(argc, argv);
+	Run();
 }

@@ -1,8 +1,6 @@
 #include "run/node.h"
 
-#include <cstdint>
-
-static int Digit(char c, int base)
+static int Digit(char c, unsigned base)
 {
 	int d = -1;
 	if (c >= '0' && c <= '9')
@@ -11,32 +9,35 @@ static int Digit(char c, int base)
 		d = c - 'a' + 10;
 	else if (base == 16 && c >= 'A' && c <= 'F')
 		d = c - 'A' + 10;
-	return d < base ? d : -1;
+	return d < static_cast<int>(base) ? d : -1;
 }
 
-bool ValidNode(const std::string& s)
+bool ValidNode(const Text& s)
 {
-	size_t i = 0;
-	while (i < s.size() && s[i] == ' ')
+	unsigned i = 0;
+	while (i < s.len && s.c[i] == ' ')
 		i++;
 	bool neg = false;
-	if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-		neg = s[i++] == '-';
-	int base = 10;
-	if (i < s.size() && s[i] == '$') {
+	if (i < s.len && (s.c[i] == '+' || s.c[i] == '-'))
+		neg = s.c[i++] == '-';
+	unsigned base = 10;
+	if (i < s.len && s.c[i] == '$') {
 		base = 16;
 		i++;
 	}
-	uint64_t limit = base == 16 ? 0xFFFFFFFFull : neg ? 0x80000000ull : 0x7FFFFFFFull;
-	uint64_t v = 0;
-	size_t first = i;
-	for (; i < s.size(); i++) {
-		int d = Digit(s[i], base);
+	// The value so far stays within 32 bits: a digit that would take it
+	// past the limit is refused before it is added.
+	uint32_t limit = base == 16 ? 0xFFFFFFFFu : neg ? 0x80000000u : 0x7FFFFFFFu;
+	uint32_t v = 0;
+	unsigned first = i;
+	for (; i < s.len; i++) {
+		int d = Digit(s.c[i], base);
 		if (d < 0)
 			return false;
-		v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-		if (v > limit)
+		uint32_t u = static_cast<uint32_t>(d);
+		if (v > (limit - u) / base)
 			return false;
+		v = v * base + u;
 	}
 	return i > first;
 }

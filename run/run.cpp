@@ -1,10 +1,6 @@
 #include "run/run.h"
 
 #include "bulletin/bulletin.h"
-#include "platform/env.h"
-#include "platform/process.h"
-#include "platform/join.h"
-#include "platform/textfile.h"
 #include "run/datadir.h"
 #include "run/messages.h"
 #include "run/node.h"
@@ -12,40 +8,44 @@
 #include "tally/rank.h"
 #include "tally/tally.h"
 
-[[noreturn]] void Run(int argc, char** argv)
+[[noreturn]] void Run()
 {
-	StartProcess();
-	SetArgs(argc, argv);
-
 	ShowBanner();
-	std::string node = Arg(1);
+	Text node;
+	GetArg(1, node);
 	if (!ValidNode(node))
 		ShowUsageAndExit();
-	std::string log = Arg(3);
-	if (log.empty())
-		log = JoinText(ReadDataDirectory(node), "\\download.dat");
+	Text log;
+	GetArg(3, log);
+	if (log.len == 0) {
+		ReadDataDirectory(node, log);
+		AddZ(log, "\\download.dat");
+	}
 
 	OpenLog(log);
 	CreateTally(node);
 
-	ConsoleWrite("*** reading datafile .. ");
+	Say("*** reading datafile .. ");
 	while (!LogAtEnd()) {
 		ReadLogRecord();
 		CountDownload(ExtractFileName(RecordPath(g_logrec)));
 	}
 	FlushTally();
-	ConsoleLine("done");
+	SayLine("done");
 	CloseLog();
 
-	ConsoleWrite("*** finding varnoxel files (may take a while) .. ");
+	Say("*** finding varnoxel files (may take a while) .. ");
 	SortTally();
 	FlushTally();
-	ConsoleLine("done");
+	SayLine("done");
 
-	std::string bulletin = Arg(2);
-	ConsoleWrite("*** creating bulletin " + bulletin + " .. ");
+	Text bulletin;
+	GetArg(2, bulletin);
+	Say("*** creating bulletin ");
+	ConsoleWrite(bulletin.c, bulletin.len);
+	Say(" .. ");
 	WriteBulletin(bulletin);
-	ConsoleLine("done");
+	SayLine("done");
 
 	CloseTally();
 	DeleteTally();

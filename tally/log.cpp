@@ -1,11 +1,9 @@
 #include "tally/log.h"
 
-#include <algorithm>
-
 RecFile g_log;
 DownloadRecord g_logrec;
 
-void OpenLog(const std::string& path)
+void OpenLog(const Text& path)
 {
 	OpenRec(g_log, path, kLogRecordSize, kLogFile);
 }
@@ -25,16 +23,16 @@ void CloseLog()
 	CloseRec(g_log);
 }
 
-std::string RecordPath(const DownloadRecord& r)
+Span RecordPath(const DownloadRecord& r)
 {
-	size_t n = std::min<size_t>(r.b[kLogPathLen], kLogPathMax);
-	return std::string(reinterpret_cast<const char*>(r.b + kLogPath), n);
+	unsigned n = r.b[kLogPathLen];
+	return {r.b + kLogPath, n < kLogPathMax ? n : kLogPathMax};
 }
 
-std::string ExtractFileName(const std::string& path)
+Span ExtractFileName(Span path)
 {
-	size_t p = path.size();
-	while (p > 0 && path[p - 1] != '\\')
+	unsigned p = path.n;
+	while (p > 0 && path.p[p - 1] != '\\')
 		p--;
-	return path.substr(p);
+	return {path.p + p, path.n - p};
 }

@@ -9,27 +9,29 @@
 // The log is only ever read.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
+#include <stdint.h>
 
-#include "platform/recfile.h"
+#include "platform/os.h"
 
-constexpr size_t kLogRecordSize = 151;
-constexpr size_t kLogPathLen = 0;	// offset of L
-constexpr size_t kLogPath = 1;		// offset of the path
-constexpr size_t kLogPathMax = 150;
-
-constexpr uint16_t kLogFile = 0x0002;
+constexpr unsigned kLogRecordSize = 151;
+constexpr unsigned kLogPathLen = 0;	// offset of L
+constexpr unsigned kLogPath = 1;	// offset of the path
+constexpr unsigned kLogPathMax = 150;
 
 struct DownloadRecord {
 	uint8_t b[kLogRecordSize];
 };
 
+// n bytes at p, where they lie in a record.
+struct Span {
+	const uint8_t* p;
+	unsigned n;
+};
+
 extern RecFile g_log;
 extern DownloadRecord g_logrec;
 
-void OpenLog(const std::string& path);
+void OpenLog(const Text& path);
 bool LogAtEnd();
 
 // Reads the next record into g_logrec.
@@ -38,7 +40,7 @@ void CloseLog();
 
 // The record's path. A damaged length byte above 150 reads as 150, so that
 // only the record's own bytes are taken.
-std::string RecordPath(const DownloadRecord& r);
+Span RecordPath(const DownloadRecord& r);
 
 // Everything after the last "\" of path, or all of it when it has none.
-std::string ExtractFileName(const std::string& path);
+Span ExtractFileName(Span path);

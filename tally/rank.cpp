@@ -1,7 +1,5 @@
 #include "tally/rank.h"
 
-#include <cstring>
-
 #include "tally/tally.h"
 
 // A record about to be changed where it lies: the block that holds it is
@@ -14,7 +12,7 @@ struct Target {
 
 static void Put(Target& t, uint8_t* dst, const uint8_t* src)
 {
-	memcpy(dst, src, kTallyRecordSize);
+	__builtin_memcpy(dst, src, kTallyRecordSize);
 	if (dst < t.first || dst >= t.end) {
 		// The last record of the run before, which may lie in any slot.
 		MarkWritten(g_tally, dst);
@@ -30,20 +28,20 @@ static void Put(Target& t, uint8_t* dst, const uint8_t* src)
 // by one; the carried record is put back where its run of swaps ends. The
 // file goes through the same states at each run's end as with a swap at
 // every step, and a pass that swaps nothing writes nothing.
-static void Pass(uint64_t last)
+static void Pass(RecNo last)
 {
-	uint64_t run;
+	unsigned run;
 	uint8_t* dst = PeekRecs(g_tally, 0, &run);
 	uint8_t carry[kTallyRecordSize];
-	memcpy(carry, dst, kTallyRecordSize);
+	__builtin_memcpy(carry, dst, kTallyRecordSize);
 	unsigned cc = TallyCount(carry);
 	bool held = false;	// the carried record has left its place
 	Target t;
-	uint64_t j = 1;
+	RecNo j = 1;
 	while (j <= last) {
 		uint8_t* q = PeekRecs(g_tally, j, &run);
 		t = {q, q + run * kTallyRecordSize, false};
-		uint64_t end = j + run <= last + 1 ? j + run : last + 1;
+		RecNo end = run <= last + 1 - j ? j + run : last + 1;
 		for (; j < end; j++, q += kTallyRecordSize) {
 			unsigned bc = TallyCount(q);
 			if (cc > bc) {
@@ -54,7 +52,7 @@ static void Pass(uint64_t last)
 					Put(t, dst, carry);
 					held = false;
 				}
-				memcpy(carry, q, kTallyRecordSize);
+				__builtin_memcpy(carry, q, kTallyRecordSize);
 				cc = bc;
 			}
 			dst = q;
@@ -66,20 +64,30 @@ static void Pass(uint64_t last)
 
 void SortTally()
 {
-	uint64_t n = RecCount(g_tally);
-	for (uint64_t i = n < 2 ? 0 : n - 1; i > 0; i--)
+	RecNo n = RecCount(g_tally);
+	for (RecNo i = n < 2 ? 0 : n - 1; i > 0; i--)
 		Pass(i);
 }
 
 RankedEntry RankEntry(unsigned r)
 {
-	uint64_t n = RecCount(g_tally);
-	if (n < r)
-		return {std::string(kTallyNameMax, ' '), 0};
+	RankedEntry e;
+	RecNo n = RecCount(g_tally);
+	if (n < r) {
+		__builtin_memset(e.cell, ' ', kTallyNameMax);
+		e.len = kTallyNameMax;
+		e.count = 0;
+		return e;
+	}
 	SeekRec(g_tally, n - r);
 	ReadRecs(g_tally, g_tallyrec.b, 1);
 	uint8_t* rec = g_tallyrec.b;
 	while (rec[kTallyNameLen] < kTallyNameMax)
 		rec[kTallyName + rec[kTallyNameLen]++] = ' ';
-	return {"@X07" + TallyName(rec) + "@X03", TallyCount(rec)};
+	__builtin_memcpy(e.cell, "@X07", 4);
+	__builtin_memcpy(e.cell + 4, rec + kTallyName, kTallyNameMax);
+	__builtin_memcpy(e.cell + 16, "@X03", 4);
+	e.len = kCellMax;
+	e.count = TallyCount(rec);
+	return e;
 }

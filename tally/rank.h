@@ -1,15 +1,20 @@
 // Ranking: the tally file sorted by count, in place, and its ranks.
 #pragma once
 
-#include <string>
+#include "tally/tally.h"
 
 // Sorts the tally file into ascending order of count, records of equal
 // count keeping their first-met order: a bubble sort on the file itself
 // that runs every pass.
 void SortTally();
 
+// The display cell of a rank: "@X07" + name padded to 12 + "@X03", or 12
+// blanks for a rank past the last record.
+constexpr unsigned kCellMax = 20;
+
 struct RankedEntry {
-	std::string cell;	// "@X07" + name padded to 12 + "@X03", or 12 blanks
+	char cell[kCellMax];
+	unsigned len;		// of the cell
 	unsigned count;		// 0 for a rank past the last record
 };
 

@@ -1,32 +1,29 @@
 #include "tally/tally.h"
 
-#include <cstring>
-
-#include "platform/join.h"
-
 RecFile g_tally;
 TallyRecord g_tallyrec;
 
-std::string TallyName(const uint8_t* r)
+Span TallyName(const uint8_t* r)
 {
-	size_t n = r[kTallyNameLen];
-	if (n > kTallyNameMax)
-		n = kTallyNameMax;
-	return std::string(reinterpret_cast<const char*>(r + kTallyName), n);
+	unsigned n = r[kTallyNameLen];
+	return {r + kTallyName, n < kTallyNameMax ? n : kTallyNameMax};
 }
 
-void SetTallyRecord(uint8_t* r, const std::string& name, unsigned n)
+void SetTallyRecord(uint8_t* r, Span name, unsigned n)
 {
-	size_t len = name.size() < kTallyNameMax ? name.size() : kTallyNameMax;
-	memset(r, 0, kTallyRecordSize);
+	unsigned len = name.n < kTallyNameMax ? name.n : kTallyNameMax;
+	__builtin_memset(r, 0, kTallyRecordSize);
 	r[kTallyNameLen] = static_cast<uint8_t>(len);
-	memcpy(r + kTallyName, name.data(), len);
+	__builtin_memcpy(r + kTallyName, name.p, len);
 	SetTallyCount(r, n);
 }
 
-void CreateTally(const std::string& node)
+void CreateTally(const Text& node)
 {
-	CreateRec(g_tally, JoinText("varnoxel.", node), kTallyRecordSize, kTallyFile);
+	Text path;
+	SetText(path, "varnoxel.", 9);
+	AddText(path, node);
+	CreateRec(g_tally, path, kTallyRecordSize, kTallyFile);
 }
 
 // Bytes 0 to 12 of a record, the name with its length, as two overlapping
@@ -34,7 +31,7 @@ void CreateTally(const std::string& node)
 static uint64_t Word(const uint8_t* p)
 {
 	uint64_t w;
-	memcpy(&w, p, 8);
+	__builtin_memcpy(&w, p, 8);
 	return w;
 }
 
@@ -46,16 +43,16 @@ static bool Same(const uint8_t* r, uint64_t lo, uint64_t hi)
 // The index within run of the first of the records at p that holds the
 // name whose words are lo and hi, or run when none does. Four records are
 // looked at for each branch: the lookup is the run's inner loop.
-static uint64_t Find(const uint8_t* p, uint64_t run, uint64_t lo, uint64_t hi)
+static unsigned Find(const uint8_t* p, unsigned run, uint64_t lo, uint64_t hi)
 {
-	constexpr size_t R = kTallyRecordSize;
-	uint64_t i = 0;
+	constexpr unsigned R = kTallyRecordSize;
+	unsigned i = 0;
 	for (; i + 4 <= run; i += 4, p += 4 * R) {
 		int hits = (Word(p) == lo) + (Word(p + R) == lo) +
 		    (Word(p + 2 * R) == lo) + (Word(p + 3 * R) == lo);
 		if (hits == 0)
 			continue;
-		for (uint64_t k = 0; k < 4; k++)
+		for (unsigned k = 0; k < 4; k++)
 			if (Same(p + k * R, lo, hi))
 				return i + k;
 	}
@@ -65,16 +62,16 @@ static uint64_t Find(const uint8_t* p, uint64_t run, uint64_t lo, uint64_t hi)
 	return run;
 }
 
-void CountDownload(const std::string& name)
+void CountDownload(Span name)
 {
 	uint8_t want[kTallyRecordSize];
 	SetTallyRecord(want, name, 1);
 	uint64_t lo = Word(want), hi = Word(want + 5);
-	uint64_t n = RecCount(g_tally);
-	for (uint64_t k = 0; k < n;) {
-		uint64_t run;
+	RecNo n = RecCount(g_tally);
+	for (RecNo k = 0; k < n;) {
+		unsigned run;
 		const uint8_t* p = PeekRecs(g_tally, k, &run);
-		uint64_t i = Find(p, run, lo, hi);
+		unsigned i = Find(p, run, lo, hi);
 		if (i == run) {
 			k += run;
 			continue;
@@ -89,7 +86,7 @@ void CountDownload(const std::string& name)
 		return;
 	}
 	SeekRec(g_tally, n);
-	memcpy(g_tallyrec.b, want, kTallyRecordSize);
+	__builtin_memcpy(g_tallyrec.b, want, kTallyRecordSize);
 	WriteRecs(g_tally, g_tallyrec.b, 1);
 }
 
@@ -105,5 +102,5 @@ void CloseTally()
 
 void DeleteTally()
 {
-	EraseFile(g_tally.path, kTallyFile);
+	EraseRec(g_tally);
 }

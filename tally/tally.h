@@ -11,20 +11,17 @@
 // a name compares equal exactly when the first 13 bytes do.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
+#include <stdint.h>
 
-#include "platform/recfile.h"
+#include "platform/os.h"
+#include "tally/log.h"
 
-constexpr size_t kTallyRecordSize = 15;
-constexpr size_t kTallyNameLen = 0;
-constexpr size_t kTallyName = 1;
-constexpr size_t kTallyNameMax = 12;
-constexpr size_t kTallyCount = 13;
+constexpr unsigned kTallyRecordSize = 15;
+constexpr unsigned kTallyNameLen = 0;
+constexpr unsigned kTallyName = 1;
+constexpr unsigned kTallyNameMax = 12;
+constexpr unsigned kTallyCount = 13;
 constexpr unsigned kTallyCountMax = 65535;
-
-constexpr uint16_t kTallyFile = 0x0003;
 
 struct TallyRecord {
 	uint8_t b[kTallyRecordSize];
@@ -44,18 +41,19 @@ inline void SetTallyCount(uint8_t* r, unsigned n)
 	r[kTallyCount + 1] = static_cast<uint8_t>(n >> 8);
 }
 
-std::string TallyName(const uint8_t* r);
+// The name of record r, a damaged length above 12 read as 12.
+Span TallyName(const uint8_t* r);
 
 // Stores name (its first twelve characters) with count n in r.
-void SetTallyRecord(uint8_t* r, const std::string& name, unsigned n);
+void SetTallyRecord(uint8_t* r, Span name, unsigned n);
 
 // Creates the tally file for node, empty, replacing any file of that name.
-void CreateTally(const std::string& node);
+void CreateTally(const Text& node);
 
 // Adds one download of name. A name longer than twelve characters counts
 // as its first twelve, the most the record holds; a count stays at 65,535
 // once it is there.
-void CountDownload(const std::string& name);
+void CountDownload(Span name);
 
 // Writes every count held in the cache to the file.
 void FlushTally();

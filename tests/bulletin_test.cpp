@@ -1,9 +1,41 @@
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "bulletin/art.h"
 #include "bulletin/bulletin.h"
+#include "tests/support.h"
 
 namespace {
+
+std::string Field(unsigned n, unsigned width)
+{
+	Text t;
+	AddField(t, n, width);
+	return Str(t);
+}
+
+std::string RankLabel(unsigned n)
+{
+	Text t;
+	AddRankLabel(t, n);
+	return Str(t);
+}
+
+RankedEntry Entry(const std::string& cell, unsigned count)
+{
+	RankedEntry e;
+	memcpy(e.cell, cell.data(), cell.size());
+	e.len = static_cast<unsigned>(cell.size());
+	e.count = count;
+	return e;
+}
+
+std::string RankingRow(unsigned i, const RankedEntry& left, const RankedEntry& right)
+{
+	Text t;
+	::RankingRow(t, i, left, right);
+	return Str(t);
+}
 
 TEST(Bulletin, Fields)
 {
@@ -23,8 +55,8 @@ TEST(Bulletin, Fields)
 
 TEST(Bulletin, WorkedExampleRow)
 {
-	RankedEntry foo = {"@X07FOO.ZIP     @X03", 42};
-	RankedEntry none = {"            ", 0};
+	RankedEntry foo = Entry("@X07FOO.ZIP     @X03", 42);
+	RankedEntry none = Entry("            ", 0);
 	EXPECT_EQ(RankingRow(1, foo, none),
 	    "   @X05 1@X02.@X03 -  @X07FOO.ZIP     @X03   -@X05   42@X03 gets."
 	    "@X05     11@X02.@X03 -                 -@X05    0@X03 gets.");
@@ -32,8 +64,8 @@ TEST(Bulletin, WorkedExampleRow)
 
 TEST(Bulletin, RowLengthsFollowTheCells)
 {
-	RankedEntry full = {"@X07ABCDEFGH.ZIP@X03", 65535};
-	RankedEntry none = {"            ", 0};
+	RankedEntry full = Entry("@X07ABCDEFGH.ZIP@X03", 65535);
+	RankedEntry none = Entry("            ", 0);
 	EXPECT_EQ(RankingRow(10, full, full).size(), 132u);
 	EXPECT_EQ(RankingRow(10, full, none).size(), 124u);
 	EXPECT_EQ(RankingRow(1, none, none).size(), 116u);

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/doserr.h"
-#include "platform/dospath.h"
-#include "platform/fatal.h"
-#include "platform/recfile.h"
+#include "platform/os.h"
+#include "platform/posix/doserr.h"
+#include "platform/posix/dospath.h"
+#include "platform/posix/inputs.h"
+#include "platform/posix/recfile.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
 
@@ -41,11 +42,13 @@ TEST(DosError, NotFoundDependsOnTheDirectory)
 
 TEST(Fatal, Line)
 {
-	char line[32];
-	FormatRuntimeError(line, 2, {0x0002, kOpOpen});
-	EXPECT_STREQ(line, "Runtime error 002 at 0002:0001.");
+	char line[40];
+	EXPECT_EQ(FormatRuntimeError(line, 2, {0x0002, kOpOpen}), 33u);
+	EXPECT_STREQ(line, "Runtime error 002 at 0002:0001.\r\n");
 	FormatRuntimeError(line, 101, {0xABCD, 0x00EF});
-	EXPECT_STREQ(line, "Runtime error 101 at ABCD:00EF.");
+	EXPECT_STREQ(line, "Runtime error 101 at ABCD:00EF.\r\n");
+	FormatRuntimeError(line, 255, {0xFFFF, 0x0000});
+	EXPECT_STREQ(line, "Runtime error 255 at FFFF:0000.\r\n");
 }
 
 class DosPath : public ::testing::Test {
@@ -135,6 +138,7 @@ TEST_F(DosPath, UnmappedDrive)
 class Records : public ::testing::Test {
 protected:
 	Scratch s;
+	void SetUp() override { ForgetRunFiles(); }
 	void TearDown() override { SetCacheShape(16, 64 * 1024); }
 };
 
@@ -142,7 +146,7 @@ TEST_F(Records, RoundTripAcrossBlocksAndAFileLargerThanTheCache)
 {
 	SetCacheShape(2, 10);	// blocks of two 5-byte records, two of them
 	RecFile f;
-	CreateRec(f, s / "r", 5, 0x0042);
+	CreateRec(f, ToText(s / "r"), 5, 0x0042);
 	std::string all;
 	for (int i = 0; i < 40; i++) {
 		char rec[6];
@@ -163,7 +167,7 @@ TEST_F(Records, RoundTripAcrossBlocksAndAFileLargerThanTheCache)
 	CloseRec(f);
 	EXPECT_EQ(ReadFile(s / "r"), all);
 
-	OpenRec(f, s / "r", 5, 0x0042);
+	OpenRec(f, ToText(s / "r"), 5, 0x0042);
 	EXPECT_EQ(RecCount(f), 40u);
 	std::string back(200, '\0');
 	ReadRecs(f, &back[0], 40);
@@ -176,7 +180,7 @@ TEST_F(Records, SizeCountsWholeRecords)
 {
 	WriteFileBytes(s / "r", std::string(151 * 2 + 150, 'a'));
 	RecFile f;
-	OpenRec(f, s / "r", 151, 0x0002);
+	OpenRec(f, ToText(s / "r"), 151, 0x0002);
 	EXPECT_EQ(RecCount(f), 2u);
 	char buf[151];
 	ReadRecs(f, buf, 1);
@@ -200,14 +204,14 @@ TEST_F(Records, FileThatShrinksUnderTheRun)
 	for (bool peek : {false, true}) {
 		WriteFileBytes(s / "r", all);
 		RecFile f;
-		OpenRec(f, s / "r", 5, 0x0002);
+		OpenRec(f, ToText(s / "r"), 5, 0x0002);
 		char buf[5];
 		ReadRecs(f, buf, 1);
 		ASSERT_EQ(truncate((s / "r").c_str(), 12), 0);
 		EXPECT_EXIT(
 		    {
 			    alarm(10);
-			    uint64_t run;
+			    unsigned run;
 			    if (peek)
 				    PeekRecs(f, 30, &run);
 			    SeekRec(f, 30);
@@ -221,15 +225,31 @@ TEST_F(Records, FileThatShrinksUnderTheRun)
 TEST_F(Records, Failures)
 {
 	RecFile f;
-	EXPECT_EXIT(OpenRec(f, s / "missing", 1, 0x0002), ::testing::ExitedWithCode(2), "");
-	EXPECT_EXIT(OpenRec(f, s / "no/missing", 1, 0x0002), ::testing::ExitedWithCode(3), "");
-	EXPECT_EXIT(OpenRec(f, s.dir, 1, 0x0002), ::testing::ExitedWithCode(5), "");
-	EXPECT_EXIT(CreateRec(f, s.dir, 1, 0x0003), ::testing::ExitedWithCode(5), "");
-	EXPECT_EXIT(CreateRec(f, "Q:\\X", 1, 0x0003), ::testing::ExitedWithCode(3), "");
+	EXPECT_EXIT(OpenRec(f, ToText(s / "missing"), 1, 0x0002), ::testing::ExitedWithCode(2), "");
+	EXPECT_EXIT(OpenRec(f, ToText(s / "no/missing"), 1, 0x0002), ::testing::ExitedWithCode(3), "");
+	EXPECT_EXIT(OpenRec(f, ToText(s.dir), 1, 0x0002), ::testing::ExitedWithCode(5), "");
+	EXPECT_EXIT(CreateRec(f, ToText(s.dir), 1, 0x0003), ::testing::ExitedWithCode(5), "");
+	EXPECT_EXIT(CreateRec(f, ToText("Q:\\X"), 1, 0x0003), ::testing::ExitedWithCode(3), "");
 	// A device is never taken for a work file, nor removed to make one.
-	EXPECT_EXIT(CreateRec(f, "/dev/full", 1, 0x0003), ::testing::ExitedWithCode(5), "");
+	EXPECT_EXIT(CreateRec(f, ToText("/dev/full"), 1, 0x0003), ::testing::ExitedWithCode(5), "");
 	EXPECT_TRUE(Exists("/dev/full"));
-	EXPECT_EXIT(EraseFile(s / "missing", 0x0003), ::testing::ExitedWithCode(2), "");
+	// A path cut by the 255-character limit names no file, even where
+	// the part kept does.
+	std::string longer = s.dir + "/" + std::string(300 - s.dir.size(), 'x');
+	Text cut = ToText(longer);
+	ASSERT_TRUE(cut.cut);
+	WriteFileBytes(Str(cut), "x");
+	EXPECT_EXIT(OpenRec(f, cut, 1, 0x0002), ::testing::ExitedWithCode(3), "");
+	EXPECT_EXIT(CreateRec(f, cut, 1, 0x0003), ::testing::ExitedWithCode(3), "");
+	EXPECT_EQ(ReadFile(Str(cut)), "x");
+	EXPECT_EXIT(
+	    {
+		    CreateRec(f, ToText(s / "gone"), 1, 0x0003);
+		    CloseRec(f);
+		    unlink((s / "gone").c_str());
+		    EraseRec(f);
+	    },
+	    ::testing::ExitedWithCode(2), "");
 }
 
 }  // namespace

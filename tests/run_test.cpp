@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "run/node.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -54,12 +55,12 @@ const NodeCase kNodes[] = {
 TEST(NodeRule, Table)
 {
 	for (const NodeCase& c : kNodes)
-		EXPECT_EQ(ValidNode(c.text), c.valid) << "'" << c.text << "'";
+		EXPECT_EQ(ValidNode(ToText(c.text)), c.valid) << "'" << c.text << "'";
 }
 
 TEST(NodeRule, EmbeddedNulIsNotADigit)
 {
-	EXPECT_FALSE(ValidNode(std::string("1\0", 2)));
+	EXPECT_FALSE(ValidNode(ToText(std::string("1\0", 2))));
 }
 
 }  // namespace

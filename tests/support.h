@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "platform/text.h"
+#include "tally/log.h"
+
 struct Scratch {
 	std::string dir;
 	Scratch();
@@ -61,3 +64,9 @@ std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 void MakeDir(const std::string& path);
 std::vector<std::string> ListDir(const std::string& dir);
+
+// Between the program's texts and the tests' strings.
+Text ToText(const std::string& s);
+std::string Str(const Text& t);
+std::string Str(Span s);
+Span ToSpan(const std::string& s);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/inputs.h"
-#include "platform/recfile.h"
+#include "platform/posix/inputs.h"
+#include "platform/posix/recfile.h"
 #include "tally/log.h"
 #include "tally/rank.h"
 #include "tally/tally.h"
@@ -32,7 +32,7 @@ TEST(Log, ExtractFileName)
 		{"D:\\A\\B:C", "B:C"},
 	};
 	for (const auto& c : cases)
-		EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+		EXPECT_EQ(Str(ExtractFileName(ToSpan(c.path))), c.name) << c.path;
 }
 
 TEST(Log, RecordPathKeepsToTheRecord)
@@ -41,11 +41,11 @@ TEST(Log, RecordPathKeepsToTheRecord)
 	for (int len : {0, 1, 12, 149, 150, 151, 200, 255}) {
 		std::string raw = RawLogRecord(static_cast<uint8_t>(len), std::string(150, 'p'));
 		memcpy(r.b, raw.data(), kLogRecordSize);
-		EXPECT_EQ(RecordPath(r).size(), static_cast<size_t>(std::min(len, 150))) << len;
+		EXPECT_EQ(RecordPath(r).n, static_cast<unsigned>(std::min(len, 150))) << len;
 	}
 	std::string raw = LogRecordBytes("C:\\A\\B.ZIP");
 	memcpy(r.b, raw.data(), kLogRecordSize);
-	EXPECT_EQ(RecordPath(r), "C:\\A\\B.ZIP");
+	EXPECT_EQ(Str(RecordPath(r)), "C:\\A\\B.ZIP");
 }
 
 struct Entry {
@@ -59,24 +59,47 @@ void PrintTo(const Entry& e, std::ostream* os)
 	*os << e.name << ":" << e.count;
 }
 
+void Count(const std::string& name)
+{
+	CountDownload(ToSpan(name));
+}
+
+std::string Cell(const RankedEntry& e)
+{
+	return std::string(e.cell, e.len);
+}
+
 // Tests that run the tally in a scratch directory, as the program does.
 class Tally : public ::testing::Test {
 protected:
 	Scratch s;
 	char old[4096];
+	bool open = false;
+
+	void Create()
+	{
+		ForgetRunFiles();
+		CreateTally(ToText("1"));
+		open = true;
+	}
+
+	void Close()
+	{
+		CloseTally();
+		open = false;
+	}
 
 	void SetUp() override
 	{
 		ASSERT_NE(getcwd(old, sizeof old), nullptr);
 		ASSERT_EQ(chdir(s.dir.c_str()), 0);
-		ForgetRunFiles();
-		CreateTally("1");
+		Create();
 	}
 
 	void TearDown() override
 	{
-		if (g_tally.fd >= 0)
-			CloseTally();
+		if (open)
+			Close();
 		SetCacheShape(16, 64 * 1024);
 		ASSERT_EQ(chdir(old), 0);
 	}
@@ -84,12 +107,12 @@ protected:
 	std::vector<Entry> Records()
 	{
 		std::vector<Entry> out;
-		uint64_t n = RecCount(g_tally);
+		RecNo n = RecCount(g_tally);
 		SeekRec(g_tally, 0);
-		for (uint64_t k = 0; k < n; k++) {
+		for (RecNo k = 0; k < n; k++) {
 			TallyRecord r;
 			ReadRecs(g_tally, r.b, 1);
-			out.push_back({TallyName(r.b), TallyCount(r.b)});
+			out.push_back({Str(TallyName(r.b)), TallyCount(r.b)});
 		}
 		return out;
 	}
@@ -116,41 +139,41 @@ protected:
 TEST_F(Tally, CountsInFirstMetOrder)
 {
 	for (const char* n : {"A", "B", "A"})
-		CountDownload(n);
+		Count(n);
 	EXPECT_EQ(Records(), (std::vector<Entry>{{"A", 2}, {"B", 1}}));
-	CountDownload("B");
+	Count("B");
 	EXPECT_EQ(RecCount(g_tally), 2u);
 }
 
 TEST_F(Tally, NamesDifferInCaseAndTheEmptyNameCounts)
 {
 	for (const char* n : {"FILE.ZIP", "file.zip", "", "", "FILE.ZIP"})
-		CountDownload(n);
+		Count(n);
 	EXPECT_EQ(Records(), (std::vector<Entry>{{"FILE.ZIP", 2}, {"file.zip", 1}, {"", 2}}));
 }
 
 TEST_F(Tally, LongNamesCountAsTheirFirstTwelve)
 {
 	for (const char* n : {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKL", "ABCDEFGHIJKLxx", "ABCDEFGHIJK"})
-		CountDownload(n);
+		Count(n);
 	EXPECT_EQ(Records(), (std::vector<Entry>{{"ABCDEFGHIJKL", 3}, {"ABCDEFGHIJK", 1}}));
 }
 
 TEST_F(Tally, CountsStopAtTheTop)
 {
 	uint8_t r[kTallyRecordSize];
-	SetTallyRecord(r, "HOT", 65534);
+	SetTallyRecord(r, ToSpan("HOT"), 65534);
 	WriteRecs(g_tally, r, 1);
 	for (int i = 0; i < 3; i++)
-		CountDownload("HOT");
+		Count("HOT");
 	EXPECT_EQ(Records(), (std::vector<Entry>{{"HOT", 65535}}));
 }
 
 TEST_F(Tally, RecordBytesOnDisk)
 {
-	CountDownload("A.ZIP");
-	CountDownload("A.ZIP");
-	CountDownload("ABCDEFGHIJKL");
+	Count("A.ZIP");
+	Count("A.ZIP");
+	Count("ABCDEFGHIJKL");
 	FlushTally();
 	std::string t = ReadFile(s / "varnoxel.1");
 	std::string want = std::string("\x05" "A.ZIP\0\0\0\0\0\0\0" "\x02\x00", 15) +
@@ -168,21 +191,21 @@ TEST_F(Tally, SortTies)
 		names.push_back("C");
 	}
 	for (const std::string& n : names)
-		CountDownload(n);
+		Count(n);
 	SortTally();
-	EXPECT_EQ(RankEntry(1).cell, "@X07C           @X03");
-	EXPECT_EQ(RankEntry(2).cell, "@X07B           @X03");
-	EXPECT_EQ(RankEntry(3).cell, "@X07A           @X03");
+	EXPECT_EQ(Cell(RankEntry(1)), "@X07C           @X03");
+	EXPECT_EQ(Cell(RankEntry(2)), "@X07B           @X03");
+	EXPECT_EQ(Cell(RankEntry(3)), "@X07A           @X03");
 	EXPECT_EQ(RankEntry(3).count, 5u);
-	EXPECT_EQ(RankEntry(4).cell, "            ");
+	EXPECT_EQ(Cell(RankEntry(4)), "            ");
 	EXPECT_EQ(RankEntry(4).count, 0u);
 }
 
 TEST_F(Tally, RankPaddingIsNeverWrittenBack)
 {
-	CountDownload("A");
+	Count("A");
 	SortTally();
-	EXPECT_EQ(RankEntry(1).cell, "@X07A           @X03");
+	EXPECT_EQ(Cell(RankEntry(1)), "@X07A           @X03");
 	FlushTally();
 	EXPECT_EQ(Records(), (std::vector<Entry>{{"A", 1}}));
 	EXPECT_EQ(ReadFile(s / "varnoxel.1")[1 + 1], '\0');
@@ -191,44 +214,42 @@ TEST_F(Tally, RankPaddingIsNeverWrittenBack)
 TEST_F(Tally, EmptyAndSingleTallies)
 {
 	SortTally();
-	EXPECT_EQ(RankEntry(1).cell, "            ");
-	CountDownload("ABCDEFGHIJKL");
+	EXPECT_EQ(Cell(RankEntry(1)), "            ");
+	Count("ABCDEFGHIJKL");
 	SortTally();
-	EXPECT_EQ(RankEntry(1).cell, "@X07ABCDEFGHIJKL@X03");
+	EXPECT_EQ(Cell(RankEntry(1)), "@X07ABCDEFGHIJKL@X03");
 	EXPECT_EQ(RankEntry(1).count, 1u);
 	EXPECT_EQ(RankEntry(2).count, 0u);
-	CountDownload("");
+	Count("");
 	SortTally();
-	EXPECT_EQ(RankEntry(1).cell, "@X07            @X03");
+	EXPECT_EQ(Cell(RankEntry(1)), "@X07            @X03");
 }
 
 TEST_F(Tally, SortedTallyIsReadButNotWritten)
 {
 	for (int i = 1; i <= 50; i++)
 		for (int k = 0; k < i; k++)
-			CountDownload("N" + std::to_string(i));
+			Count("N" + std::to_string(i));
 	FlushTally();
 	SortTally();
-	for (size_t i = 0; i < g_tally.nslots; i++)
-		EXPECT_FALSE(g_tally.slots[i].used && g_tally.slots[i].dirty) << i;
+	EXPECT_FALSE(HoldsWrites(g_tally));
 }
 
 // A tally larger than the cache, emptied by another process during the
 // count: the lookup stops with a short read instead of running on.
 TEST_F(Tally, TallyCutShortDuringTheCount)
 {
-	CloseTally();
+	Close();
 	SetCacheShape(2, 4 * kTallyRecordSize);
-	ForgetRunFiles();
-	CreateTally("1");
+	Create();
 	for (int i = 0; i < 40; i++)
-		CountDownload("N" + std::to_string(i));
+		Count("N" + std::to_string(i));
 	FlushTally();
 	ASSERT_EQ(truncate((s / "varnoxel.1").c_str(), 0), 0);
 	EXPECT_EXIT(
 	    {
 		    alarm(10);
-		    CountDownload("N39");
+		    Count("N39");
 	    },
 	    ::testing::ExitedWithCode(100), "");
 }
@@ -240,18 +261,17 @@ TEST_F(Tally, AgreesWithTheModel)
 {
 	for (size_t slots : {16, 2, 3}) {
 		for (uint64_t seed = 1; seed <= 4; seed++) {
-			CloseTally();
+			Close();
 			if (slots < 16)
 				SetCacheShape(slots, kTallyRecordSize * (seed + 1));
-			ForgetRunFiles();
-			CreateTally("1");
+			Create();
 			std::mt19937_64 rng(seed);
 			std::vector<std::string> names;
 			std::uniform_int_distribution<int> pick(0, 40 + static_cast<int>(seed) * 30);
 			for (int i = 0; i < 1500; i++)
 				names.push_back("F" + std::to_string(pick(rng) * pick(rng) / 7));
 			for (const std::string& n : names)
-				CountDownload(n);
+				Count(n);
 			FlushTally();
 			ASSERT_EQ(Records(), Model(names, false)) << slots << " " << seed;
 			SortTally();
@@ -260,16 +280,15 @@ TEST_F(Tally, AgreesWithTheModel)
 			for (unsigned r = 1; r <= 20 && r <= want.size(); r++)
 				EXPECT_EQ(RankEntry(r).count, want[want.size() - r].count);
 			// The file on disk agrees once the cache is written back.
-			CloseTally();
+			Close();
 			std::string disk = ReadFile(s / "varnoxel.1");
 			ASSERT_EQ(disk.size(), want.size() * kTallyRecordSize);
 			for (size_t k = 0; k < want.size(); k++) {
 				const uint8_t* r = reinterpret_cast<const uint8_t*>(disk.data()) + k * kTallyRecordSize;
-				EXPECT_EQ(TallyName(r), want[k].name);
+				EXPECT_EQ(Str(TallyName(r)), want[k].name);
 				EXPECT_EQ(TallyCount(r), want[k].count);
 			}
-			ForgetRunFiles();
-			CreateTally("1");
+			Create();
 		}
 	}
 }

@@ -29,7 +29,7 @@ std::string RawLogRecord(uint8_t len, const std::string& text)
 {
 	std::string r(kLogRecordSize, '\0');
 	r[kLogPathLen] = static_cast<char>(len);
-	memcpy(&r[kLogPath], text.data(), std::min(text.size(), kLogPathMax));
+	memcpy(&r[kLogPath], text.data(), std::min<size_t>(text.size(), kLogPathMax));
 	// The host's own fields after the path.
 	for (size_t i = kLogPath + text.size(); i < kLogRecordSize; i++)
 		r[i] = static_cast<char>(i & 0x3F);

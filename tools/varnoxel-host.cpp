@@ -63,7 +63,8 @@ static void Names(const char* file)
 	std::string out;
 	DownloadRecord r;
 	while (in.read(reinterpret_cast<char*>(r.b), kLogRecordSize)) {
-		out += ExtractFileName(RecordPath(r));
+		Span name = ExtractFileName(RecordPath(r));
+		out.append(reinterpret_cast<const char*>(name.p), name.n);
 		out += '\n';
 		if (out.size() > (1 << 20)) {
 			fwrite(out.data(), 1, out.size(), stdout);

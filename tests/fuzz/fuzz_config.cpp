@@ -6,8 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/dospath.h"
-#include "platform/join.h"
+#include "platform/posix/dospath.h"
 #include "run/datadir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -33,15 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (f == nullptr || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
 	    fclose(f) != 0)
 		abort();
-	std::string dir = ReadDataDirectory("1");
+	Text node, dir;
+	SetText(node, "1", 1);
+	ReadDataDirectory(node, dir);
 	unsigned char len = static_cast<unsigned char>(bytes[kConfigDirLen]);
-	if (dir != bytes.substr(kConfigDir, len))
+	if (std::string(dir.c, dir.len) != bytes.substr(kConfigDir, len) || dir.cut)
+		abort();
+	// The log's path keeps 255 characters, and says when it lost some.
+	AddZ(dir, "\\download.dat");
+	if (dir.cut != (len + 13u > kTextMax))
 		abort();
 	std::string linux;
-	std::string log = JoinText(dir, "\\download.dat");
-	if (log.size() > kTextMax)
-		abort();
-	if (ResolveDosPath(log, &linux) && linux.find('\\') != std::string::npos)
+	if (!dir.cut && ResolveDosPath(std::string(dir.c, dir.len), &linux) &&
+	    linux.find('\\') != std::string::npos)
 		abort();
 	return 0;
 }

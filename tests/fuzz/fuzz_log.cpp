@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "bulletin/bulletin.h"
-#include "platform/inputs.h"
-#include "platform/recfile.h"
+#include "platform/posix/inputs.h"
+#include "platform/posix/recfile.h"
 #include "tally/log.h"
 #include "tally/rank.h"
 #include "tally/tally.h"
@@ -35,21 +35,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		SetCacheShape(2, 4 * kTallyRecordSize);
 	}
 	ForgetRunFiles();
-	CreateRec(g_tally, scratch + "/varnoxel.1", kTallyRecordSize, kTallyFile);
+	std::string path = scratch + "/varnoxel.1";
+	Text tally;
+	SetText(tally, path.data(), static_cast<unsigned>(path.size()));
+	CreateRec(g_tally, tally, kTallyRecordSize, kTallyFile);
 	size_t n = size / kLogRecordSize;
 	for (size_t i = 0; i < n; i++) {
 		memcpy(g_logrec.b, data + i * kLogRecordSize, kLogRecordSize);
-		std::string path = RecordPath(g_logrec);
-		Check(path.size() <= kLogPathMax, "path within the record");
-		std::string name = ExtractFileName(path);
-		Check(name.find('\\') == std::string::npos, "name holds no backslash");
+		Span path = RecordPath(g_logrec);
+		Check(path.p == g_logrec.b + 1 && path.n <= kLogPathMax, "path within the record");
+		Span name = ExtractFileName(path);
+		Check(name.p >= path.p && name.p + name.n == path.p + path.n, "name ends the path");
+		Check(memchr(name.p, '\\', name.n) == nullptr, "name holds no backslash");
 		CountDownload(name);
 	}
-	uint64_t records = RecCount(g_tally);
+	RecNo records = RecCount(g_tally);
 	Check(records <= n, "no more records than downloads");
 	SortTally();
 	unsigned total = 0, last = 0;
-	for (uint64_t k = 0; k < records; k++) {
+	for (RecNo k = 0; k < records; k++) {
 		SeekRec(g_tally, k);
 		TallyRecord r;
 		ReadRecs(g_tally, r.b, 1);
@@ -62,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	Check(total == n, "every download counted once");
 	for (unsigned i = 1; i <= 10; i++) {
 		RankedEntry a = RankEntry(i), b = RankEntry(i + 10);
-		size_t len = RankingRow(i, a, b).size();
+		Text row;
+		RankingRow(row, i, a, b);
+		size_t len = row.len;
 		size_t absent = (i > records) + (i + 10 > records);
 		Check(len == 132 - 8 * absent, "row length");
 	}

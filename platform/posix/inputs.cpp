@@ -1,4 +1,4 @@
-#include "platform/inputs.h"
+#include "platform/posix/inputs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/recfile.h"
+#include "platform/posix/recfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,14 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/create.h"
-#include "platform/doserr.h"
-#include "platform/inputs.h"
-#include "platform/kernelfs.h"
-#include "platform/sysio.h"
+#include "platform/posix/create.h"
+#include "platform/posix/doserr.h"
+#include "platform/posix/inputs.h"
+#include "platform/posix/kernelfs.h"
+#include "platform/posix/path.h"
+#include "platform/posix/sysio.h"
 
 static size_t g_slots = 16;
 static size_t g_blockbytes = 64 * 1024;
+static constexpr uint64_t kRecMax = 0xFFFFFFFF;
 
 void SetCacheShape(size_t slots, size_t blockbytes)
 {
@@ -24,29 +26,29 @@ void SetCacheShape(size_t slots, size_t blockbytes)
 	g_blockbytes = blockbytes;
 }
 
-// The record files open now, for the fatal stop's write-back.
-static RecFile* g_open[4];
+// The record files of the run: the configuration or the log, and the
+// tally, with room to spare. A slot in use is open.
+constexpr int kFiles = 4;
+static PosixFile g_files[kFiles];
 
-static void Register(RecFile* f)
+static PosixFile& F(RecFile& f)
 {
-	for (RecFile*& slot : g_open)
-		if (slot == nullptr || slot == f) {
-			slot = f;
-			return;
-		}
+	return g_files[f.id];
 }
 
-static void Unregister(RecFile* f)
+static int FreeSlot(Where where)
 {
-	for (RecFile*& slot : g_open)
-		if (slot == f)
-			slot = nullptr;
+	for (int i = 0; i < kFiles; i++)
+		if (g_files[i].fd < 0)
+			return i;
+	Fatal(kDosTooManyOpen, where);
 }
 
-static void Setup(RecFile& f, int fd, const std::string& path, size_t recsize,
+static void Setup(RecFile& rf, int fd, const std::string& path, size_t recsize,
     Where where)
 {
-	f.fd = fd;
+	int id = FreeSlot(where);
+	PosixFile& f = g_files[id];
 	f.tag = where.file;
 	f.path = path;
 	f.recsize = recsize;
@@ -63,7 +65,8 @@ static void Setup(RecFile& f, int fd, const std::string& path, size_t recsize,
 	for (size_t i = 0; i < f.nslots; i++)
 		f.slots[i].data = f.mem.get() + i * f.blockbytes;
 	f.last = nullptr;
-	Register(&f);
+	f.fd = fd;
+	rf.id = id;
 }
 
 // The code for a file that is not one to read records from, or 0: a pipe
@@ -82,7 +85,7 @@ static int NotRegular(int fd, const struct stat& st)
 	return 0;
 }
 
-void OpenRec(RecFile& f, const std::string& dos, size_t recsize, uint16_t tag)
+void OpenRec(RecFile& rf, const Text& dos, unsigned recsize, uint16_t tag)
 {
 	Where where = {tag, kOpOpen};
 	std::string path = Resolve(dos, where);
@@ -98,11 +101,11 @@ void OpenRec(RecFile& f, const std::string& dos, size_t recsize, uint16_t tag)
 	if (int code = NotRegular(fd, st))
 		Fatal(code, where);
 	RememberFile(st);
-	Setup(f, fd, path, recsize, where);
-	f.size = f.ondisk = static_cast<uint64_t>(st.st_size);
+	Setup(rf, fd, path, recsize, where);
+	F(rf).size = F(rf).ondisk = static_cast<uint64_t>(st.st_size);
 }
 
-void CreateRec(RecFile& f, const std::string& dos, size_t recsize, uint16_t tag)
+void CreateRec(RecFile& rf, const Text& dos, unsigned recsize, uint16_t tag)
 {
 	Where where = {tag, kOpCreate};
 	std::string path = Resolve(dos, where);
@@ -111,31 +114,35 @@ void CreateRec(RecFile& f, const std::string& dos, size_t recsize, uint16_t tag)
 	if (fstat(fd, &st) != 0)
 		Fatal(DosError(errno, path, false), {tag, kOpSize});
 	RememberFile(st);
-	Setup(f, fd, path, recsize, where);
-	f.size = f.ondisk = 0;
+	Setup(rf, fd, path, recsize, where);
+	F(rf).size = F(rf).ondisk = 0;
 }
 
-uint64_t RecCount(const RecFile& f)
+// Record numbers are 32 bits, as on DOS, whose files stop short of 4 GB;
+// a larger file counts as many records as a number holds.
+RecNo RecCount(RecFile& rf)
 {
-	return f.size / f.recsize;
+	PosixFile& f = F(rf);
+	return static_cast<RecNo>(std::min<uint64_t>(f.size / f.recsize, kRecMax));
 }
 
-uint64_t RecPos(const RecFile& f)
+RecNo RecPos(RecFile& rf)
 {
-	return f.pos / f.recsize;
+	PosixFile& f = F(rf);
+	return static_cast<RecNo>(std::min<uint64_t>(f.pos / f.recsize, kRecMax));
 }
 
-bool RecEof(const RecFile& f)
+bool RecEof(RecFile& rf)
 {
-	return f.pos >= f.size;
+	return F(rf).pos >= F(rf).size;
 }
 
-void SeekRec(RecFile& f, uint64_t k)
+void SeekRec(RecFile& rf, RecNo k)
 {
-	f.pos = k * f.recsize;
+	F(rf).pos = static_cast<uint64_t>(k) * F(rf).recsize;
 }
 
-static void WriteBack(RecFile& f, CacheSlot& s)
+static void WriteBack(PosixFile& f, CacheSlot& s)
 {
 	uint64_t start = s.block * f.blockbytes;
 	uint64_t end = std::min<uint64_t>(start + f.blockbytes, f.size);
@@ -148,7 +155,7 @@ static void WriteBack(RecFile& f, CacheSlot& s)
 // The slot that holds block b, brought in from the file when needed. Bytes
 // past the end of the file on disk are zero: anything written there since
 // is held in a dirty slot, never only on disk.
-static CacheSlot& Slot(RecFile& f, uint64_t b)
+static CacheSlot& Slot(PosixFile& f, uint64_t b)
 {
 	if (f.last != nullptr && f.last->block == b) {
 		f.last->stamp = ++f.clock;
@@ -187,7 +194,7 @@ static CacheSlot& Slot(RecFile& f, uint64_t b)
 	return *victim;
 }
 
-static bool Dirty(const RecFile& f)
+static bool Dirty(const PosixFile& f)
 {
 	for (size_t i = 0; i < f.nslots; i++)
 		if (f.slots[i].used && f.slots[i].dirty)
@@ -195,8 +202,9 @@ static bool Dirty(const RecFile& f)
 	return false;
 }
 
-void ReadRecs(RecFile& f, void* buf, size_t n)
+void ReadRecs(RecFile& rf, void* buf, unsigned n)
 {
+	PosixFile& f = F(rf);
 	uint64_t want = static_cast<uint64_t>(n) * f.recsize;
 	uint8_t* out = static_cast<uint8_t*>(buf);
 	// A request for many records at once (the node configuration's) is
@@ -227,9 +235,12 @@ void ReadRecs(RecFile& f, void* buf, size_t n)
 	}
 }
 
-void WriteRecs(RecFile& f, const void* buf, size_t n)
+void WriteRecs(RecFile& rf, const void* buf, unsigned n)
 {
+	PosixFile& f = F(rf);
 	uint64_t left = static_cast<uint64_t>(n) * f.recsize;
+	if ((f.pos + left) / f.recsize > kRecMax)
+		Fatal(kDosShortWrite, {f.tag, kOpWrite});
 	const uint8_t* in = static_cast<const uint8_t*>(buf);
 	while (left > 0) {
 		CacheSlot& s = Slot(f, f.pos / f.blockbytes);
@@ -245,22 +256,24 @@ void WriteRecs(RecFile& f, const void* buf, size_t n)
 	}
 }
 
-uint8_t* PeekRecs(RecFile& f, uint64_t k, uint64_t* run)
+uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
 {
+	PosixFile& f = F(rf);
 	uint64_t b = k / f.blockrecs;
 	CacheSlot& s = Slot(f, b);
 	uint64_t first = k - b * f.blockrecs;
-	*run = std::min<uint64_t>(f.blockrecs - first, RecCount(f) - k);
+	*run = static_cast<unsigned>(std::min<uint64_t>(f.blockrecs - first, RecCount(rf) - k));
 	return s.data + first * f.recsize;
 }
 
-static bool Holds(const RecFile& f, const CacheSlot& s, const uint8_t* p)
+static bool Holds(const PosixFile& f, const CacheSlot& s, const uint8_t* p)
 {
 	return s.used && p >= s.data && p < s.data + f.blockbytes;
 }
 
-void MarkWritten(RecFile& f, const uint8_t* p)
+void MarkWritten(RecFile& rf, const uint8_t* p)
 {
+	PosixFile& f = F(rf);
 	if (f.last != nullptr && Holds(f, *f.last, p)) {
 		f.last->dirty = true;
 		return;
@@ -270,7 +283,7 @@ void MarkWritten(RecFile& f, const uint8_t* p)
 			f.slots[i].dirty = true;
 }
 
-void FlushRec(RecFile& f)
+static void Flush(PosixFile& f)
 {
 	// In block order, so that a file extended by several blocks grows on
 	// disk without holes.
@@ -287,27 +300,40 @@ void FlushRec(RecFile& f)
 	}
 }
 
-void CloseRec(RecFile& f)
+void FlushRec(RecFile& rf)
 {
-	FlushRec(f);
+	Flush(F(rf));
+}
+
+void CloseRec(RecFile& rf)
+{
+	PosixFile& f = F(rf);
+	Flush(f);
 	CloseFully(f.fd, {f.tag, kOpClose}, f.path);
-	Unregister(&f);
 	f.fd = -1;
 	f.mem.reset();
 	f.slots.reset();
 	f.last = nullptr;
 }
 
-void EraseFile(const std::string& path, uint16_t tag)
+void EraseRec(RecFile& rf)
 {
-	if (unlink(path.c_str()) != 0)
-		Fatal(DosError(errno, path, true), {tag, kOpDelete});
+	PosixFile& f = F(rf);
+	if (unlink(f.path.c_str()) != 0)
+		Fatal(DosError(errno, f.path, true), {f.tag, kOpDelete});
+	rf.id = -1;
+}
+
+bool HoldsWrites(RecFile& rf)
+{
+	return Dirty(F(rf));
 }
 
 void WriteBackAll()
 {
-	for (RecFile* f : g_open) {
-		if (f == nullptr)
+	for (PosixFile& file : g_files) {
+		PosixFile* f = &file;
+		if (f->fd < 0)
 			continue;
 		for (size_t i = 0; i < f->nslots; i++) {
 			CacheSlot& s = f->slots[i];

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fatal.h"
+#include "platform/os.h"
 
 // Writes all n bytes at offset off (at the current offset when off < 0).
 // A write that stores nothing more, or fails, ends the run.
@@ -31,6 +31,3 @@ int OpenFully(const std::string& path, int flags, Where where);
 
 // Closes fd; a failure ends the run.
 void CloseFully(int fd, Where where, const std::string& path);
-
-// Resolves a DOS path; an unmapped drive ends the run with "path not found".
-std::string Resolve(const std::string& dos, Where where);

@@ -1,4 +1,4 @@
-#include "platform/create.h"
+#include "platform/posix/create.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/doserr.h"
-#include "platform/inputs.h"
-#include "platform/sysio.h"
+#include "platform/posix/doserr.h"
+#include "platform/posix/inputs.h"
+#include "platform/posix/sysio.h"
 
 static bool Lock(int fd)
 {

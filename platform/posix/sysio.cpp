@@ -1,12 +1,10 @@
-#include "platform/sysio.h"
+#include "platform/posix/sysio.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <new>
 #include <unistd.h>
 
-#include "platform/doserr.h"
-#include "platform/dospath.h"
+#include "platform/posix/doserr.h"
 
 void WriteFully(int fd, const void* buf, size_t n, int64_t off, Where where,
     const std::string& path)
@@ -85,16 +83,4 @@ void CloseFully(int fd, Where where, const std::string& path)
 	// is not retried.
 	if (close(fd) != 0 && errno != EINTR)
 		Fatal(DosError(errno, path, true), where);
-}
-
-std::string Resolve(const std::string& dos, Where where)
-{
-	std::string path;
-	try {
-		if (!ResolveDosPath(dos, &path))
-			Fatal(kDosPathNotFound, where);
-	} catch (const std::bad_alloc&) {
-		Fatal(kDosNoMemory, where);
-	}
-	return path;
 }

@@ -1,4 +1,4 @@
-#include "platform/doserr.h"
+#include "platform/posix/doserr.h"
 
 #include <cerrno>
 #include <sys/stat.h>

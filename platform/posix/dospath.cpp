@@ -1,11 +1,11 @@
-#include "platform/dospath.h"
+#include "platform/posix/dospath.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/env.h"
 
 static bool IsSep(char c)
 {
@@ -62,7 +62,8 @@ bool ResolveDosPath(const std::string& dos, std::string* linux)
 	    ((dos[0] >= 'A' && dos[0] <= 'Z') || (dos[0] >= 'a' && dos[0] <= 'z'))) {
 		std::string var = "VARNOXEL_DRIVE_";
 		var += Upper(dos[0]);
-		out = GetEnv(var);
+		const char* root = getenv(var.c_str());
+		out = root != nullptr ? root : "";
 		if (out.empty())
 			return false;
 		rest = dos.substr(2);

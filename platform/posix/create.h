@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/fatal.h"
+#include "platform/os.h"
 
 // Creates a work file at the Linux path, empty, replacing what stands
 // there, for reading and writing by this account only, and locks it for

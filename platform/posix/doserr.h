@@ -5,15 +5,7 @@
 
 #include <string>
 
-constexpr int kDosFileNotFound = 2;
-constexpr int kDosPathNotFound = 3;
-constexpr int kDosTooManyOpen = 4;
-constexpr int kDosAccessDenied = 5;
-constexpr int kDosBadHandle = 6;
-constexpr int kDosNoMemory = 8;
-constexpr int kDosSeekError = 25;
-constexpr int kDosShortRead = 100;
-constexpr int kDosShortWrite = 101;
+#include "platform/where.h"
 
 // The DOS code for errno err raised by an operation on the resolved Linux
 // path (empty when the operation had no path). ENOENT needs the path: it
