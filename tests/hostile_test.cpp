@@ -144,7 +144,8 @@ TEST_F(Hostile, MillionRecords)
 TEST_F(Hostile, DataDirectoryLengthPastItsText)
 {
 	// The length byte says 255; the directory's text is followed by the
-	// host's own bytes, which become part of the path.
+	// host's own bytes, which become part of the path, and "\download.dat"
+	// no longer fits: the path names no file.
 	MakeDir(s / "home");
 	std::string cfg = ConfigFixture(s / "home", 10000);
 	cfg[723] = static_cast<char>(255);
@@ -153,9 +154,8 @@ TEST_F(Hostile, DataDirectoryLengthPastItsText)
 	Launch l = InDir(s.dir, {VARNOXEL_BIN, "1"});
 	l.env = {{"DESIRE", s / "home"}};
 	Outcome o = Execute(l);
-	EXPECT_TRUE(o.status == 2 || o.status == 3) << o.status;
-	EXPECT_EQ(o.out.substr(0, 14), "Runtime error ");
-	EXPECT_EQ(o.out.substr(17), " at 0002:0001.\r\n");
+	EXPECT_EQ(o.status, 3);
+	EXPECT_EQ(o.out, "Runtime error 003 at 0002:0001.\r\n");
 	// A NUL in the directory cuts nothing short: no Linux name holds one.
 	cfg = ConfigFixture(s / "home", 10000);
 	std::string dir = s.dir + std::string("\0", 1) + "x";

@@ -308,4 +308,84 @@ TEST_F(Safety, OnlyRegularFilesAreRead)
 	close(sock);
 }
 
+// A text that the 255-character limit cut names no file, even where the
+// characters kept would name one: the run stops with "path not found".
+TEST_F(Safety, CutPathsNameNoFile)
+{
+	// Directories deep enough that a path of exactly n characters can be
+	// made, ending in a name of our choice.
+	auto path = [&](size_t n, const std::string& tail) {
+		std::string p = s.dir + "/";
+		while (p.size() + tail.size() + 101 < n) {
+			p += std::string(99, 'd') + "/";
+			MakeDir(p);
+		}
+		p += std::string(n - p.size() - tail.size(), 'e');
+		MakeDir(p);
+		return p + tail;
+	};
+	MakeDir(s / "home");
+	std::string d250 = path(250, "");
+	// What the cut log path "<dir>\down" would name, and the directory
+	// itself, which a 255-character directory leaves of it.
+	WriteFileBytes(d250 + "/down", log);
+	std::string d255 = path(255, "");
+	std::string node(250, '0');
+	node.back() = '1';
+	struct {
+		std::string datadir;
+		std::vector<std::string> args;
+		const char* line;
+	} cases[] = {
+		{d250, {"1"}, "Runtime error 003 at 0002:0001.\r\n"},
+		{d255, {"1"}, "Runtime error 003 at 0002:0001.\r\n"},
+		// "varnoxel." and a 250-character node: two such nodes would share
+		// one cut name.
+		{"", {node, "", s / "dl"}, "Runtime error 003 at 0003:0002.\r\n"},
+		{"", {"1", std::string(256, 'b'), s / "dl"}, "Runtime error 003 at 0004:0002.\r\n"},
+		{"", {"1", "", s.dir + "/" + std::string(300 - s.dir.size(), 'l')}, "Runtime error 003 at 0002:0001.\r\n"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.datadir.size());
+		WriteFileBytes(s / "home/config.1", ConfigFixture(c.datadir, 10000));
+		Outcome o = Go(c.args, {{"DESIRE", s / "home"}});
+		EXPECT_EQ(o.status, 3);
+		EXPECT_EQ(o.out, c.line);
+		// Only the bulletin's stop comes after the tally is made.
+		remove((s / "run/varnoxel.1").c_str());
+		EXPECT_EQ(ListDir(s / "run"), std::vector<std::string>{});
+	}
+}
+
+// Out of memory is the fatal stop with code 8, never an abort: each run
+// under a tighter limit on its address space either completes, or stops
+// with the runtime error line and status 8, or cannot even be loaded.
+TEST_F(Safety, OutOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "the address sanitizer needs far more address space than any limit here";
+#endif
+	WriteFileBytes(s / "dl", LogBytes(GeneratePaths(3000, 300, true, 2)));
+	int stops = 0, done = 0;
+	for (long long mib = 1; mib <= 64; mib++) {
+		Launch l = InDir(s / "run", {VARNOXEL_BIN, "1", s / "out.bbs", s / "dl"});
+		l.as = mib << 20;
+		Outcome o = Execute(l);
+		SCOPED_TRACE(std::to_string(mib) + " MiB: " + o.out + o.err);
+		if (o.status == 127 && o.err.find("error while loading") != std::string::npos)
+			continue;
+		if (o.status == 0) {
+			done++;
+			continue;
+		}
+		ASSERT_EQ(o.status, 8);
+		ASSERT_EQ(o.out.size(), 33u);
+		EXPECT_EQ(o.out.substr(0, 21), "Runtime error 008 at ");
+		stops++;
+		remove((s / "run/varnoxel.1").c_str());
+	}
+	EXPECT_GT(stops, 0);
+	EXPECT_GT(done, 0);
+}
+
 }  // namespace

@@ -65,6 +65,10 @@ static void Child(const Launch& l, int in[2], int out[2], int err[2])
 		struct rlimit r = {static_cast<rlim_t>(l.fsize), static_cast<rlim_t>(l.fsize)};
 		setrlimit(RLIMIT_FSIZE, &r);
 	}
+	if (l.as >= 0) {
+		struct rlimit r = {static_cast<rlim_t>(l.as), static_cast<rlim_t>(l.as)};
+		setrlimit(RLIMIT_AS, &r);
+	}
 	// The alarm outlives exec: a hung run ends with 128 + SIGALRM.
 	alarm(l.timeout);
 	std::vector<char*> argv;

@@ -35,6 +35,7 @@ struct Launch {
 	bool close_stdout_read = false;	// a reader that has gone: a broken pipe
 	int nofile = -1;		// RLIMIT_NOFILE, when >= 0
 	long long fsize = -1;		// RLIMIT_FSIZE in bytes, when >= 0
+	long long as = -1;		// RLIMIT_AS in bytes, when >= 0
 	unsigned timeout = 120;		// seconds before SIGALRM ends a run that hangs
 };
 

@@ -9,4 +9,5 @@
 // 255-character limit, or that names a drive no variable maps, is "path
 // not found"; so is one that holds a NUL byte, which no Linux name can:
 // the system would read it only up to there, which names another file.
+// Memory for the path may run out (std::bad_alloc).
 std::string Resolve(const Text& dos, Where where);

@@ -85,9 +85,9 @@ static int NotRegular(int fd, const struct stat& st)
 	return 0;
 }
 
-void OpenRec(RecFile& rf, const Text& dos, unsigned recsize, uint16_t tag)
+static void Open(RecFile& rf, const Text& dos, unsigned recsize, Where where)
 {
-	Where where = {tag, kOpOpen};
+	uint16_t tag = where.file;
 	std::string path = Resolve(dos, where);
 	// Without waiting for a writer, should the path be a pipe.
 	int fd = TryOpen(path, O_RDONLY | O_NONBLOCK);
@@ -105,9 +105,9 @@ void OpenRec(RecFile& rf, const Text& dos, unsigned recsize, uint16_t tag)
 	F(rf).size = F(rf).ondisk = static_cast<uint64_t>(st.st_size);
 }
 
-void CreateRec(RecFile& rf, const Text& dos, unsigned recsize, uint16_t tag)
+static void Create(RecFile& rf, const Text& dos, unsigned recsize, Where where)
 {
-	Where where = {tag, kOpCreate};
+	uint16_t tag = where.file;
 	std::string path = Resolve(dos, where);
 	int fd = CreateWorkFile(path, where);
 	struct stat st;
@@ -116,6 +116,26 @@ void CreateRec(RecFile& rf, const Text& dos, unsigned recsize, uint16_t tag)
 	RememberFile(st);
 	Setup(rf, fd, path, recsize, where);
 	F(rf).size = F(rf).ondisk = 0;
+}
+
+// The paths are the only memory taken besides the cache; running out of
+// it is the fatal stop of the operation that needed it.
+void OpenRec(RecFile& rf, const Text& dos, unsigned recsize, uint16_t tag)
+{
+	try {
+		Open(rf, dos, recsize, {tag, kOpOpen});
+	} catch (const std::bad_alloc&) {
+		Fatal(kDosNoMemory, {tag, kOpOpen});
+	}
+}
+
+void CreateRec(RecFile& rf, const Text& dos, unsigned recsize, uint16_t tag)
+{
+	try {
+		Create(rf, dos, recsize, {tag, kOpCreate});
+	} catch (const std::bad_alloc&) {
+		Fatal(kDosNoMemory, {tag, kOpCreate});
+	}
 }
 
 // Record numbers are 32 bits, as on DOS, whose files stop short of 4 GB;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -24,11 +25,6 @@ struct PosixText {
 // The bulletin, on a file or on standard output.
 PosixText g_text;
 
-PosixText& T(TextFile&)
-{
-	return g_text;
-}
-
 void Flush(PosixText& t)
 {
 	if (t.held == 0)
@@ -42,7 +38,11 @@ void Flush(PosixText& t)
 void CreateText(TextFile& tf, const Text& dos, uint16_t tag)
 {
 	PosixText& t = g_text;
-	t.path = Resolve(dos, {tag, kOpCreate});
+	try {
+		t.path = Resolve(dos, {tag, kOpCreate});
+	} catch (const std::bad_alloc&) {
+		Fatal(kDosNoMemory, {tag, kOpCreate});
+	}
 	t.fd = CreateOutputFile(t.path, {tag, kOpCreate});
 	t.tag = tag;
 	t.owned = true;
@@ -61,9 +61,9 @@ void AttachStdout(TextFile& tf)
 	tf.id = 0;
 }
 
-void WriteText(TextFile& tf, const char* s, unsigned n)
+void WriteText(TextFile&, const char* s, unsigned n)
 {
-	PosixText& t = T(tf);
+	PosixText& t = g_text;
 	if (t.held + n > kBuffer)
 		Flush(t);
 	if (n > kBuffer) {
@@ -76,7 +76,7 @@ void WriteText(TextFile& tf, const char* s, unsigned n)
 
 void CloseText(TextFile& tf)
 {
-	PosixText& t = T(tf);
+	PosixText& t = g_text;
 	Flush(t);
 	if (t.owned)
 		CloseFully(t.fd, {t.tag, kOpClose}, t.path);
