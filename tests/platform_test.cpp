@@ -139,7 +139,7 @@ class Records : public ::testing::Test {
 protected:
 	Scratch s;
 	void SetUp() override { ForgetRunFiles(); }
-	void TearDown() override { SetCacheShape(16, 64 * 1024); }
+	void TearDown() override { DefaultCacheShape(); }
 };
 
 TEST_F(Records, RoundTripAcrossBlocksAndAFileLargerThanTheCache)

@@ -100,7 +100,7 @@ protected:
 	{
 		if (open)
 			Close();
-		SetCacheShape(16, 64 * 1024);
+		DefaultCacheShape();
 		ASSERT_EQ(chdir(old), 0);
 	}
 

@@ -16,14 +16,26 @@
 #include "platform/posix/path.h"
 #include "platform/posix/sysio.h"
 
-static size_t g_slots = 16;
-static size_t g_blockbytes = 64 * 1024;
+// The work file's cache holds a tally of 100,000 names and more; a file
+// opened for reading is read through, and needs a block besides the one
+// being read only for the access before.
+static constexpr size_t kSlots = 32;
+static constexpr size_t kBlockBytes = 64 * 1024;
+static size_t g_slots = kSlots;
+static size_t g_readslots = 2;
+static size_t g_blockbytes = kBlockBytes;
 static constexpr uint64_t kRecMax = 0xFFFFFFFF;
 
 void SetCacheShape(size_t slots, size_t blockbytes)
 {
 	g_slots = std::max<size_t>(slots, 2);
+	g_readslots = std::min<size_t>(g_slots, 2);
 	g_blockbytes = blockbytes;
+}
+
+void DefaultCacheShape()
+{
+	SetCacheShape(kSlots, kBlockBytes);
 }
 
 // The record files of the run: the configuration or the log, and the
@@ -45,7 +57,7 @@ static int FreeSlot(Where where)
 }
 
 static void Setup(RecFile& rf, int fd, const std::string& path, size_t recsize,
-    Where where)
+    size_t nslots, Where where)
 {
 	int id = FreeSlot(where);
 	PosixFile& f = g_files[id];
@@ -56,7 +68,8 @@ static void Setup(RecFile& rf, int fd, const std::string& path, size_t recsize,
 	f.blockbytes = f.blockrecs * recsize;
 	f.pos = 0;
 	f.clock = 0;
-	f.nslots = g_slots;
+	f.nslots = nslots;
+	f.reads = 0;
 	// Left uninitialised, so that only the blocks in use become resident.
 	f.mem.reset(new (std::nothrow) uint8_t[f.nslots * f.blockbytes]);
 	f.slots.reset(new (std::nothrow) CacheSlot[f.nslots]);
@@ -101,7 +114,7 @@ static void Open(RecFile& rf, const Text& dos, unsigned recsize, Where where)
 	if (int code = NotRegular(fd, st))
 		Fatal(code, where);
 	RememberFile(st);
-	Setup(rf, fd, path, recsize, where);
+	Setup(rf, fd, path, recsize, g_readslots, where);
 	F(rf).size = F(rf).ondisk = static_cast<uint64_t>(st.st_size);
 }
 
@@ -114,7 +127,7 @@ static void Create(RecFile& rf, const Text& dos, unsigned recsize, Where where)
 	if (fstat(fd, &st) != 0)
 		Fatal(DosError(errno, path, false), {tag, kOpSize});
 	RememberFile(st);
-	Setup(rf, fd, path, recsize, where);
+	Setup(rf, fd, path, recsize, g_slots, where);
 	F(rf).size = F(rf).ondisk = 0;
 }
 
@@ -175,13 +188,23 @@ static void WriteBack(PosixFile& f, CacheSlot& s)
 // The slot that holds block b, brought in from the file when needed. Bytes
 // past the end of the file on disk are zero: anything written there since
 // is held in a dirty slot, never only on disk.
+//
+// A full cache gives up the block used most recently, other than the one
+// of the access before. Every lookup scans the tally from its first record,
+// and every pass of the sort from the first too: for a file larger than
+// the cache, the blocks that such a scan needs again first are the ones it
+// read first, and the least recently used of them, which plain LRU would
+// give up, is always the next one needed. So the cache keeps the file's
+// first blocks, and a scan past them costs a read per block that does not
+// fit, no more.
 static CacheSlot& Slot(PosixFile& f, uint64_t b)
 {
 	if (f.last != nullptr && f.last->block == b) {
 		f.last->stamp = ++f.clock;
 		return *f.last;
 	}
-	CacheSlot* victim = &f.slots[0];
+	CacheSlot* victim = nullptr;
+	CacheSlot* unused = nullptr;
 	for (size_t i = 0; i < f.nslots; i++) {
 		CacheSlot& s = f.slots[i];
 		if (s.used && s.block == b) {
@@ -189,9 +212,13 @@ static CacheSlot& Slot(PosixFile& f, uint64_t b)
 			f.last = &s;
 			return s;
 		}
-		if (!s.used || (victim->used && s.stamp < victim->stamp))
+		if (!s.used)
+			unused = &s;
+		else if (&s != f.last && (victim == nullptr || s.stamp > victim->stamp))
 			victim = &s;
 	}
+	if (unused != nullptr)
+		victim = unused;
 	if (victim->used && victim->dirty)
 		WriteBack(f, *victim);
 	uint64_t start = b * f.blockbytes;
@@ -201,6 +228,7 @@ static CacheSlot& Slot(PosixFile& f, uint64_t b)
 		    std::min<uint64_t>(f.blockbytes, f.ondisk - start));
 		got = ReadFully(f.fd, victim->data, want, static_cast<int64_t>(start),
 		    {f.tag, kOpRead}, f.path);
+		f.reads++;
 		// The file shrank under the run: what it held is gone.
 		if (got < want)
 			Fatal(kDosShortRead, {f.tag, kOpRead});
@@ -347,6 +375,11 @@ void EraseRec(RecFile& rf)
 bool HoldsWrites(RecFile& rf)
 {
 	return Dirty(F(rf));
+}
+
+uint64_t BlocksRead(RecFile& rf)
+{
+	return F(rf).reads;
 }
 
 void WriteBackAll()

@@ -35,6 +35,7 @@ struct PosixFile {
 	uint64_t size = 0;	// in bytes, writes held in the cache included
 	uint64_t ondisk = 0;	// bytes the file holds on disk
 	uint64_t clock = 0;
+	uint64_t reads = 0;	// blocks brought in from the file
 	size_t nslots = 0;
 	std::unique_ptr<uint8_t[]> mem;
 	std::unique_ptr<CacheSlot[]> slots;
@@ -42,11 +43,16 @@ struct PosixFile {
 };
 
 // The cache shape of files opened from now on: at most slots blocks of
-// about blockbytes bytes each (at least one record, at least two slots).
+// about blockbytes bytes each (at least one record, at least two slots)
+// for a work file; two of them for a file opened for reading.
 void SetCacheShape(size_t slots, size_t blockbytes);
+void DefaultCacheShape();
 
 // True when f's cache holds writes not yet on disk.
 bool HoldsWrites(RecFile& f);
+
+// How many blocks f has brought in from the file.
+uint64_t BlocksRead(RecFile& f);
 
 // Writes back what the record files open now hold in their caches, as far
 // as it goes, for the fatal stop; a failure is not reported.
