@@ -12,12 +12,6 @@ class Host : public ::testing::Test {
 protected:
 	Scratch s;
 
-	Launch Cmd(std::vector<std::string> args)
-	{
-		args.insert(args.begin(), HOST_BIN);
-		return InDir(s.dir, args);
-	}
-
 	// A log of downloads whose names, one a line, pass the 1 MiB that the
 	// names command holds before it writes; the names it must print.
 	std::string BigLog()
@@ -28,7 +22,7 @@ protected:
 			names += "N" + std::to_string(i) + ".ZIP\n";
 		}
 		WriteFileBytes(s / "list", list);
-		EXPECT_EQ(Execute(Cmd({"log", "big", "list"})).status, 0);
+		EXPECT_EQ(Execute(InDir(s.dir, {HOST_BIN, "log", "big", "list"})).status, 0);
 		return names;
 	}
 };
@@ -37,7 +31,7 @@ TEST_F(Host, NamesOfABigLog)
 {
 	std::string names = BigLog();
 	ASSERT_GT(names.size(), 1u << 20);
-	Outcome o = Execute(Cmd({"names", "big"}));
+	Outcome o = Execute(InDir(s.dir, {HOST_BIN, "names", "big"}));
 	ASSERT_EQ(o.status, 0) << o.err;
 	EXPECT_TRUE(o.out == names) << o.out.size() << " bytes, not " << names.size();
 }
@@ -60,7 +54,8 @@ TEST_F(Host, WriteFailures)
 		{{"names", "big"}, true, "cannot write the names: No space left on device"},
 	};
 	for (const auto& c : cases) {
-		Launch l = Cmd(c.args);
+		Launch l = InDir(s.dir, c.args);
+		l.args.insert(l.args.begin(), HOST_BIN);
 		l.stdout_to_full = c.to_full;
 		Outcome o = Execute(l);
 		EXPECT_EQ(o.status, 1) << c.args[0] << " " << c.args[1];
