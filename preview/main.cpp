@@ -1,5 +1,5 @@
-// varnoxel-preview [--html] [FILE]: shows a bulletin as the board's callers
-// will see it, in colour on a terminal or as an HTML page.
+// varnoxel-preview [--html | --raw] [FILE]: shows a bulletin as the board's
+// callers will see it, in colour on a terminal or as an HTML page.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,18 +9,20 @@
 
 static int Usage()
 {
-	fprintf(stderr, "usage: varnoxel-preview [--html] [FILE]\n");
+	fprintf(stderr, "usage: varnoxel-preview [--html | --raw] [FILE]\n");
 	return 2;
 }
 
 int main(int argc, char** argv)
 {
-	bool html = false;
+	bool html = false, raw = false;
 	const char* file = nullptr;
 	for (int i = 1; i < argc; i++) {
 		std::string a = argv[i];
 		if (a == "--html")
 			html = true;
+		else if (a == "--raw")
+			raw = true;
 		else if (a == "-h" || a == "--help")
 			return Usage();
 		else if (a != "-" && a.size() > 1 && a[0] == '-')
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
 		else
 			return Usage();
 	}
+	if (html && raw)
+		return Usage();
 	FILE* in = stdin;
 	if (file != nullptr && strcmp(file, "-") != 0) {
 		in = fopen(file, "rb");
@@ -48,7 +52,7 @@ int main(int argc, char** argv)
 		    strerror(errno));
 		return 1;
 	}
-	std::string out = html ? RenderHtml(bulletin) : RenderAnsi(bulletin);
+	std::string out = html ? RenderHtml(bulletin) : RenderAnsi(bulletin, raw);
 	if (fwrite(out.data(), 1, out.size(), stdout) != out.size() || fflush(stdout) != 0) {
 		fprintf(stderr, "varnoxel-preview: cannot write the preview: %s\n", strerror(errno));
 		return 1;

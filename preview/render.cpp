@@ -94,6 +94,23 @@ void Utf8(std::string& out, unsigned c)
 	}
 }
 
+// A byte above 127 as its code page 437 character; the rest as it is.
+void Cp437(std::string& out, unsigned char c)
+{
+	if (c >= 128)
+		Utf8(out, kCp437[c - 128]);
+	else
+		out += static_cast<char>(c);
+}
+
+std::string Cp437Text(const std::string& t)
+{
+	std::string out;
+	for (unsigned char c : t)
+		Cp437(out, c);
+	return out;
+}
+
 std::string HtmlText(const std::string& t)
 {
 	std::string out;
@@ -104,28 +121,26 @@ std::string HtmlText(const std::string& t)
 			out += "&lt;";
 		else if (c == '>')
 			out += "&gt;";
-		else if (c >= 128)
-			Utf8(out, kCp437[c - 128]);
 		else if (c < 32 && c != '\t')
 			Utf8(out, 0x2400 + c);	// the control's picture
 		else if (c == 127)
 			Utf8(out, 0x2421);
 		else
-			out += static_cast<char>(c);
+			Cp437(out, c);
 	}
 	return out;
 }
 
 }  // namespace
 
-std::string RenderAnsi(const std::string& bulletin)
+std::string RenderAnsi(const std::string& bulletin, bool raw)
 {
 	std::string out;
 	std::string colour;	// the colour in force, to carry over line ends
 	for (const Piece& p : Parse(bulletin)) {
 		switch (p.kind) {
 		case Piece::kText:
-			out += p.text;
+			out += raw ? p.text : Cp437Text(p.text);
 			break;
 		case Piece::kClear:
 			out += "\x1b[2J\x1b[H";

@@ -9,9 +9,10 @@
 
 #include <string>
 
-// The bulletin for a terminal, with ANSI escape sequences; bytes above 127
-// pass through as they stand.
-std::string RenderAnsi(const std::string& bulletin);
+// The bulletin for a terminal, with ANSI escape sequences. Bytes above 127
+// become their code page 437 characters in UTF-8, or with raw pass through
+// as they stand, for a terminal that shows code page 437 itself.
+std::string RenderAnsi(const std::string& bulletin, bool raw);
 
 // A self-contained HTML page of the same screen: 80 columns, monospace,
 // the same palette, bytes above 127 taken as code page 437.

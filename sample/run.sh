@@ -8,6 +8,15 @@
 # The host writes DOS paths: DESIRE is C:\DESIRE and the data directory
 # C:\DESIRE\DATA, with drive C: mapped to build/board/C.
 set -eu
+# CMake's default generator runs make.
+need="cmake ${CXX:-c++}"
+[ -n "${CMAKE_GENERATOR:-}" ] || need="$need make"
+for tool in $need; do
+	if ! command -v "$tool" >/dev/null; then
+		echo "sample: $tool is missing; on Debian: sudo apt-get install cmake make g++" >&2
+		exit 1
+	fi
+done
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$top/build}
 cmake -S "$top" -B "$build" >/dev/null

@@ -23,20 +23,47 @@ TEST(Preview, EachCode)
 		{"a\r\nb", "a\nb"},
 		{"@X02a\r\nb", "\x1b[0;32;40ma\x1b[0m\n\x1b[0;32;40mb\x1b[0m"},
 		{"plain text", "plain text"},
-		{"\xb0\xdb\xff", "\xb0\xdb\xff"},
 	};
 	for (const auto& c : cases)
-		EXPECT_EQ(RenderAnsi(c.in), c.ansi) << c.in;
+		EXPECT_EQ(RenderAnsi(c.in, false), c.ansi) << c.in;
 }
 
 TEST(Preview, DamagedCodesAreShownAsText)
 {
 	for (const char* t : {"@", "@X", "@X0", "@XG1", "@X1G", "@CLS", "@cls@", "@Y01", "@@X", "a@", "@X 1",
 		 "\r", "\n", "\n\r"})
-		EXPECT_EQ(RenderAnsi(t), t) << t;
-	EXPECT_EQ(RenderAnsi("@X0"), "@X0");
-	EXPECT_EQ(RenderAnsi("@@X07"), "@\x1b[0;37;40m\x1b[0m");
-	EXPECT_EQ(RenderAnsi("@CL@CLS@"), "@CL\x1b[2J\x1b[H");
+		EXPECT_EQ(RenderAnsi(t, false), t) << t;
+	EXPECT_EQ(RenderAnsi("@X0", false), "@X0");
+	EXPECT_EQ(RenderAnsi("@@X07", false), "@\x1b[0;37;40m\x1b[0m");
+	EXPECT_EQ(RenderAnsi("@CL@CLS@", false), "@CL\x1b[2J\x1b[H");
+}
+
+// Code page 437 in UTF-8, from the code page's table: two-byte characters
+// with each lead byte that the upper half needs, and three-byte ones.
+const struct {
+	const char* cp437;
+	const char* utf8;
+} kCharacters[] = {
+	{"\x80", "\xc3\x87"},	// Ç
+	{"\x82", "\xc3\xa9"},	// é
+	{"\x9c", "\xc2\xa3"},	// £
+	{"\x9f", "\xc6\x92"},	// ƒ
+	{"\xe0", "\xce\xb1"},	// α
+	{"\xff", "\xc2\xa0"},	// no-break space
+	{"\xb0", "\xe2\x96\x91"},	// ░
+	{"\xdb", "\xe2\x96\x88"},	// █
+	{"\x9e", "\xe2\x82\xa7"},	// ₧
+};
+
+TEST(Preview, Cp437Characters)
+{
+	for (const auto& c : kCharacters) {
+		std::string in = std::string("@X07a") + c.cp437 + "z";
+		EXPECT_EQ(RenderAnsi(in, false), std::string("\x1b[0;37;40ma") + c.utf8 + "z\x1b[0m") << c.utf8;
+		EXPECT_EQ(RenderAnsi(in, true), std::string("\x1b[0;37;40ma") + c.cp437 + "z\x1b[0m") << c.utf8;
+		EXPECT_NE(RenderHtml(in).find(std::string("#000000\">a") + c.utf8 + "z</span>"), std::string::npos)
+		    << c.utf8;
+	}
 }
 
 TEST(Preview, Html)
@@ -82,9 +109,38 @@ TEST(Preview, WholeBulletin)
 	EXPECT_NE(o.err.find("cannot open missing"), std::string::npos);
 	l.args = {PREVIEW_BIN, "--bad"};
 	EXPECT_EQ(Execute(l).status, 2);
+	l.args = {PREVIEW_BIN, "--html", "--raw", "out"};
+	EXPECT_EQ(Execute(l).status, 2);
 	l.args = {PREVIEW_BIN, "out"};
 	l.stdout_to_full = true;
 	EXPECT_EQ(Execute(l).status, 1);
+}
+
+// The tool's three modes on a two-byte and a three-byte character.
+TEST(Preview, CharactersThroughTheTool)
+{
+	Scratch s;
+	WriteFileBytes(s / "b", "@X07\x82\xb0\r\n");
+	struct {
+		const char* mode;
+		const char* out;
+		bool whole;	// the whole output, not a part of the page
+	} cases[] = {
+		{nullptr, "\x1b[0;37;40m\xc3\xa9\xe2\x96\x91\x1b[0m\n\x1b[0;37;40m\x1b[0m", true},
+		{"--raw", "\x1b[0;37;40m\x82\xb0\x1b[0m\n\x1b[0;37;40m\x1b[0m", true},
+		{"--html", "<span style=\"color:#aaaaaa;background:#000000\">\xc3\xa9\xe2\x96\x91\n</span></pre>", false},
+	};
+	for (const auto& c : cases) {
+		Launch l = InDir(s.dir, {PREVIEW_BIN, "b"});
+		if (c.mode != nullptr)
+			l.args.insert(l.args.begin() + 1, c.mode);
+		Outcome o = Execute(l);
+		EXPECT_EQ(o.status, 0) << o.err;
+		if (c.whole)
+			EXPECT_EQ(o.out, c.out);
+		else
+			EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
+	}
 }
 
 }  // namespace

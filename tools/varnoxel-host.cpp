@@ -9,6 +9,7 @@
 //       a download log of DOWNLOADS downloads of FILES distinct files
 //   varnoxel-host names FILE
 //       the file name of every download of a log, one per line
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,12 @@ static std::vector<std::string> ReadList(std::istream& in)
 	return paths;
 }
 
+static void WriteOut(const std::string& s)
+{
+	if (fwrite(s.data(), 1, s.size(), stdout) != s.size() || fflush(stdout) != 0)
+		throw std::runtime_error(std::string("cannot write the names: ") + strerror(errno));
+}
+
 static void Names(const char* file)
 {
 	std::ifstream in(file, std::ios::binary);
@@ -67,13 +74,11 @@ static void Names(const char* file)
 		out.append(reinterpret_cast<const char*>(name.p), name.n);
 		out += '\n';
 		if (out.size() > (1 << 20)) {
-			fwrite(out.data(), 1, out.size(), stdout);
+			WriteOut(out);
 			out.clear();
 		}
 	}
-	fwrite(out.data(), 1, out.size(), stdout);
-	if (fflush(stdout) != 0)
-		throw std::runtime_error("cannot write the names");
+	WriteOut(out);
 }
 
 int main(int argc, char** argv)

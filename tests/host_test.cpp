@@ -1,0 +1,66 @@
+// The host simulator, run as a sysop runs it: every file it writes and its
+// standard output report a failed write.
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "tests/support.h"
+#include "tools/hostsim.h"
+
+namespace {
+
+class Host : public ::testing::Test {
+protected:
+	Scratch s;
+
+	// A log of downloads whose names, one a line, pass the 1 MiB that the
+	// names command holds before it writes; the names it must print.
+	std::string BigLog()
+	{
+		std::string list, names;
+		for (int i = 0; i < 120000; i++) {
+			list += "C:\\AREA" + std::to_string(i % 7) + "\\N" + std::to_string(i) + ".ZIP\n";
+			names += "N" + std::to_string(i) + ".ZIP\n";
+		}
+		WriteFileBytes(s / "list", list);
+		EXPECT_EQ(Execute(InDir(s.dir, {HOST_BIN, "log", "big", "list"})).status, 0);
+		return names;
+	}
+};
+
+TEST_F(Host, NamesOfABigLog)
+{
+	std::string names = BigLog();
+	ASSERT_GT(names.size(), 1u << 20);
+	Outcome o = Execute(InDir(s.dir, {HOST_BIN, "names", "big"}));
+	ASSERT_EQ(o.status, 0) << o.err;
+	EXPECT_TRUE(o.out == names) << o.out.size() << " bytes, not " << names.size();
+}
+
+TEST_F(Host, WriteFailures)
+{
+	BigLog();
+	WriteFileBytes(s / "small", LogBytes({"C:\\A\\DOOM.ZIP"}));
+	MakeDir(s / "sub");
+	struct {
+		std::vector<std::string> args;
+		bool to_full;	// standard output on /dev/full
+		const char* err;
+	} cases[] = {
+		{{"config", "/dev/full", "C:\\DATA"}, false, "write /dev/full: No space left on device"},
+		{{"log", "/dev/full", "list"}, false, "write /dev/full: No space left on device"},
+		{{"generate", "/dev/full", "10", "2"}, false, "write /dev/full: No space left on device"},
+		{{"config", "sub", "C:\\DATA"}, false, "create sub: Is a directory"},
+		{{"names", "small"}, true, "cannot write the names: No space left on device"},
+		{{"names", "big"}, true, "cannot write the names: No space left on device"},
+	};
+	for (const auto& c : cases) {
+		Launch l = InDir(s.dir, c.args);
+		l.args.insert(l.args.begin(), HOST_BIN);
+		l.stdout_to_full = c.to_full;
+		Outcome o = Execute(l);
+		EXPECT_EQ(o.status, 1) << c.args[0] << " " << c.args[1];
+		EXPECT_EQ(o.err, std::string("varnoxel-host: ") + c.err + "\n");
+	}
+}
+
+}  // namespace
