@@ -1,65 +1,33 @@
 #include "tally/rank.h"
 
+#include "tally/kernels.h"
 #include "tally/tally.h"
 
-// A record about to be changed where it lies: the block that holds it is
-// marked written once, whatever the number of records changed in it.
-struct Target {
-	uint8_t* first = nullptr;	// the run being passed, in one block
-	uint8_t* end = nullptr;
-	bool marked = false;	// the run's block is marked written
-};
-
-static void Put(Target& t, uint8_t* dst, const uint8_t* src)
-{
-	__builtin_memcpy(dst, src, kTallyRecordSize);
-	if (dst < t.first || dst >= t.end) {
-		// The last record of the run before, which may lie in any slot.
-		MarkWritten(g_tally, dst);
-	} else if (!t.marked) {
-		MarkWritten(g_tally, dst);
-		t.marked = true;
-	}
-}
-
-// One pass of the bubble sort over records 0 to last. Where the sort would
-// swap record j with j + 1 and then carry the same record on to j + 2, the
-// record being carried is held aside and each record it passes moves down
-// by one; the carried record is put back where its run of swaps ends. The
-// file goes through the same states at each run's end as with a swap at
-// every step, and a pass that swaps nothing writes nothing.
+// One pass of the bubble sort over records 0 to last, a stretch of
+// records at a time where they lie in the cache, the block of each
+// stretch marked written where the pass changed it.
 static void Pass(RecNo last)
 {
 	unsigned run;
 	uint8_t* dst = PeekRecs(g_tally, 0, &run);
-	uint8_t carry[kTallyRecordSize];
-	__builtin_memcpy(carry, dst, kTallyRecordSize);
-	unsigned cc = TallyCount(carry);
-	bool held = false;	// the carried record has left its place
-	Target t;
-	RecNo j = 1;
-	while (j <= last) {
+	Carry c;
+	__builtin_memcpy(c.rec, dst, kTallyRecordSize);
+	c.count = TallyCount(dst);
+	c.moved = false;
+	for (RecNo j = 1; j <= last;) {
 		uint8_t* q = PeekRecs(g_tally, j, &run);
-		t = {q, q + run * kTallyRecordSize, false};
-		RecNo end = run <= last + 1 - j ? j + run : last + 1;
-		for (; j < end; j++, q += kTallyRecordSize) {
-			unsigned bc = TallyCount(q);
-			if (cc > bc) {
-				Put(t, dst, q);
-				held = true;
-			} else {
-				if (held) {
-					Put(t, dst, carry);
-					held = false;
-				}
-				__builtin_memcpy(carry, q, kTallyRecordSize);
-				cc = bc;
-			}
-			dst = q;
+		unsigned n = run <= last + 1 - j ? run : last + 1 - j;
+		if (PassRun(dst, q, n, c)) {
+			MarkWritten(g_tally, dst);
+			MarkWritten(g_tally, q);
 		}
+		dst = q + (n - 1) * kTallyRecordSize;
+		j += n;
 	}
-	if (held)
-		Put(t, dst, carry);
+	if (c.moved) {
+		__builtin_memcpy(dst, c.rec, kTallyRecordSize);
+		MarkWritten(g_tally, dst);
+	}
 }
 
 void SortTally()

@@ -1,0 +1,203 @@
+// The lookup and the sort on x86-64.
+//
+// The lookup compares each record's key as two overlapping words, bytes
+// 0-7 and 5-12, two records to a register, and tests the words of 16 or
+// 32 records at once: a name whose first bytes many names share still
+// fails on its second word. Where some record's words agree, the group is
+// looked at record by record. Loads stay inside the run.
+//
+// The sort keeps the carry in a register and chooses what to write and
+// what to carry on with masks, not branches: which record the carry
+// outnumbers follows from the data, which no branch predicts.
+#include <immintrin.h>
+
+#include "tally/kernels_x86.h"
+#include "tally/tally.h"
+
+namespace {
+
+constexpr unsigned R = kTallyRecordSize;
+
+uint64_t Word(const uint8_t* p)
+{
+	uint64_t w;
+	__builtin_memcpy(&w, p, 8);
+	return w;
+}
+
+// The first record of the n at g whose key is key, or n.
+unsigned Within(const uint8_t* g, unsigned n, const uint8_t* key)
+{
+	uint64_t lo = Word(key), hi = Word(key + 5);
+	for (unsigned k = 0; k < n; k++, g += R)
+		if (Word(g) == lo && Word(g + 5) == hi)
+			return k;
+	return n;
+}
+
+// The words at p of the records at p and p + 15.
+__m128i Two(const uint8_t* p)
+{
+	__m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+	return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(p + R)));
+}
+
+__m128i Load15(const uint8_t* p)
+{
+	alignas(16) uint8_t b[16] = {};
+	__builtin_memcpy(b, p, R);
+	return _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+}
+
+void Store15(uint8_t* p, __m128i v)
+{
+	alignas(16) uint8_t b[16];
+	_mm_store_si128(reinterpret_cast<__m128i*>(b), v);
+	__builtin_memcpy(p, b, R);
+}
+
+}  // namespace
+
+unsigned FindNameSse2(const uint8_t* p, unsigned run, const uint8_t* key)
+{
+	__m128i lo = _mm_set1_epi64x(static_cast<long long>(Word(key)));
+	__m128i hi = _mm_set1_epi64x(static_cast<long long>(Word(key + 5)));
+	unsigned i = 0;
+	for (; i + 16 <= run; i += 16) {
+		const uint8_t* g = p + i * R;
+		__m128i hit = _mm_setzero_si128();
+		for (unsigned k = 0; k < 16; k += 2) {
+			// Per dword, then both dwords of each word.
+			__m128i e = _mm_and_si128(_mm_cmpeq_epi32(Two(g + k * R), lo),
+			    _mm_cmpeq_epi32(Two(g + k * R + 5), hi));
+			hit = _mm_or_si128(hit, _mm_and_si128(e, _mm_shuffle_epi32(e, 0xB1)));
+		}
+		if (_mm_movemask_epi8(hit) == 0)
+			continue;
+		unsigned k = Within(g, 16, key);
+		if (k < 16)
+			return i + k;
+	}
+	return i + Within(p + i * R, run - i, key);
+}
+
+__attribute__((target("sse4.1"))) unsigned FindNameSse41(const uint8_t* p, unsigned run,
+    const uint8_t* key)
+{
+	__m128i lo = _mm_set1_epi64x(static_cast<long long>(Word(key)));
+	__m128i hi = _mm_set1_epi64x(static_cast<long long>(Word(key + 5)));
+	unsigned i = 0;
+	for (; i + 32 <= run; i += 32) {
+		const uint8_t* g = p + i * R;
+		// Two chains, so that each compare waits on half as many.
+		__m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+		// Unrolled further, the loads outrun the registers.
+#pragma GCC unroll 2
+		for (unsigned k = 0; k < 32; k += 4) {
+			const uint8_t* r = g + k * R;
+			a = _mm_or_si128(a, _mm_and_si128(_mm_cmpeq_epi64(Two(r), lo),
+			    _mm_cmpeq_epi64(Two(r + 5), hi)));
+			b = _mm_or_si128(b, _mm_and_si128(_mm_cmpeq_epi64(Two(r + 2 * R), lo),
+			    _mm_cmpeq_epi64(Two(r + 2 * R + 5), hi)));
+		}
+		__m128i hit = _mm_or_si128(a, b);
+		if (_mm_testz_si128(hit, hit))
+			continue;
+		unsigned k = Within(g, 32, key);
+		if (k < 32)
+			return i + k;
+	}
+	return i + Within(p + i * R, run - i, key);
+}
+
+// A step writes sixteen bytes, the last of them on the first byte of the
+// record it has just read, which the next step writes again; the first and
+// the last steps of a stretch write exactly fifteen, so that nothing
+// outside it changes. Reads of sixteen bytes stop short of the last
+// record, which is read as its fifteen.
+bool PassRunSse2(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
+{
+	__m128i carry = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.rec));
+	unsigned cc = c.count;
+	unsigned any = 0, gt = c.moved;
+	for (unsigned k = 0; k < n; k++, dst = q, q += R) {
+		__m128i r = k + 1 < n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)) : Load15(q);
+		unsigned rc = TallyCount(q);
+		gt = cc > rc;
+		__m128i m = _mm_set1_epi32(-static_cast<int>(gt));
+		__m128i y = _mm_and_si128(_mm_xor_si128(carry, r), m);
+		__m128i out = _mm_xor_si128(carry, y);
+		carry = _mm_xor_si128(r, y);
+		cc = gt ? cc : rc;
+		any |= gt;
+		if (k == 0 || k + 1 == n)
+			Store15(dst, out);
+		else
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+	}
+	_mm_storeu_si128(reinterpret_cast<__m128i*>(c.rec), carry);
+	c.count = cc;
+	c.moved = gt;
+	return any != 0;
+}
+
+// As above, with the counts in the vector too: the carry's count spread
+// over every word is the greater of itself and the record's, and the
+// record stays where it is when that is its own.
+__attribute__((target("avx2"))) bool PassRunAvx2(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
+{
+	const __m128i spread = _mm_set_epi8(14, 13, 14, 13, 14, 13, 14, 13, 14, 13, 14, 13, 14, 13, 14, 13);
+	__m128i carry = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.rec));
+	__m128i cc = _mm_shuffle_epi8(carry, spread);
+	__m128i moved = _mm_setzero_si128();
+	__m128i stay = _mm_set1_epi32(c.moved ? 0 : -1);
+	for (unsigned k = 0; k < n; k++, dst = q, q += R) {
+		__m128i r = k + 1 < n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)) : Load15(q);
+		__m128i rc = _mm_shuffle_epi8(r, spread);
+		cc = _mm_max_epu16(cc, rc);
+		stay = _mm_cmpeq_epi16(cc, rc);
+		__m128i out = _mm_blendv_epi8(r, carry, stay);
+		carry = _mm_blendv_epi8(carry, r, stay);
+		moved = _mm_or_si128(moved, _mm_xor_si128(stay, _mm_set1_epi32(-1)));
+		if (k == 0 || k + 1 == n)
+			Store15(dst, out);
+		else
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+	}
+	_mm_storeu_si128(reinterpret_cast<__m128i*>(c.rec), carry);
+	c.count = TallyCount(c.rec);
+	c.moved = _mm_movemask_epi8(stay) == 0;
+	return _mm_movemask_epi8(moved) != 0;
+}
+
+bool HasSse41()
+{
+	__builtin_cpu_init();
+	return __builtin_cpu_supports("sse4.1");
+}
+
+bool HasAvx2()
+{
+	__builtin_cpu_init();
+	return __builtin_cpu_supports("avx2");
+}
+
+namespace {
+
+using Finder = unsigned (*)(const uint8_t*, unsigned, const uint8_t*);
+using Passer = bool (*)(uint8_t*, uint8_t*, unsigned, Carry&);
+
+const Finder g_find = HasSse41() ? FindNameSse41 : FindNameSse2;
+const Passer g_pass = HasAvx2() ? PassRunAvx2 : PassRunSse2;
+
+}  // namespace
+
+unsigned FindName(const uint8_t* p, unsigned run, const uint8_t* key)
+{
+	return g_find(p, run, key);
+}
+
+bool PassRun(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
+{
+	return g_pass(dst, q, n, c);
+}
