@@ -235,6 +235,31 @@ TEST_F(Tally, SortedTallyIsReadButNotWritten)
 	EXPECT_FALSE(HoldsWrites(g_tally));
 }
 
+// A tally larger than the cache: a lookup that scans it all reads again
+// only the blocks that do not fit, not every block, whatever the number
+// of lookups before.
+TEST_F(Tally, ScanPastTheCacheReadsOnlyWhatDoesNotFit)
+{
+	Close();
+	const unsigned per = 10, slots = 4, blocks = 9;
+	SetCacheShape(slots, per * kTallyRecordSize);
+	Create();
+	for (unsigned i = 0; i < per * blocks; i++)
+		Count("N" + std::to_string(i));
+	FlushTally();
+	std::string last = "N" + std::to_string(per * blocks - 1);
+	Count(last);
+	for (int scan = 0; scan < 20; scan++) {
+		uint64_t before = BlocksRead(g_tally);
+		Count(last);
+		// All but the slots kept, and one for the block of the access
+		// before, which always stays.
+		EXPECT_LE(BlocksRead(g_tally) - before, blocks - slots + 2) << scan;
+	}
+	FlushTally();
+	EXPECT_EQ(Records().back().count, 22u);
+}
+
 // A tally larger than the cache, emptied by another process during the
 // count: the lookup stops with a short read instead of running on.
 TEST_F(Tally, TallyCutShortDuringTheCount)
