@@ -1,5 +1,6 @@
-// peak PROG [ARG...]: runs PROG and writes "SECONDS PEAK_KIB" to standard
-// error, then exits with PROG's status.
+// peak PROG [ARG...]: runs PROG and writes "SECONDS PEAK_KIB USER SYSTEM"
+// (wall time, peak resident size, and the processor time in user and in
+// kernel mode) to standard error, then exits with PROG's status.
 //
 // A process forked from a large one starts with the large one's resident
 // high-water mark, and exec keeps it, so the benchmark cannot measure from
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
 		return 2;
 	}
 	std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
-	fprintf(stderr, "%.6f %ld\n", t.count(), ru.ru_maxrss);
+	auto secs = [](const struct timeval& v) { return v.tv_sec + v.tv_usec / 1e6; };
+	fprintf(stderr, "%.6f %ld %.6f %.6f\n", t.count(), ru.ru_maxrss, secs(ru.ru_utime),
+	    secs(ru.ru_stime));
 	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -3,13 +3,17 @@
 
     python3 bench/run.py [--build DIR] [--runs N] [--boards small,large,...]
 
-For each board it checks that the bulletin is right, then prints the median
-wall time of varnoxel, of `sort | uniq -c | sort -rn | head -20` over the
-extracted names (prepared beforehand, not timed), and of a Python script that
-counts the names of the binary log with collections.Counter; the ratios of
-varnoxel to each; and varnoxel's peak resident memory (from wait4, in
-the small launcher bench/peak, since a child of this large process would
-start with its high-water mark).
+For each board it first checks the program: the bulletin must hold the
+ranking worked out here, and the bulletin and the final tally file (kept by
+the build's varnoxel-variant just before the run deletes it) must be the
+same bytes whichever forms of the lookup and the sort run and whatever the
+cache's shape. Then it prints the median wall time of varnoxel, of
+`LC_ALL=C sort | uniq -c | sort -rn | head -20` over the extracted names
+(prepared beforehand, not timed), and of a Python script that counts the
+names of the binary log with collections.Counter; the ratios of varnoxel to
+each; varnoxel's share of its processor time spent in the kernel; and its
+peak resident memory (from wait4, in the small launcher bench/peak, since a
+child of this large process would start with its high-water mark).
 """
 import argparse
 import os
@@ -25,6 +29,7 @@ BOARDS = [
     ("large", 200_000, 10_000, "zipf", 2),
     ("uniform", 100_000, 5_000, "uniform", 3),
     ("huge", 1_000_000, 20_000, "zipf", 4),
+    ("wide", 200_000, 100_000, "uniform", 5),
 ]
 
 COUNTER = r'''
@@ -39,16 +44,15 @@ for name, k in c.most_common(20):
     print(k, name.decode("latin-1"))
 '''
 
-
 PEAK = None  # the build's peak launcher
 
 
-def timed(argv, cwd, stdin=None):
-    """Runs argv through peak; returns (seconds, peak resident KiB, exit status)."""
+def timed(argv, cwd, stdin=None, env=None):
+    """Runs argv through peak; returns (seconds, peak KiB, user, system, status)."""
     p = subprocess.run([PEAK] + argv, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE)
-    secs, kib = p.stderr.split()[-2:]
-    return float(secs), int(kib), p.returncode
+                       stderr=subprocess.PIPE, env=env)
+    secs, kib, user, system = p.stderr.split()[-4:]
+    return float(secs), int(kib), float(user), float(system), p.returncode
 
 
 def expected_rows(log):
@@ -80,6 +84,45 @@ def expected_rows(log):
     return rows
 
 
+def variants(files):
+    """The forms and cache shapes whose tallies must agree. A small cache
+    costs a read per block past it on every lookup, so the board's size
+    decides how small a cache is tried."""
+    forms = ["", "portable"] + (["sse2"] if os.uname().machine == "x86_64" else [])
+    shapes = ["", "%d,%d" % (8, max(15, files * 15 // 24))]
+    if files <= 10_000:
+        shapes.append("3,4096")
+    return [(f, c) for f in forms for c in shapes]
+
+
+def check(variant, board, log, work, want):
+    """Runs every variant on the log; None when all agree with the ranking
+    and with each other, or what went wrong."""
+    seen = None
+    for forms, cache in variants(board[2]):
+        env = dict(os.environ, VARNOXEL_BENCH_FORMS=forms, VARNOXEL_BENCH_CACHE=cache)
+        bull = os.path.join(work, "check.bbs")
+        kept = os.path.join(work, "varnoxel.1.kept")
+        for f in (bull, kept):
+            if os.path.exists(f):
+                os.remove(f)
+        p = subprocess.run([variant, "1", bull, log], cwd=work, env=env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        what = "forms %s, cache %s" % (forms or "chosen", cache or "as built")
+        if p.returncode != 0 or not os.path.exists(kept):
+            return "%s: status %d" % (what, p.returncode)
+        with open(bull, "rb") as f:
+            b = f.read()
+        with open(kept, "rb") as f:
+            t = f.read()
+        if b.split(b"\r\n")[6:16] != want:
+            return "%s: the bulletin is WRONG" % what
+        if seen is not None and (b, t) != seen:
+            return "%s: the bulletin or the tally differs" % what
+        seen = (b, t)
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser()
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -88,24 +131,26 @@ def main():
     ap.add_argument("--boards", default=",".join(b[0] for b in BOARDS))
     args = ap.parse_args()
     varnoxel = os.path.join(args.build, "varnoxel")
+    variant = os.path.join(args.build, "varnoxel-variant")
     host = os.path.join(args.build, "varnoxel-host")
     global PEAK
     PEAK = os.path.join(args.build, "peak")
-    for exe in (varnoxel, host, PEAK):
+    for exe in (varnoxel, variant, host, PEAK):
         if not os.access(exe, os.X_OK):
             sys.exit(f"bench: {exe} is not built (cmake -S . -B build && cmake --build build)")
     wanted = args.boards.split(",")
     work = tempfile.mkdtemp(prefix="varnoxel-bench-")
-    env = dict(os.environ, LC_ALL="C")
+    c_locale = dict(os.environ, LC_ALL="C")
     print(f"cores: {os.cpu_count()}, runs per figure: {args.runs} (median)")
     print(f"{'board':<8} {'downloads':>9} {'files':>6} {'varnoxel':>9} {'sort|uniq':>9} {'Counter':>9}"
-          f" {'x sort':>7} {'x Counter':>9} {'peak RSS':>9}")
+          f" {'x sort':>7} {'x Counter':>9} {'kernel':>7} {'peak RSS':>9}")
     failed = False
     try:
         counter = os.path.join(work, "counter.py")
         with open(counter, "w") as f:
             f.write(COUNTER)
-        for name, downloads, files, dist, seed in BOARDS:
+        for board in BOARDS:
+            name, downloads, files, dist, seed = board
             if name not in wanted:
                 continue
             log = os.path.join(work, name + ".dat")
@@ -113,29 +158,29 @@ def main():
             names = os.path.join(work, name + ".txt")
             with open(names, "wb") as f:
                 subprocess.run([host, "names", log], stdout=f, check=True)
-            bull = os.path.join(work, name + ".bbs")
-            _, _, status = timed([varnoxel, "1", bull, log], work)
             with open(log, "rb") as f:
                 want = expected_rows(f.read())
-            with open(bull, "rb") as f:
-                lines = f.read().split(b"\r\n")
-            if status != 0 or lines[6:16] != want:
-                print(f"{name}: the bulletin is WRONG (status {status})")
+            wrong = check(variant, board, log, work, want)
+            if wrong:
+                print(f"{name}: {wrong}")
                 failed = True
                 continue
-            ours, pipe, py, rss = [], [], [], []
+            bull = os.path.join(work, name + ".bbs")
+            ours, pipe, py, rss, kernel = [], [], [], [], []
             for _ in range(args.runs):
-                t, m, _ = timed([varnoxel, "1", bull, log], work)
+                t, m, user, system, _ = timed([varnoxel, "1", bull, log], work)
                 ours.append(t)
                 rss.append(m)
+                kernel.append(system / max(user + system, 1e-9))
                 with open(names, "rb") as f:
-                    t, _, _ = timed(["sh", "-c", "sort | uniq -c | sort -rn | head -20"], work, stdin=f)
+                    t, _, _, _, _ = timed(["sh", "-c", "sort | uniq -c | sort -rn | head -20"], work,
+                                          stdin=f, env=c_locale)
                 pipe.append(t)
-                t, _, _ = timed([sys.executable, counter, log], work)
+                t, _, _, _, _ = timed([sys.executable, counter, log], work)
                 py.append(t)
-            o, p, c = (statistics.median(x) for x in (ours, pipe, py))
+            o, p, c, k = (statistics.median(x) for x in (ours, pipe, py, kernel))
             print(f"{name:<8} {downloads:>9} {files:>6} {o:>8.3f}s {p:>8.3f}s {c:>8.3f}s"
-                  f" {o / p:>6.2f}x {o / c:>8.2f}x {max(rss) / 1024:>7.2f}MiB")
+                  f" {o / p:>6.2f}x {o / c:>8.2f}x {100 * k:>6.1f}% {max(rss) / 1024:>7.2f}MiB")
     finally:
         shutil.rmtree(work)
     sys.exit(1 if failed else 0)

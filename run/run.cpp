@@ -26,10 +26,8 @@
 	CreateTally(node);
 
 	Say("*** reading datafile .. ");
-	while (!LogAtEnd()) {
-		ReadLogRecord();
-		CountDownload(ExtractFileName(RecordPath(g_logrec)));
-	}
+	while (!LogAtEnd())
+		CountDownload(NextLogName());
 	FlushTally();
 	SayLine("done");
 	CloseLog();

@@ -35,3 +35,9 @@ struct Carry {
 // change only where the pass changes them, whatever the form.
 bool PassRun(uint8_t* dst, uint8_t* q, unsigned n, Carry& c);
 bool PassRunScalar(uint8_t* dst, uint8_t* q, unsigned n, Carry& c);
+
+// Makes FindName and PassRun run the forms given, for the benchmark's
+// check that every form makes the same tally.
+using Finder = unsigned (*)(const uint8_t* p, unsigned run, const uint8_t* key);
+using Passer = bool (*)(uint8_t* dst, uint8_t* q, unsigned n, Carry& c);
+void UseForms(Finder find, Passer pass);

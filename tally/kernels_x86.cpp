@@ -184,11 +184,8 @@ bool HasAvx2()
 
 namespace {
 
-using Finder = unsigned (*)(const uint8_t*, unsigned, const uint8_t*);
-using Passer = bool (*)(uint8_t*, uint8_t*, unsigned, Carry&);
-
-const Finder g_find = HasSse41() ? FindNameSse41 : FindNameSse2;
-const Passer g_pass = HasAvx2() ? PassRunAvx2 : PassRunSse2;
+Finder g_find = HasSse41() ? FindNameSse41 : FindNameSse2;
+Passer g_pass = HasAvx2() ? PassRunAvx2 : PassRunSse2;
 
 }  // namespace
 
@@ -200,4 +197,10 @@ unsigned FindName(const uint8_t* p, unsigned run, const uint8_t* key)
 bool PassRun(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
 {
 	return g_pass(dst, q, n, c);
+}
+
+void UseForms(Finder find, Passer pass)
+{
+	g_find = find;
+	g_pass = pass;
 }

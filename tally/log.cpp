@@ -18,15 +18,26 @@ void ReadLogRecord()
 	ReadRecs(g_log, g_logrec.b, 1);
 }
 
+Span NextLogName()
+{
+	RecNo k = RecPos(g_log);
+	if (k == RecCount(g_log))
+		ReadLogRecord();
+	unsigned run;
+	const uint8_t* r = PeekRecs(g_log, k, &run);
+	SeekRec(g_log, k + 1);
+	return ExtractFileName(RecordPath(r));
+}
+
 void CloseLog()
 {
 	CloseRec(g_log);
 }
 
-Span RecordPath(const DownloadRecord& r)
+Span RecordPath(const uint8_t* r)
 {
-	unsigned n = r.b[kLogPathLen];
-	return {r.b + kLogPath, n < kLogPathMax ? n : kLogPathMax};
+	unsigned n = r[kLogPathLen];
+	return {r + kLogPath, n < kLogPathMax ? n : kLogPathMax};
 }
 
 Span ExtractFileName(Span path)

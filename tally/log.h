@@ -36,11 +36,21 @@ bool LogAtEnd();
 
 // Reads the next record into g_logrec.
 void ReadLogRecord();
+
+// The file name of the next record, taken where the record lies in the
+// log's block, and the position past the record. Only a cut last record
+// is read into g_logrec, whose short read stops the run.
+Span NextLogName();
 void CloseLog();
 
-// The record's path. A damaged length byte above 150 reads as 150, so that
-// only the record's own bytes are taken.
-Span RecordPath(const DownloadRecord& r);
+// The path of the record at r. A damaged length byte above 150 reads as
+// 150, so that only the record's own bytes are taken.
+Span RecordPath(const uint8_t* r);
+
+inline Span RecordPath(const DownloadRecord& r)
+{
+	return RecordPath(r.b);
+}
 
 // Everything after the last "\" of path, or all of it when it has none.
 Span ExtractFileName(Span path);

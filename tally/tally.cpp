@@ -35,19 +35,19 @@ void CountDownload(Span name)
 	RecNo n = RecCount(g_tally);
 	for (RecNo k = 0; k < n;) {
 		unsigned run;
-		const uint8_t* p = PeekRecs(g_tally, k, &run);
+		uint8_t* p = PeekRecs(g_tally, k, &run);
 		unsigned i = FindName(p, run, want);
 		if (i == run) {
 			k += run;
 			continue;
 		}
-		SeekRec(g_tally, k + i);
-		ReadRecs(g_tally, g_tallyrec.b, 1);
-		unsigned c = TallyCount(g_tallyrec.b);
-		if (c < kTallyCountMax)
-			SetTallyCount(g_tallyrec.b, c + 1);
-		SeekRec(g_tally, RecPos(g_tally) - 1);
-		WriteRecs(g_tally, g_tallyrec.b, 1);
+		// The count is raised where the record lies.
+		uint8_t* r = p + i * kTallyRecordSize;
+		unsigned c = TallyCount(r);
+		if (c < kTallyCountMax) {
+			SetTallyCount(r, c + 1);
+			MarkWritten(g_tally, r);
+		}
 		return;
 	}
 	SeekRec(g_tally, n);

@@ -18,9 +18,6 @@ namespace {
 
 constexpr unsigned R = 15;
 
-using Finder = unsigned (*)(const uint8_t*, unsigned, const uint8_t*);
-using Passer = bool (*)(uint8_t*, uint8_t*, unsigned, Carry&);
-
 struct FindForm {
 	const char* name;
 	Finder f;
