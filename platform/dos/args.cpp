@@ -1,5 +1,5 @@
-#include "platform/dos/args.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/start.h"
 #include "platform/os.h"
 
 // The PSP's fields:

@@ -1,17 +1,22 @@
-#include "platform/dos/args.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/recstate.h"
+#include "platform/dos/start.h"
 #include "platform/os.h"
 
-// A handle that the parent left closed is filled with NUL opened for
-// reading, so that no file of the run takes its number (DOS gives the
-// lowest free handle) and a write to it fails.
+static bool g_closed[kStderr + 1];
+
+bool StandardClosed(uint16_t h)
+{
+	return h <= kStderr && g_closed[h];
+}
+
 static void FillStandard()
 {
 	for (uint16_t h = 0; h <= kStderr; h++) {
 		bool dev;
 		if (DosIsDevice(h, &dev) != kDosBadHandle)
 			continue;
+		g_closed[h] = true;
 		uint16_t got;
 		if (DosOpen("NUL", &got) == 0 && got != h)
 			DosClose(got);
@@ -41,6 +46,7 @@ void StartProcess(int, char**)
 	// Standard output may be the very file that failed; nothing is left
 	// to report that to, so the exit status carries the code alone.
 	uint16_t put;
-	DosWrite(kStdout, line, static_cast<uint16_t>(n), &put);
+	if (!StandardClosed(kStdout))
+		DosWrite(kStdout, line, static_cast<uint16_t>(n), &put);
 	DosExit(code);
 }

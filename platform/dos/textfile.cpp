@@ -1,5 +1,6 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
+#include "platform/dos/start.h"
 #include "platform/os.h"
 
 constexpr unsigned kTextFiles = 2;
@@ -36,6 +37,8 @@ static TextState& Take(TextFile& t, uint16_t file, uint16_t op)
 static void Put(uint16_t h, const char* p, unsigned n, Where where)
 {
 	uint16_t put;
+	if (StandardClosed(h))
+		Fatal(kDosBadHandle, where);
 	if (int e = DosWrite(h, p, static_cast<uint16_t>(n), &put))
 		Fatal(e, where);
 	if (put < n)
