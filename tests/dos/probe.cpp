@@ -73,16 +73,22 @@ static void Env()
 	}
 }
 
-// Console text, then standard output text, then the exit status asked.
+// A console line, then a line of standard output, each as many times as
+// asked (once by default), then the exit status asked.
 [[noreturn]] static void Talk()
 {
 	Text a, b;
 	GetArg(2, a);
 	GetArg(3, b);
-	ConsoleWrite(a.c, a.len);
-	ConsoleEnd();
-	SayText(b);
-	Say("\r\n");
+	uint32_t times = Num(5) > 0 ? Num(5) : 1;
+	for (uint32_t i = 0; i < times; i++) {
+		ConsoleWrite(a.c, a.len);
+		ConsoleEnd();
+	}
+	for (uint32_t i = 0; i < times; i++) {
+		SayText(b);
+		Say("\r\n");
+	}
 	CloseText(g_out);
 	ExitProcess(static_cast<int>(Num(4)));
 }
@@ -115,22 +121,39 @@ static void Read(bool each)
 	CloseRec(f);
 }
 
-// Opens or creates path as the kind k says: O opens a record file, C
-// creates one, T creates a text file.
+// Opens or creates path as the kind k says: O opens a record file, o
+// opens one and closes it, C creates one, T creates a text file, writes
+// its path into it and closes it.
 static void Use(char k, const Text& path)
 {
-	static RecFile f[4];
-	static TextFile t[2];
-	static unsigned nf, nt;
-	if (k == 'O')
-		OpenRec(f[nf++], path, 1, kLogFile);
-	else if (k == 'C')
-		CreateRec(f[nf++], path, 1, kTallyFile);
+	static RecFile f[2];
+	static unsigned n;
+	if (k == 'T') {
+		TextFile t;
+		CreateText(t, path, kBulletinFile);
+		WriteText(t, path.c, path.len);
+		CloseText(t);
+		return;
+	}
+	if (k == 'C')
+		CreateRec(f[n], path, 1, kTallyFile);
 	else
-		CreateText(t[nt++], path, kBulletinFile);
+		OpenRec(f[n], path, 1, kLogFile);
+	if (k == 'o')
+		CloseRec(f[n]);
+	else
+		n++;
 }
 
-// Each pair of arguments after the first is a kind and a path.
+static void Ok()
+{
+	ConsoleWrite("ok", 2);
+	ConsoleEnd();
+}
+
+// Each pair of arguments after the first is a kind and a path; each that
+// goes well says so on the console, which is written at once, and the end
+// on standard output.
 static void Files()
 {
 	for (int k = 2;; k += 2) {
@@ -138,10 +161,11 @@ static void Files()
 		GetArg(k, kind);
 		GetArg(k + 1, path);
 		if (kind.len == 0)
-			return;
+			break;
 		Use(kind.c[0], path);
-		Say("ok\r\n");
+		Ok();
 	}
+	Say("done\r\n");
 }
 
 // A path that the 255-character limit cuts: the second argument, then the
@@ -155,7 +179,7 @@ static void Long()
 	while (!path.cut)
 		AddText(path, rest);
 	Use(kind.c[0], path);
-	Say("ok\r\n");
+	Ok();
 }
 
 // Fills a file of 512-byte records (C) or a text file (T) with kb
@@ -237,9 +261,9 @@ static void Mix()
 		Pattern(r, size, i);
 		WriteRecs(f, r, 1);
 	}
+	unsigned run;
 	// Every record changed where it lies, one mark per run.
 	for (uint32_t k = 0; k < n;) {
-		unsigned run;
 		uint8_t* p = PeekRecs(f, k, &run);
 		for (unsigned i = 0; i < run; i++)
 			p[i * size + 4] ^= 0xFF;
@@ -249,12 +273,24 @@ static void Mix()
 	// Neighbours swapped through two pointers, which may lie in two
 	// blocks.
 	for (uint32_t k = 0; k + 1 < n; k += 2) {
-		unsigned run;
 		uint8_t* p = PeekRecs(f, k, &run);
 		uint8_t* q = PeekRecs(f, k + 1, &run);
 		Swap4(p, q);
 		MarkWritten(f, p);
 		MarkWritten(f, q);
+	}
+	// Byte 6 carried from the first record to the last, as the sort
+	// carries a record: the record before is marked after the current
+	// one, and must stay where it lies across the next peek.
+	uint8_t* prev = PeekRecs(f, 0, &run);
+	for (uint32_t k = 1; k < n; k++) {
+		uint8_t* q = PeekRecs(f, k, &run);
+		uint8_t c = prev[6];
+		prev[6] = q[6];
+		q[6] = c;
+		MarkWritten(f, q);
+		MarkWritten(f, prev);
+		prev = q;
 	}
 	// Every third record read, changed and written back.
 	for (uint32_t k = 0; k < n; k += 3) {
@@ -264,11 +300,17 @@ static void Mix()
 		SeekRec(f, RecPos(f) - 1);
 		WriteRecs(f, r, 1);
 	}
-	// The first record appended at the end.
+	// The first record put past the end, over a gap of two records that
+	// must read as zeros; then the first two read in one request while
+	// writes are held, and put after it.
 	SeekRec(f, 0);
 	ReadRecs(f, r, 1);
-	SeekRec(f, n);
+	SeekRec(f, n + 2);
 	WriteRecs(f, r, 1);
+	SeekRec(f, 0);
+	ReadRecs(f, r, 2);
+	SeekRec(f, n + 3);
+	WriteRecs(f, r, 2);
 	State(f);
 	CloseRec(f);
 
@@ -285,6 +327,39 @@ static void Mix()
 	Say("cache ");
 	SayNum(CacheBytes());
 	Say("\r\n");
+}
+
+// Counts the log's records by their length byte into n tally records,
+// the way the run counts downloads: a read of the log, then a read and a
+// write of one tally record, so that the tally's block is held in its
+// window while the log's blocks pass through the cache.
+static void Count()
+{
+	Text logpath, tallypath;
+	GetArg(2, logpath);
+	GetArg(3, tallypath);
+	uint32_t n = Num(4);
+	RecFile log, tally;
+	OpenRec(log, logpath, 151, kLogFile);
+	CreateRec(tally, tallypath, 15, kTallyFile);
+	uint8_t r[151] = {};
+	for (uint32_t k = 0; k < n; k++)
+		WriteRecs(tally, r, 1);
+	while (!RecEof(log)) {
+		ReadRecs(log, r, 1);
+		uint32_t k = r[0] % n;
+		uint8_t t[15];
+		SeekRec(tally, k);
+		ReadRecs(tally, t, 1);
+		unsigned c = (t[13] | t[14] << 8) + 1;
+		t[13] = static_cast<uint8_t>(c);
+		t[14] = static_cast<uint8_t>(c >> 8);
+		SeekRec(tally, k);
+		WriteRecs(tally, t, 1);
+	}
+	State(log);
+	CloseRec(log);
+	CloseRec(tally);
 }
 
 int main(int argc, char** argv)
@@ -313,6 +388,8 @@ int main(int argc, char** argv)
 		Held();
 	else if (Is(what, "MIX"))
 		Mix();
+	else if (Is(what, "COUNT"))
+		Count();
 	CloseText(g_out);
 	ExitProcess(0);
 }

@@ -1,0 +1,152 @@
+#include "tests/dosbox.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "tests/fatimage.h"
+#include "tools/hostsim.h"
+
+static std::string FromEnv(const char* name, const char* fallback)
+{
+	const char* v = getenv(name);
+	return v != nullptr && *v != '\0' ? v : fallback;
+}
+
+static std::string DosBoxBin()
+{
+	return FromEnv("DOSBOX", DOSBOX_BIN);
+}
+
+static std::string DosBuild()
+{
+	return FromEnv("VARNOXEL_DOS_BUILD", DOS_BUILD);
+}
+
+bool DosRequired()
+{
+	return FromEnv("VARNOXEL_REQUIRE_DOS", "") == "1";
+}
+
+std::string DosSession::Unavailable()
+{
+	if (access(DosBoxBin().c_str(), X_OK) != 0)
+		return "no dosbox at '" + DosBoxBin() + "' (install Debian's dosbox, or set DOSBOX)";
+	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE"})
+		if (!Exists(DosBuild() + "/" + exe))
+			return "no " + std::string(exe) + " in '" + DosBuild() +
+			    "' (cmake --preset dos && cmake --build --preset dos, or set VARNOXEL_DOS_BUILD)";
+	return "";
+}
+
+static std::string CaseName(size_t k)
+{
+	char n[16];
+	snprintf(n, sizeof n, "K%03zu", k + 1);
+	return n;
+}
+
+DosSession::DosSession()
+{
+	MakeDir(s_ / "C");
+	MakeDir(s_ / "C/CASES");
+	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE"})
+		WriteFileBytes(s_ / "C" + "/" + exe, ReadFile(DosBuild() + "/" + exe));
+}
+
+size_t DosSession::Add(const DosCase& c)
+{
+	cases_.push_back(c);
+	MakeDir(Dir(cases_.size() - 1));
+	return cases_.size() - 1;
+}
+
+std::string DosSession::Dir(size_t k) const
+{
+	return s_ / "C/CASES/" + CaseName(k);
+}
+
+std::string DosSession::DosDir(size_t k) const
+{
+	return "C:\\CASES\\" + CaseName(k);
+}
+
+std::string DosSession::FullDisk()
+{
+	std::string image = s_ / std::string(1, drive_) + ".IMG";
+	WriteFileBytes(image, NearlyFullFloppy(1));
+	disks_.push_back("imgmount " + std::string(1, drive_) + " " + image + " -t floppy");
+	return std::string(1, drive_++) + ":";
+}
+
+static std::string CaseFile(const DosCase& c)
+{
+	return "RUN C:\\" + c.program + "\r\nTAIL " + c.tail + "\r\nOUT " + c.out +
+	    "\r\nERR " + c.err + "\r\nSTATUS STATUS.TXT\r\n" +
+	    (c.free >= 0 ? "FREE " + std::to_string(c.free) + "\r\n" : "");
+}
+
+// A DOS path in the case's directory, on the host; empty for another
+// drive's or a closed handle.
+static std::string HostPath(const std::string& dir, const std::string& dos)
+{
+	if (dos == "-" || dos.find(':') != std::string::npos)
+		return "";
+	return dir + "/" + dos;
+}
+
+void DosSession::Run()
+{
+	std::string bat = "@echo off\r\n";
+	for (size_t k = 0; k < cases_.size(); k++) {
+		const DosCase& c = cases_[k];
+		if (c.tail.size() > 126)
+			throw std::runtime_error("a command tail holds at most 126 characters");
+		WriteFileBytes(Dir(k) + "/CASE.TXT", CaseFile(c));
+		bat += "cd " + DosDir(k).substr(2) + "\r\n";
+		if (!c.cwd.empty())
+			bat += "cd " + c.cwd + "\r\n";
+		for (const auto& e : c.env)
+			bat += "set " + e.first + "=" + e.second + "\r\n";
+		bat += "C:\\RUNCASE.EXE " + DosDir(k) + "\\CASE.TXT\r\n";
+		for (const auto& e : c.env)
+			bat += "set " + e.first + "=\r\n";
+	}
+	bat += "exit\r\n";
+	WriteFileBytes(s_ / "C/RUN.BAT", bat);
+
+	std::string conf = "[dosbox]\nmemsize=16\n[cpu]\ncore=dynamic\ncycles=max\n"
+	    "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[autoexec]\nmount c " + s_ / "C" + "\n";
+	for (const std::string& d : disks_)
+		conf += d + "\n";
+	conf += "c:\ncall RUN.BAT\nexit\n";
+	WriteFileBytes(s_ / "dosbox.conf", conf);
+
+	Launch l;
+	l.args = {"/usr/bin/timeout", "-k", "5", "60", DosBoxBin(), "-conf", s_ / "dosbox.conf"};
+	l.cwd = s_.dir;
+	l.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", s_.dir}};
+	auto t0 = std::chrono::steady_clock::now();
+	::Outcome o = Execute(l);
+	seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	if (o.status == 124)
+		throw std::runtime_error("DOSBox hung: a case did not end within 60 seconds");
+	if (o.status != 0)
+		throw std::runtime_error("DOSBox exited " + std::to_string(o.status) + ": " + o.err);
+
+	done_.assign(cases_.size(), DosOutcome());
+	for (size_t k = 0; k < cases_.size(); k++) {
+		DosOutcome& d = done_[k];
+		std::string dir = Dir(k) + (cases_[k].cwd.empty() ? "" : "/" + cases_[k].cwd);
+		std::vector<std::string> st = Lines(ReadFile(dir + "/STATUS.TXT"));
+		d.line = st.empty() ? "" : st[0];
+		if (!d.line.empty() && d.line.find_first_not_of("0123456789") == std::string::npos)
+			d.status = std::stoi(d.line);
+		std::string out = HostPath(dir, cases_[k].out), err = HostPath(dir, cases_[k].err);
+		if (!out.empty())
+			d.out = ReadFile(out);
+		if (!err.empty())
+			d.err = ReadFile(err);
+	}
+}
