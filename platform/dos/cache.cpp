@@ -6,11 +6,12 @@
 constexpr uint16_t kSlotParasMax = kBlockMax / 16;
 
 struct Slot {
-	int8_t file = -1;	// the open file whose block it holds; -1: free
-	bool dirty = false;
-	uint8_t pins = 0;
-	uint32_t block = 0;
-	uint32_t stamp = 0;	// last use, for eviction of the oldest
+	bool used;	// holding block of the open file file
+	bool dirty;
+	uint8_t file;
+	uint8_t pins;
+	uint32_t block;
+	uint32_t stamp;	// last use, for eviction of the oldest
 };
 
 static Slot g_slots[kSlots];
@@ -92,7 +93,7 @@ static int Victim()
 		const Slot& s = g_slots[i];
 		if (s.pins != 0)
 			continue;
-		if (s.file < 0)
+		if (!s.used)
 			return static_cast<int>(i);
 		if (v < 0 || s.stamp < g_slots[v].stamp)
 			v = static_cast<int>(i);
@@ -122,19 +123,20 @@ int Fetch(int fi, uint32_t b)
 {
 	for (unsigned i = 0; i < kSlots; i++) {
 		Slot& s = g_slots[i];
-		if (s.file == fi && s.block == b) {
+		if (s.used && s.file == fi && s.block == b) {
 			s.stamp = ++g_clock;
 			return static_cast<int>(i);
 		}
 	}
 	int v = Victim();
 	Slot& s = g_slots[v];
-	if (s.file >= 0 && s.dirty)
+	if (s.used && s.dirty)
 		if (int e = Store(v))
 			Fatal(e, {g_rec[s.file].tag, kOpWrite});
-	s.file = -1;
+	s.used = false;
 	Load(v, fi, b);
-	s.file = static_cast<int8_t>(fi);
+	s.used = true;
+	s.file = static_cast<uint8_t>(fi);
 	s.block = b;
 	s.dirty = false;
 	s.stamp = ++g_clock;
@@ -150,7 +152,7 @@ int FlushSlots(int fi)
 		int next = -1;
 		for (unsigned i = 0; i < kSlots; i++) {
 			const Slot& s = g_slots[i];
-			if (s.file != fi || !s.dirty || (any && s.block <= done))
+			if (!s.used || s.file != fi || !s.dirty || (any && s.block <= done))
 				continue;
 			if (next < 0 || s.block < g_slots[next].block)
 				next = static_cast<int>(i);
@@ -168,14 +170,14 @@ int FlushSlots(int fi)
 void DropSlots(int fi)
 {
 	for (unsigned i = 0; i < kSlots; i++)
-		if (g_slots[i].file == fi)
-			g_slots[i] = Slot();
+		if (g_slots[i].used && g_slots[i].file == fi)
+			g_slots[i] = {};
 }
 
 bool HoldsWrites(int fi)
 {
 	for (unsigned i = 0; i < kSlots; i++)
-		if (g_slots[i].file == fi && g_slots[i].dirty)
+		if (g_slots[i].used && g_slots[i].file == fi && g_slots[i].dirty)
 			return true;
 	return false;
 }

@@ -24,7 +24,9 @@
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_SIZE = DEFINED(STACK_SIZE) ? STACK_SIZE : 0x2000;
+/* 16 KB unless add_dos_exe gives another size: a stack that overflows
+ * writes silently over the bss below it. */
+STACK_SIZE = DEFINED(STACK_SIZE) ? STACK_SIZE : 0x4000;
 
 SECTIONS
 {

@@ -40,6 +40,7 @@ static int Place(const char* name)
 	RunFile& f = g_files[g_count];
 	for (unsigned i = 0; i < sizeof f.name; i++)
 		f.name[i] = name[i];
+	f.open = false;
 	return static_cast<int>(g_count++);
 }
 

@@ -12,8 +12,9 @@ constexpr unsigned kRunFiles = 8;
 
 struct RunFile {
 	char name[128];
-	int8_t rec = -1;	// its record file state while open as one
-	uint16_t tag = 0;	// names it in a runtime error location
+	bool open;	// as a record file, whose state is g_rec[rec]
+	uint8_t rec;
+	uint16_t tag;	// names it in a runtime error location
 };
 
 // Opens (or, when create is set, creates) the regular file at path and

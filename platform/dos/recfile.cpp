@@ -45,7 +45,8 @@ static void Start(RecFile& f, const Text& path, unsigned recsize,
 		if (int e = DosSize(s.handle, &s.size))
 			Fatal(e, {file, kOpSize});
 	s.ondisk = s.size;
-	RunFileAt(id).rec = static_cast<int8_t>(fi);
+	RunFileAt(id).open = true;
+	RunFileAt(id).rec = static_cast<uint8_t>(fi);
 	RunFileAt(id).tag = file;
 	f.id = id;
 }
@@ -86,14 +87,14 @@ void SeekRec(RecFile& f, RecNo k)
 
 static void Unbind(Window& w, unsigned bytes)
 {
-	if (w.slot < 0)
+	if (!w.bound)
 		return;
 	if (w.dirty) {
 		FarPut(SlotSeg(w.slot), 0, w.data, bytes);
 		MarkSlot(w.slot);
 	}
 	Pin(w.slot, -1);
-	w.slot = -1;
+	w.bound = false;
 	w.dirty = false;
 }
 
@@ -102,7 +103,7 @@ static void Unbind(Window& w, unsigned bytes)
 static void Sync(RecState& s)
 {
 	for (Window& w : s.win) {
-		if (w.slot >= 0 && w.dirty) {
+		if (w.bound && w.dirty) {
 			FarPut(SlotSeg(w.slot), 0, w.data, s.blockbytes);
 			MarkSlot(w.slot);
 			w.dirty = false;
@@ -116,18 +117,19 @@ static Window& Win(int fi, uint32_t b)
 {
 	RecState& s = g_rec[fi];
 	Window& a = s.win[s.last];
-	if (a.slot >= 0 && a.block == b)
+	if (a.bound && a.block == b)
 		return a;
 	uint8_t other = static_cast<uint8_t>(1 - s.last);
 	Window& w = s.win[other];
 	s.last = other;
-	if (w.slot >= 0 && w.block == b)
+	if (w.bound && w.block == b)
 		return w;
 	Unbind(w, s.blockbytes);
 	int slot = Fetch(fi, b);
 	FarGet(w.data, SlotSeg(slot), 0, s.blockbytes);
 	Pin(slot, 1);
-	w.slot = static_cast<int8_t>(slot);
+	w.bound = true;
+	w.slot = static_cast<uint8_t>(slot);
 	w.block = b;
 	return w;
 }
@@ -233,7 +235,7 @@ void MarkWritten(RecFile& f, const uint8_t* p)
 {
 	RecState& s = State(f);
 	for (Window& w : s.win)
-		if (w.slot >= 0 && p >= w.data && p < w.data + s.blockbytes)
+		if (w.bound && p >= w.data && p < w.data + s.blockbytes)
 			w.dirty = true;
 }
 
@@ -265,7 +267,7 @@ void CloseRec(RecFile& f)
 		Unbind(w, s.blockbytes);
 	DropSlots(fi);
 	s.open = false;
-	RunFileAt(f.id).rec = -1;
+	RunFileAt(f.id).open = false;
 	if (int e = DosClose(s.handle))
 		Fatal(e, {s.tag, kOpClose});
 }
@@ -273,7 +275,7 @@ void CloseRec(RecFile& f)
 void EraseRec(RecFile& f)
 {
 	RunFile& r = RunFileAt(f.id);
-	if (r.rec >= 0)
+	if (r.open)
 		CloseRec(f);
 	if (int e = DosDelete(r.name))
 		Fatal(e, {r.tag, kOpDelete});

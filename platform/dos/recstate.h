@@ -12,25 +12,28 @@
 constexpr unsigned kRecFiles = 2;
 constexpr unsigned kBlockMax = 4096;
 
+// The states are zero when unused, so that their arrays need no
+// constructor to run at the start.
 struct Window {
-	int8_t slot = -1;	// the far block it copies; -1: none
-	bool dirty = false;
-	uint32_t block = 0;
+	bool bound;	// to the far block slot, which it copies
+	bool dirty;
+	uint8_t slot;
+	uint32_t block;
 	uint8_t data[kBlockMax];
 };
 
 struct RecState {
-	bool open = false;
-	uint16_t handle = 0;
-	uint16_t tag = 0;	// names the file in a runtime error location
-	unsigned recsize = 1;
-	unsigned blockrecs = 1;
-	unsigned blockbytes = 1;
-	uint32_t pos = 0;	// in bytes
-	uint32_t size = 0;	// in bytes, writes held in the cache included
-	uint32_t ondisk = 0;	// bytes the file holds on disk
+	bool open;
+	uint16_t handle;
+	uint16_t tag;	// names the file in a runtime error location
+	unsigned recsize;
+	unsigned blockrecs;
+	unsigned blockbytes;
+	uint32_t pos;	// in bytes
+	uint32_t size;	// in bytes, writes held in the cache included
+	uint32_t ondisk;	// bytes the file holds on disk
 	Window win[2];
-	uint8_t last = 0;	// the window of the latest access
+	uint8_t last;	// the window of the latest access
 };
 
 extern RecState g_rec[kRecFiles];

@@ -7,11 +7,11 @@ constexpr unsigned kTextFiles = 2;
 constexpr unsigned kTextBuffer = 1024;
 
 struct TextState {
-	bool used = false;
-	bool owned = false;	// closed by CloseText; standard output is not
-	uint16_t handle = 0;
-	uint16_t tag = 0;
-	unsigned len = 0;
+	bool used;
+	bool owned;	// closed by CloseText; standard output is not
+	uint16_t handle;
+	uint16_t tag;
+	unsigned len;
 	char buf[kTextBuffer];
 };
 

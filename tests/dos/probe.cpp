@@ -110,7 +110,7 @@ static void Read(bool each)
 	unsigned size = Num(3), n = Num(4);
 	RecFile f;
 	OpenRec(f, path, size, kLogFile);
-	static uint8_t buf[16384];
+	static uint8_t buf[2048];
 	if (each) {
 		for (unsigned i = 0; i < n; i++)
 			ReadRecs(f, buf, 1);
