@@ -20,7 +20,7 @@ std::string Stop(int code, unsigned file, unsigned op)
 }
 
 constexpr unsigned kConfig = 1, kLog = 2, kTally = 3, kBulletin = 4, kConsole = 5, kStdout = 6;
-constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3, kWrite = 4;
+constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3, kWrite = 4, kDelete = 9;
 
 // A 30-byte file: four records of 7 bytes and two bytes more.
 const std::string kThirty = "abcdefghijklmnopqrstuvwxyz0123";
@@ -130,6 +130,7 @@ struct StopCase {
 void Board(const std::string& dir)
 {
 	WriteFileBytes(dir + "/LOG.DAT", kThirty);
+	WriteFileBytes(dir + "/OLD.DAT", kThirty);
 	WriteFileBytes(dir + "/CONFIG.1", ConfigBytes("C:\\BBS\\DATA", 1000));
 	MakeDir(dir + "/SUB");
 }
@@ -155,6 +156,11 @@ std::function<void(DosSession&, DosCase&)> Closed(const char* which)
 	return [which](DosSession&, DosCase& c) {
 		(std::string(which) == "out" ? c.out : c.err) = "-";
 	};
+}
+
+std::function<void(DosSession&, DosCase&)> InSub()
+{
+	return [](DosSession&, DosCase& c) { c.cwd = "SUB"; };
 }
 
 std::function<void(DosSession&, DosCase&)> Free(int paragraphs)
@@ -190,6 +196,7 @@ std::vector<StopCase> g_stops = {
 	{"a create in a missing directory", "FILES C NODIR\\T.DAT", Stop(3, kTally, kCreate), 3},
 	{"a text create in a missing directory", "FILES T NODIR\\B.TXT", Stop(3, kBulletin, kCreate), 3},
 	{"a directory opened as a file, refused by DOSBox", "FILES O SUB", Stop(5, kLog, kOpen), 5},
+	{"a create over a directory, refused by DOSBox", "FILES C SUB", Stop(2, kTally, kCreate), 2},
 	{"a device opened", "FILES O NUL", Stop(5, kLog, kOpen), 5},
 	{"the console opened", "FILES O CON", Stop(5, kLog, kOpen), 5},
 	{"a device created", "FILES C NUL", Stop(5, kTally, kCreate), 5},
@@ -232,6 +239,19 @@ std::vector<StopCase> g_stops = {
 	{"creates of other files", "FILES O LOG.DAT C T.DAT T B.TXT", "done\r\n", 0, kOk + kOk + kOk,
 	    nullptr, Unchanged("B.TXT", "B.TXT")},
 
+	{"a third record file open at once", "FILES O LOG.DAT O OLD.DAT O CONFIG.1", Stop(4, kLog, kOpen), 4,
+	    kOk + kOk},
+	{"a create empties the file there", "FILES C OLD.DAT", "done\r\n", 0, kOk, nullptr,
+	    Unchanged("OLD.DAT", "")},
+	{"paths from the working directory", "FILES O ..\\LOG.DAT T B.TXT", "done\r\n", 0, kOk + kOk,
+	    InSub(), Unchanged("SUB/B.TXT", "B.TXT")},
+	{"a record file erased after its close", "ERASE T.DAT c", "erased\r\n", 0, "", nullptr,
+	    Absent("T.DAT")},
+	{"a record file erased while open", "ERASE T.DAT o", "erased\r\n", 0, "", nullptr,
+	    Absent("T.DAT")},
+	{"a record file erased twice", "ERASE T.DAT 2", Stop(2, kTally, kDelete), 2, "", nullptr,
+	    Absent("T.DAT")},
+
 	{"held records written back at a stop", "HELD H.DAT MISSING.DAT 10", Stop(2, kLog, kOpen), 2, "",
 	    nullptr, Unchanged("H.DAT", Held(10))},
 	{"a closed standard output taken by no file", "FILES T B.TXT", "", 6, kOk, Closed("out"),
@@ -246,11 +266,17 @@ struct MixCase {
 	size_t k = 0;
 };
 
+// The cache takes 64 KB (4096 paragraphs) from DOS, in one block behind
+// the program's own, which its block's header paragraph precedes.
+constexpr int kWholeCache = 4096 + 1;
+
 std::vector<MixCase> g_mix = {
 	{15, 1, -1},
 	{15, 50, -1},
 	{15, 6000, -1},
 	{151, 700, -1},
+	{15, 6000, kWholeCache},
+	{15, 6000, kWholeCache - 1},
 	{15, 6000, 2048},
 	{151, 300, 200},
 };
@@ -337,6 +363,7 @@ protected:
 		} catch (const std::exception& e) {
 			failed_ = e.what();
 		}
+		printf("DOSBox ran %zu cases in %.2f s\n", b.Count(), b.seconds);
 	}
 
 	static void TearDownTestSuite() { box_.reset(); }
@@ -420,7 +447,7 @@ TEST_F(Dos, RecordServicesMixedOnFilesLargerThanTheCache)
 		EXPECT_EQ(l[1], end) << what;
 		ASSERT_EQ(l[2].substr(0, 6), "cache ") << what;
 		unsigned long cache = std::stoul(l[2].substr(6));
-		if (c.free < 0) {
+		if (c.free < 0 || c.free >= kWholeCache) {
 			EXPECT_EQ(cache, 65536u) << what;
 		} else {
 			EXPECT_GT(cache, 0u) << what;
@@ -447,6 +474,17 @@ TEST_F(Dos, LogAndTallyShareTheCache)
 		EXPECT_EQ(o.out, "count " + n + " pos " + n + " eof\r\n") << what;
 		EXPECT_EQ(ReadFile(box_->Dir(c.k) + "/T.DAT"), Counted(CountPaths(c.records), c.tally)) << what;
 	}
+}
+
+// The program and its whole cache fit in 160 KB of free conventional
+// memory, the most a board's machine can be asked for; the environment's
+// copy, a few hundred bytes, comes on top.
+TEST_F(Dos, ProgramAndCacheFitIn160Kilobytes)
+{
+	unsigned need = LoadParagraphs("PROBE.EXE") + kWholeCache;
+	printf("PROBE.EXE loads in %u bytes and runs with its whole cache in %u\n",
+	    LoadParagraphs("PROBE.EXE") * 16, need * 16);
+	EXPECT_LE(need * 16, 160u * 1024);
 }
 
 }  // namespace

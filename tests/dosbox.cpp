@@ -40,6 +40,31 @@ std::string DosSession::Unavailable()
 	return "";
 }
 
+// The MZ header's fields that size a program:
+//   offset 0x02  2 bytes  bytes in the last 512-byte page (0: a whole page)
+//   offset 0x04  2 bytes  pages in the file
+//   offset 0x08  2 bytes  header size in paragraphs
+//   offset 0x0A  2 bytes  paragraphs needed beyond the image
+constexpr size_t kMzLast = 0x02;
+constexpr size_t kMzPages = 0x04;
+constexpr size_t kMzHeader = 0x08;
+constexpr size_t kMzMin = 0x0A;
+
+static unsigned Word(const std::string& b, size_t at)
+{
+	return static_cast<unsigned char>(b.at(at)) |
+	    static_cast<unsigned>(static_cast<unsigned char>(b.at(at + 1))) << 8;
+}
+
+unsigned LoadParagraphs(const std::string& exe)
+{
+	std::string h = ReadFile(DosBuild() + "/" + exe);
+	unsigned last = Word(h, kMzLast);
+	unsigned bytes = Word(h, kMzPages) * 512 - (last != 0 ? 512 - last : 0) -
+	    Word(h, kMzHeader) * 16;
+	return 16 + (bytes + 15) / 16 + Word(h, kMzMin);
+}
+
 static std::string CaseName(size_t k)
 {
 	char n[16];

@@ -40,6 +40,7 @@ public:
 
 	size_t Add(const DosCase& c);
 	DosCase& Case(size_t k) { return cases_.at(k); }
+	size_t Count() const { return cases_.size(); }
 
 	// The case's directory on the host, and as DOS names it.
 	std::string Dir(size_t k) const;
@@ -69,3 +70,7 @@ private:
 // Whether a missing DOSBox or DOS build fails the suite rather than
 // skipping it: VARNOXEL_REQUIRE_DOS=1.
 bool DosRequired();
+
+// The paragraphs DOS gives the .EXE of the DOS build named exe to load
+// it, from its header: its PSP, its image and the minimum it asks for.
+unsigned LoadParagraphs(const std::string& exe);

@@ -208,6 +208,24 @@ static void Fill()
 	CloseRec(f);
 }
 
+// Creates a record file and erases it: after its close (c), while it is
+// open (o), or twice (2).
+static void Erase()
+{
+	Text path, how;
+	GetArg(2, path);
+	GetArg(3, how);
+	RecFile f;
+	CreateRec(f, path, 15, kTallyFile);
+	WriteRecs(f, "fifteen bytes..", 1);
+	if (how.c[0] != 'o')
+		CloseRec(f);
+	EraseRec(f);
+	if (how.c[0] == '2')
+		EraseRec(f);
+	Say("erased\r\n");
+}
+
 // Writes n records to a new file and leaves them held in the cache, then
 // opens a missing file: the fatal stop must write them back first.
 static void Held()
@@ -390,6 +408,8 @@ int main(int argc, char** argv)
 		Mix();
 	else if (Is(what, "COUNT"))
 		Count();
+	else if (Is(what, "ERASE"))
+		Erase();
 	CloseText(g_out);
 	ExitProcess(0);
 }
