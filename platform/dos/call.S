@@ -44,34 +44,22 @@ DosCall:
 	popl	%ebp
 	retl
 
-# void FarGet(void* dst, uint16_t seg, uint16_t off, unsigned n)
-	.globl	FarGet
-FarGet:
+# void FarCopy(uint16_t dseg, uint16_t doff, uint16_t sseg, uint16_t soff,
+#     unsigned n)
+	.globl	FarCopy
+FarCopy:
 	pushl	%esi
 	pushl	%edi
 	pushw	%ds
-	movl	14(%esp), %edi
-	movw	18(%esp), %ds
-	movzwl	22(%esp), %esi
-	movl	26(%esp), %ecx
-	rep movsb
-	popw	%ds
-	popl	%edi
-	popl	%esi
-	retl
-
-# void FarPut(uint16_t seg, uint16_t off, const void* src, unsigned n)
-	.globl	FarPut
-FarPut:
-	pushl	%esi
-	pushl	%edi
 	pushw	%es
-	movw	14(%esp), %es
-	movzwl	18(%esp), %edi
-	movl	22(%esp), %esi
-	movl	26(%esp), %ecx
+	movw	16(%esp), %es
+	movzwl	20(%esp), %edi
+	movw	24(%esp), %ds
+	movzwl	28(%esp), %esi
+	movl	32(%esp), %ecx
 	rep movsb
 	popw	%es
+	popw	%ds
 	popl	%edi
 	popl	%esi
 	retl

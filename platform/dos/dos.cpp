@@ -17,11 +17,6 @@ static int Call(DosRegs& r)
 	return DosCall(&r) ? r.ax : 0;
 }
 
-static uint16_t Near(const void* p)
-{
-	return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
-}
-
 uint16_t DataSeg()
 {
 	uint16_t s;
@@ -87,24 +82,26 @@ static int Transfer(uint16_t ah, uint16_t h, uint16_t seg, uint16_t buf,
 	return e;
 }
 
+static int TransferAt(uint16_t ah, uint16_t h, uint32_t off, uint16_t seg,
+    uint16_t buf, uint16_t n, uint16_t* done)
+{
+	uint32_t pos;
+	*done = 0;
+	if (int e = Seek(h, 0, off, &pos))
+		return e;
+	return Transfer(ah, h, seg, buf, n, done);
+}
+
 int DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* got)
 {
-	uint32_t pos;
-	*got = 0;
-	if (int e = Seek(h, 0, off, &pos))
-		return e;
-	return Transfer(0x3F, h, seg, buf, n, got);
+	return TransferAt(0x3F, h, off, seg, buf, n, got);
 }
 
 int DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* put)
 {
-	uint32_t pos;
-	*put = 0;
-	if (int e = Seek(h, 0, off, &pos))
-		return e;
-	return Transfer(0x40, h, seg, buf, n, put);
+	return TransferAt(0x40, h, off, seg, buf, n, put);
 }
 
 int DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put)

@@ -11,8 +11,7 @@ struct DosRegs {
 
 extern "C" {
 int DosCall(DosRegs* r);
-void FarGet(void* dst, uint16_t seg, uint16_t off, unsigned n);
-void FarPut(uint16_t seg, uint16_t off, const void* src, unsigned n);
+void FarCopy(uint16_t dseg, uint16_t doff, uint16_t sseg, uint16_t soff, unsigned n);
 void FarZero(uint16_t seg, uint16_t off, unsigned n);
 uint8_t FarByte(uint16_t seg, uint16_t off);
 
@@ -25,6 +24,22 @@ constexpr uint16_t kStderr = 2;
 
 // The data segment, which is also the stack's and ES.
 uint16_t DataSeg();
+
+// The offset of p in the data segment.
+inline uint16_t Near(const void* p)
+{
+	return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+inline void FarGet(void* dst, uint16_t seg, uint16_t off, unsigned n)
+{
+	FarCopy(DataSeg(), Near(dst), seg, off, n);
+}
+
+inline void FarPut(uint16_t seg, uint16_t off, const void* src, unsigned n)
+{
+	FarCopy(seg, off, DataSeg(), Near(src), n);
+}
 
 int DosOpen(const char* z, uint16_t* h);	// for reading
 int DosCreate(const char* z, uint16_t* h);	// read and write, emptied

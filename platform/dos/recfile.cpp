@@ -149,7 +149,7 @@ static void ReadDirect(RecState& s, uint8_t* out, uint32_t want)
 	while (take > 0) {
 		uint16_t n = static_cast<uint16_t>(take < 0x8000 ? take : 0x8000);
 		uint16_t got;
-		uint16_t buf = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(out));
+		uint16_t buf = Near(out);
 		if (int e = DosReadAt(s.handle, s.pos, DataSeg(), buf, n, &got))
 			Fatal(e, {s.tag, kOpRead});
 		s.pos += got;

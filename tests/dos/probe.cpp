@@ -3,6 +3,7 @@
 // argument names what it does; its results go to standard output.
 #include "platform/dos/cache.h"
 #include "platform/os.h"
+#include "tests/dos/decimal.h"
 
 static TextFile g_out;
 
@@ -19,13 +20,7 @@ static void SayText(const Text& t)
 static void SayNum(uint32_t v)
 {
 	char d[10];
-	unsigned n = 0;
-	do {
-		d[n++] = static_cast<char>('0' + v % 10);
-		v /= 10;
-	} while (v > 0);
-	while (n > 0)
-		WriteText(g_out, &d[--n], 1);
+	WriteText(g_out, d, Decimal(d, v));
 }
 
 static uint32_t Num(int k)
@@ -380,36 +375,35 @@ static void Count()
 	CloseRec(tally);
 }
 
+struct Command {
+	const char* name;
+	void (*run)();
+};
+
+static const Command kCommands[] = {
+	{"ARGS", Args},
+	{"ENV", Env},
+	{"TALK", Talk},
+	{"READ", [] { Read(false); }},
+	{"READ1", [] { Read(true); }},
+	{"FILES", Files},
+	{"LONG", Long},
+	{"FILL", Fill},
+	{"HELD", Held},
+	{"MIX", Mix},
+	{"COUNT", Count},
+	{"ERASE", Erase},
+};
+
 int main(int argc, char** argv)
 {
 	StartProcess(argc, argv);
 	AttachStdout(g_out);
 	Text what;
 	GetArg(1, what);
-	if (Is(what, "ARGS"))
-		Args();
-	else if (Is(what, "ENV"))
-		Env();
-	else if (Is(what, "TALK"))
-		Talk();
-	else if (Is(what, "READ"))
-		Read(false);
-	else if (Is(what, "READ1"))
-		Read(true);
-	else if (Is(what, "FILES"))
-		Files();
-	else if (Is(what, "LONG"))
-		Long();
-	else if (Is(what, "FILL"))
-		Fill();
-	else if (Is(what, "HELD"))
-		Held();
-	else if (Is(what, "MIX"))
-		Mix();
-	else if (Is(what, "COUNT"))
-		Count();
-	else if (Is(what, "ERASE"))
-		Erase();
+	for (const Command& c : kCommands)
+		if (Is(what, c.name))
+			c.run();
 	CloseText(g_out);
 	ExitProcess(0);
 }

@@ -13,6 +13,7 @@
 //   FREE    optional: paragraphs of memory left free beyond what the
 //           program needs to load
 #include "platform/dos/dos.h"
+#include "tests/dos/decimal.h"
 
 static char g_case[1024];
 static unsigned g_caselen;
@@ -137,7 +138,7 @@ static uint16_t LoadParas(const char* path)
 	uint16_t h, got;
 	uint8_t hd[28];
 	if (DosOpen(path, &h) || DosReadAt(h, 0, DataSeg(),
-	    static_cast<uint16_t>(reinterpret_cast<uintptr_t>(hd)), sizeof hd, &got) ||
+	    Near(hd), sizeof hd, &got) ||
 	    got < sizeof hd)
 		Fail("cannot read the program's header");
 	DosClose(h);
@@ -184,15 +185,7 @@ extern "C" int DosExec(const char* path, ExecBlock* block);
 
 static void Number(char* z, unsigned v)
 {
-	char d[5];
-	unsigned n = 0;
-	do {
-		d[n++] = static_cast<char>('0' + v % 10);
-		v /= 10;
-	} while (v > 0);
-	while (n > 0)
-		*z++ = d[--n];
-	*z = '\0';
+	z[Decimal(z, v)] = '\0';
 }
 
 int main(int, char**)
@@ -211,7 +204,7 @@ int main(int, char**)
 	if (DosOpen(name + s, &h))
 		Fail("cannot open the case file");
 	uint16_t got;
-	if (DosReadAt(h, 0, DataSeg(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(g_case)),
+	if (DosReadAt(h, 0, DataSeg(), Near(g_case),
 	    sizeof g_case, &got))
 		Fail("cannot read the case file");
 	DosClose(h);
@@ -234,9 +227,9 @@ int main(int, char**)
 	Redirect(Get("OUT"), kStdout);
 	Redirect(Get("ERR"), kStderr);
 	static uint8_t fcb[37];
-	ExecBlock b = {0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(cmd)), DataSeg(),
-	    static_cast<uint16_t>(reinterpret_cast<uintptr_t>(fcb)), DataSeg(),
-	    static_cast<uint16_t>(reinterpret_cast<uintptr_t>(fcb)), DataSeg()};
+	ExecBlock b = {0, Near(cmd), DataSeg(),
+	    Near(fcb), DataSeg(),
+	    Near(fcb), DataSeg()};
 	int fail = DosExec(run, &b);
 	Force(out, kStdout);
 	Force(err, kStderr);
