@@ -14,9 +14,24 @@ static std::string FromEnv(const char* name, const char* fallback)
 	return v != nullptr && *v != '\0' ? v : fallback;
 }
 
+// DOSBOX, or else the dosbox CMake found, or else the first on PATH: CI
+// installs dosbox after the build is configured.
 static std::string DosBoxBin()
 {
-	return FromEnv("DOSBOX", DOSBOX_BIN);
+	std::string bin = FromEnv("DOSBOX", DOSBOX_BIN);
+	if (getenv("DOSBOX") != nullptr || access(bin.c_str(), X_OK) == 0)
+		return bin;
+	std::string path = FromEnv("PATH", "/usr/bin:/bin");
+	for (size_t at = 0; at <= path.size();) {
+		size_t end = path.find(':', at);
+		if (end == std::string::npos)
+			end = path.size();
+		std::string cand = path.substr(at, end - at) + "/dosbox";
+		if (access(cand.c_str(), X_OK) == 0)
+			return cand;
+		at = end + 1;
+	}
+	return bin;
 }
 
 static std::string DosBuild()
