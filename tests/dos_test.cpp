@@ -315,6 +315,13 @@ std::string Counted(const std::vector<std::string>& paths, unsigned tally)
 	return b;
 }
 
+DosCase Probe(const std::string& tail)
+{
+	DosCase d;
+	d.tail = tail;
+	return d;
+}
+
 class Dos : public ::testing::Test {
 protected:
 	static std::unique_ptr<DosSession> box_;
@@ -327,16 +334,16 @@ protected:
 		box_ = std::make_unique<DosSession>();
 		DosSession& b = *box_;
 		for (ArgCase& c : g_args)
-			c.k = b.Add({"PROBE.EXE", "ARGS " + c.tail});
+			c.k = b.Add(Probe("ARGS " + c.tail));
 		for (EnvCase& c : g_env) {
-			DosCase d{"PROBE.EXE", "ENV " + c.names};
+			DosCase d = Probe("ENV " + c.names);
 			d.env = c.sets;
 			c.k = b.Add(d);
 		}
 		for (TalkCase& c : g_talk)
-			c.k = b.Add({"PROBE.EXE", "TALK " + c.tail});
+			c.k = b.Add(Probe("TALK " + c.tail));
 		for (StopCase& c : g_stops) {
-			DosCase d{"PROBE.EXE", c.tail};
+			DosCase d = Probe(c.tail);
 			if (c.setup)
 				c.setup(b, d);
 			c.k = b.Add(d);
@@ -347,13 +354,13 @@ protected:
 			Board(b.Dir(c.k));
 		}
 		for (MixCase& c : g_mix) {
-			DosCase d{"PROBE.EXE", "MIX T.DAT U.DAT " + std::to_string(c.size) + " " +
-			    std::to_string(c.n)};
+			DosCase d = Probe("MIX T.DAT U.DAT " + std::to_string(c.size) + " " +
+			    std::to_string(c.n));
 			d.free = c.free;
 			c.k = b.Add(d);
 		}
 		for (CountCase& c : g_count) {
-			DosCase d{"PROBE.EXE", "COUNT LOG.DAT T.DAT " + std::to_string(c.tally)};
+			DosCase d = Probe("COUNT LOG.DAT T.DAT " + std::to_string(c.tally));
 			d.free = c.free;
 			c.k = b.Add(d);
 			WriteFileBytes(b.Dir(c.k) + "/LOG.DAT", LogBytes(CountPaths(c.records)));
