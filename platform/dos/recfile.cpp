@@ -27,6 +27,8 @@ static void Start(RecFile& f, const Text& path, unsigned recsize,
 		Fatal(kDosTooManyOpen, {file, op});
 	if (int e = CacheInit())
 		Fatal(e, {file, op});
+	// A block holds whole records, one at the least: a cache too small
+	// for that is no cache.
 	unsigned bytes = SlotBytes() < kBlockMax ? SlotBytes() : kBlockMax;
 	if (recsize == 0 || recsize > bytes)
 		Fatal(kDosNoMemory, {file, op});
@@ -82,33 +84,32 @@ bool RecEof(RecFile& f)
 void SeekRec(RecFile& f, RecNo k)
 {
 	RecState& s = State(f);
+	// A position past what 32 bits hold is past the end of any DOS file.
 	s.pos = k <= 0xFFFFFFFFu / s.recsize ? k * s.recsize : 0xFFFFFFFFu;
+}
+
+// Copies a written window back into its far block.
+static void WriteBack(Window& w, unsigned bytes)
+{
+	if (!w.bound || !w.dirty)
+		return;
+	FarPut(SlotSeg(w.slot), 0, w.data, bytes);
+	MarkSlot(w.slot);
+	w.dirty = false;
 }
 
 static void Unbind(Window& w, unsigned bytes)
 {
-	if (!w.bound)
-		return;
-	if (w.dirty) {
-		FarPut(SlotSeg(w.slot), 0, w.data, bytes);
-		MarkSlot(w.slot);
-	}
-	Pin(w.slot, -1);
+	WriteBack(w, bytes);
+	if (w.bound)
+		Pin(w.slot, -1);
 	w.bound = false;
-	w.dirty = false;
 }
 
-// Copies the written windows of s back into their far blocks; the windows
-// stay.
 static void Sync(RecState& s)
 {
-	for (Window& w : s.win) {
-		if (w.bound && w.dirty) {
-			FarPut(SlotSeg(w.slot), 0, w.data, s.blockbytes);
-			MarkSlot(w.slot);
-			w.dirty = false;
-		}
-	}
+	for (Window& w : s.win)
+		WriteBack(w, s.blockbytes);
 }
 
 // The window that holds block b, which becomes the latest access; the
