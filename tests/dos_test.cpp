@@ -360,10 +360,11 @@ protected:
 			c.k = b.Add(d);
 		}
 		for (CountCase& c : g_count) {
-			DosCase d = Probe("COUNT LOG.DAT T.DAT " + std::to_string(c.tally));
+			std::string log = "C:\\BBS" + std::to_string(b.Count()) + "\\DATA\\DOWNLOAD.DAT";
+			DosCase d = Probe("COUNT " + log + " T.DAT " + std::to_string(c.tally));
 			d.free = c.free;
 			c.k = b.Add(d);
-			WriteFileBytes(b.Dir(c.k) + "/LOG.DAT", LogBytes(CountPaths(c.records)));
+			WriteFileBytes(b.OnHost(log), LogBytes(CountPaths(c.records)));
 		}
 		try {
 			b.Run();

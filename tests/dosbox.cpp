@@ -91,8 +91,24 @@ DosSession::DosSession()
 {
 	MakeDir(s_ / "C");
 	MakeDir(s_ / "C/CASES");
-	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE"})
-		WriteFileBytes(s_ / "C" + "/" + exe, ReadFile(DosBuild() + "/" + exe));
+	for (const std::string& name : ListDir(DosBuild()))
+		if (name.size() > 4 && name.substr(name.size() - 4) == ".EXE")
+			WriteFileBytes(s_ / "C/" + name, ReadFile(DosBuild() + "/" + name));
+}
+
+std::string DosSession::OnHost(const std::string& dos)
+{
+	if (dos.size() < 3 || dos.substr(0, 3) != "C:\\")
+		throw std::runtime_error("not a path from the root of C: " + dos);
+	std::string path = s_ / "C";
+	for (size_t at = 3;;) {
+		size_t end = dos.find('\\', at);
+		if (end == std::string::npos)
+			return path + "/" + dos.substr(at);
+		path += "/" + dos.substr(at, end - at);
+		MakeDir(path);
+		at = end + 1;
+	}
 }
 
 size_t DosSession::Add(const DosCase& c)

@@ -1,6 +1,7 @@
 // DOS programs of the DOS build run under DOSBox, headless: every case of
 // a session in one DOSBox run, each through RUNCASE.EXE, which gives its
-// standard output, its console (handle 2) and its exact exit status.
+// standard output, its console (handle 2) and its exact exit status. Every
+// .EXE of the DOS build is copied to C:\.
 //
 // The session's scratch directory is drive C:. Each case has its own
 // directory C:\CASES\Knnn, which is also its working directory unless the
@@ -45,6 +46,10 @@ public:
 	// The case's directory on the host, and as DOS names it.
 	std::string Dir(size_t k) const;
 	std::string DosDir(size_t k) const;
+
+	// The host path of the DOS path dos on C: ("C:\\BBS\\CONFIG.1"), its
+	// directories made, for a board's files.
+	std::string OnHost(const std::string& dos);
 
 	// A drive of its own holding a floppy with one cluster (1 KB) free,
 	// whose first write past it stores less than it was given; returns
