@@ -1,0 +1,70 @@
+// The int 21h services the DOS platform uses, each a thin wrapper that
+// returns 0 or the DOS error code from AX (DOS sets the carry flag on a
+// failure). Buffers are near unless a segment is given.
+#pragma once
+
+#include <stdint.h>
+
+struct DosRegs {
+	uint16_t ax, bx, cx, dx, si, di, ds, es;
+};
+
+extern "C" {
+int DosCall(DosRegs* r);
+void FarCopy(uint16_t dseg, uint16_t doff, uint16_t sseg, uint16_t soff, unsigned n);
+void FarZero(uint16_t seg, uint16_t off, unsigned n);
+uint8_t FarByte(uint16_t seg, uint16_t off);
+
+// The segment of the program's PSP, set by the startup.
+extern uint16_t g_psp;
+}
+
+constexpr uint16_t kStdout = 1;
+constexpr uint16_t kStderr = 2;
+
+// The data segment, which is also the stack's and ES.
+uint16_t DataSeg();
+
+// The offset of p in the data segment.
+inline uint16_t Near(const void* p)
+{
+	return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+inline void FarGet(void* dst, uint16_t seg, uint16_t off, unsigned n)
+{
+	FarCopy(DataSeg(), Near(dst), seg, off, n);
+}
+
+inline void FarPut(uint16_t seg, uint16_t off, const void* src, unsigned n)
+{
+	FarCopy(seg, off, DataSeg(), Near(src), n);
+}
+
+int DosOpen(const char* z, uint16_t* h);	// for reading
+int DosCreate(const char* z, uint16_t* h);	// read and write, emptied
+int DosClose(uint16_t h);
+int DosDelete(const char* z);
+
+// Seeks to off from the start and reads n bytes into seg:buf; *got is what
+// DOS read, fewer at the end of the file.
+int DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
+    uint16_t n, uint16_t* got);
+int DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
+    uint16_t n, uint16_t* put);
+int DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put);
+
+// The size of the open file: a seek to its end.
+int DosSize(uint16_t h, uint32_t* size);
+
+// Whether handle h is a character device rather than a file (IOCTL 4400h).
+int DosIsDevice(uint16_t h, bool* dev);
+
+// The canonical name of the path z (int 21h 60h, TRUENAME): 128 bytes.
+int DosTrueName(const char* z, char out[128]);
+
+// Allocates paras paragraphs; when DOS has fewer, fails with 8 and sets
+// *most to the largest block it has.
+int DosAlloc(uint16_t paras, uint16_t* seg, uint16_t* most);
+
+[[noreturn]] void DosExit(int code);

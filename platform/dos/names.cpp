@@ -1,0 +1,77 @@
+#include "platform/dos/names.h"
+
+#include "platform/dos/dos.h"
+#include "platform/where.h"
+
+static RunFile g_files[kRunFiles];
+static unsigned g_count;
+
+static bool PathZ(const Text& path, char z[kTextMax + 1])
+{
+	if (path.cut)
+		return false;
+	for (unsigned i = 0; i < path.len; i++) {
+		if (path.c[i] == '\0')
+			return false;
+		z[i] = path.c[i];
+	}
+	z[path.len] = '\0';
+	return true;
+}
+
+static bool Same(const char* a, const char* b)
+{
+	for (; *a == *b; a++, b++)
+		if (*a == '\0')
+			return true;
+	return false;
+}
+
+static int Find(const char* name)
+{
+	for (unsigned i = 0; i < g_count; i++)
+		if (Same(g_files[i].name, name))
+			return static_cast<int>(i);
+	return -1;
+}
+
+static int Place(const char* name)
+{
+	RunFile& f = g_files[g_count];
+	for (unsigned i = 0; i < sizeof f.name; i++)
+		f.name[i] = name[i];
+	f.open = false;
+	return static_cast<int>(g_count++);
+}
+
+int OpenRunFile(const Text& path, bool create, uint16_t* h, int* id)
+{
+	char z[kTextMax + 1];
+	char name[128];
+	if (!PathZ(path, z))
+		return kDosPathNotFound;
+	if (int e = DosTrueName(z, name))
+		return e;
+	name[sizeof name - 1] = '\0';
+	if (create && Find(name) >= 0)
+		return kDosAccessDenied;
+	if (g_count == kRunFiles)
+		return kDosTooManyOpen;
+	if (int e = create ? DosCreate(z, h) : DosOpen(z, h))
+		return e;
+	bool dev;
+	int e = DosIsDevice(*h, &dev);
+	if (e == 0 && dev)
+		e = kDosAccessDenied;
+	if (e != 0) {
+		DosClose(*h);
+		return e;
+	}
+	*id = Place(name);
+	return 0;
+}
+
+RunFile& RunFileAt(int id)
+{
+	return g_files[id];
+}

@@ -1,0 +1,28 @@
+// The files of the run: every open or create it has made, by the
+// canonical name DOS gives it (TRUENAME), so that a create never names a
+// file the run reads or works in, whatever the spelling, and so that a
+// closed file can still be deleted.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/text.h"
+
+constexpr unsigned kRunFiles = 8;
+
+struct RunFile {
+	char name[128];
+	bool open;	// as a record file, whose state is g_rec[rec]
+	uint8_t rec;
+	uint16_t tag;	// names it in a runtime error location
+};
+
+// Opens (or, when create is set, creates) the regular file at path and
+// sets *h to its handle and *id to its place among the run's files.
+// Returns 0 or the DOS code: 3 for a path that cannot name a file (cut by
+// the 255-character limit, or holding a NUL byte, where DOS would stop
+// reading it), 5 for a create of a file the run has opened before and for
+// a device, 4 when the run has made kRunFiles opens and creates.
+int OpenRunFile(const Text& path, bool create, uint16_t* h, int* id);
+
+RunFile& RunFileAt(int id);

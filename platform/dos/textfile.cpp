@@ -1,0 +1,109 @@
+#include "platform/dos/dos.h"
+#include "platform/dos/names.h"
+#include "platform/dos/start.h"
+#include "platform/os.h"
+
+constexpr unsigned kTextFiles = 2;
+constexpr unsigned kTextBuffer = 1024;
+
+struct TextState {
+	bool used;
+	bool owned;	// closed by CloseText; standard output is not
+	uint16_t handle;
+	uint16_t tag;
+	unsigned len;
+	char buf[kTextBuffer];
+};
+
+static TextState g_text[kTextFiles];
+
+// A free state for t, taken before any file is touched.
+static TextState& Take(TextFile& t, uint16_t file, uint16_t op)
+{
+	unsigned i = 0;
+	while (i < kTextFiles && g_text[i].used)
+		i++;
+	if (i == kTextFiles)
+		Fatal(kDosTooManyOpen, {file, op});
+	TextState& s = g_text[i];
+	s.tag = file;
+	s.len = 0;
+	t.id = static_cast<int>(i);
+	return s;
+}
+
+// Writes n bytes from p to handle h; a write that stores fewer is how DOS
+// reports a full disk.
+static void Put(uint16_t h, const char* p, unsigned n, Where where)
+{
+	uint16_t put;
+	if (StandardClosed(h))
+		Fatal(kDosBadHandle, where);
+	if (int e = DosWrite(h, p, static_cast<uint16_t>(n), &put))
+		Fatal(e, where);
+	if (put < n)
+		Fatal(kDosShortWrite, where);
+}
+
+void CreateText(TextFile& t, const Text& path, uint16_t file)
+{
+	TextState& s = Take(t, file, kOpCreate);
+	int id;
+	if (int e = OpenRunFile(path, true, &s.handle, &id))
+		Fatal(e, {file, kOpCreate});
+	RunFileAt(id).tag = file;
+	s.used = true;
+	s.owned = true;
+}
+
+void AttachStdout(TextFile& t)
+{
+	TextState& s = Take(t, kStdoutFile, kOpWrite);
+	s.handle = kStdout;
+	s.used = true;
+	s.owned = false;
+}
+
+static void Drain(TextState& s)
+{
+	if (s.len > 0)
+		Put(s.handle, s.buf, s.len, {s.tag, kOpWrite});
+	s.len = 0;
+}
+
+void WriteText(TextFile& t, const char* p, unsigned n)
+{
+	TextState& s = g_text[t.id];
+	while (n > 0) {
+		if (s.len == kTextBuffer)
+			Drain(s);
+		unsigned take = kTextBuffer - s.len;
+		if (take > n)
+			take = n;
+		__builtin_memcpy(s.buf + s.len, p, take);
+		s.len += take;
+		p += take;
+		n -= take;
+	}
+}
+
+void CloseText(TextFile& t)
+{
+	TextState& s = g_text[t.id];
+	Drain(s);
+	s.used = false;
+	t.id = -1;
+	if (s.owned)
+		if (int e = DosClose(s.handle))
+			Fatal(e, {s.tag, kOpClose});
+}
+
+void ConsoleWrite(const char* s, unsigned n)
+{
+	Put(kStderr, s, n, {kConsoleFile, kOpWrite});
+}
+
+void ConsoleEnd()
+{
+	ConsoleWrite("\r\n", 2);
+}

@@ -1,0 +1,498 @@
+// The DOS platform under DOSBox, through the probe program: every case of
+// the suite runs in one DOSBox session, set up before the first test.
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "tests/dosbox.h"
+#include "tests/support.h"
+#include "tools/hostsim.h"
+
+namespace {
+
+// The runtime error line, written out here with printf.
+std::string Stop(int code, unsigned file, unsigned op)
+{
+	char s[64];
+	snprintf(s, sizeof s, "Runtime error %03d at %04X:%04X.\r\n", code, file, op);
+	return s;
+}
+
+constexpr unsigned kConfig = 1, kLog = 2, kTally = 3, kBulletin = 4, kConsole = 5, kStdout = 6;
+constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3, kWrite = 4, kDelete = 9;
+
+// A 30-byte file: four records of 7 bytes and two bytes more.
+const std::string kThirty = "abcdefghijklmnopqrstuvwxyz0123";
+
+// The records the probe's HELD leaves.
+std::string Held(unsigned n)
+{
+	std::string b;
+	for (unsigned i = 0; i < n; i++)
+		for (unsigned j = 0; j < 15; j++)
+			b += static_cast<char>(i + j);
+	return b;
+}
+
+// The bytes the probe's MIX must leave, worked out on a string.
+std::string Mixed(unsigned size, unsigned n)
+{
+	std::vector<std::string> r(n, std::string(size, '\0'));
+	for (unsigned i = 0; i < n; i++) {
+		for (unsigned j = 0; j < size; j++)
+			r[i][j] = static_cast<char>(i * 7 + j * 13);
+		for (unsigned j = 0; j < 4; j++)
+			r[i][j] = static_cast<char>(i >> (8 * j));
+		r[i][4] = static_cast<char>(r[i][4] ^ 0xFF);
+	}
+	for (unsigned k = 0; k + 1 < n; k += 2)
+		for (unsigned j = 0; j < 4; j++)
+			std::swap(r[k][j], r[k + 1][j]);
+	for (unsigned k = 1; k < n; k++)
+		std::swap(r[k - 1][6], r[k][6]);
+	for (unsigned k = 0; k < n; k += 3)
+		r[k][5] = static_cast<char>(r[k][5] + 1);
+	r.push_back(std::string(size, '\0'));
+	r.push_back(std::string(size, '\0'));
+	r.push_back(r[0]);
+	std::string first = r[0], second = r[1];
+	r.push_back(first);
+	r.push_back(second);
+	std::string all;
+	for (const std::string& s : r)
+		all += s;
+	return all;
+}
+
+struct ArgCase {
+	std::string tail;	// after "ARGS "
+	std::vector<std::string> args;
+	size_t k = 0;
+};
+
+std::vector<ArgCase> g_args = {
+	{"a b c", {"a", "b", "c"}},
+	{"   a  \t b   ", {"a", "b"}},
+	{"a\tb", {"a", "b"}},
+	{"1 \"\" C:\\BBS\\DATA\\DOWNLOAD.DAT", {"1", "", "C:\\BBS\\DATA\\DOWNLOAD.DAT"}},
+	{"\"C:\\MY BBS\\TOP.BBS\" x", {"C:\\MY BBS\\TOP.BBS", "x"}},
+	{"e\"f g\"h a\"\"b", {"ef gh", "ab"}},
+	{"\"\" \"\" \"\"", {"", "", ""}},
+	{"x \"open to the end  ", {"x", "open to the end  "}},
+	{"C:\\BBS\\ 'a b'", {"C:\\BBS\\", "'a", "b'"}},
+	{"", {}},
+	{std::string(121, 'L'), {std::string(121, 'L')}},
+};
+
+struct EnvCase {
+	std::vector<std::pair<std::string, std::string>> sets;
+	std::string names;	// after "ENV "
+	std::vector<std::string> values;
+	size_t k = 0;
+};
+
+std::vector<EnvCase> g_env = {
+	{{{"XDESIRE", "wrong"}, {"DESIRE", "C:\\BBS"}, {"SYSTEM", "C:\\MY BBS"}, {"EQ", "a=b"}},
+	    "DESIRE desire Desire DESIR DESIRED SYSTEM EQ NOSUCH",
+	    {"C:\\BBS", "C:\\BBS", "C:\\BBS", "", "", "C:\\MY BBS", "a=b", ""}},
+	{{{"desire", "lower"}}, "DESIRE dEsIrE", {"lower", "lower"}},
+	{{}, "DESIRE SYSTEM", {"", ""}},
+};
+
+struct TalkCase {
+	std::string tail;	// after "TALK "
+	std::string err, out;
+	int status;
+	size_t k = 0;
+};
+
+std::vector<TalkCase> g_talk = {
+	{"hello world 0", "hello\r\n", "world\r\n", 0},
+	{"\"two words\" x 7", "two words\r\n", "x\r\n", 7},
+	{"\"\" \"\" 255", "\r\n", "\r\n", 255},
+};
+
+// A case that ends in a runtime error or not: its command tail (%D stands
+// for the case's own DOS directory), its handles, the files laid out
+// before it, and what it must give.
+struct StopCase {
+	std::string what;
+	std::string tail;
+	std::string out;	// handle 1's whole text
+	int status;
+	std::string err = "";	// handle 2's whole text, when it went to C:
+	std::function<void(DosSession&, DosCase&)> setup = nullptr;
+	std::function<void(const std::string& dir)> check = nullptr;
+	size_t k = 0;
+};
+
+void Board(const std::string& dir)
+{
+	WriteFileBytes(dir + "/LOG.DAT", kThirty);
+	WriteFileBytes(dir + "/OLD.DAT", kThirty);
+	WriteFileBytes(dir + "/CONFIG.1", ConfigBytes("C:\\BBS\\DATA", 1000));
+	MakeDir(dir + "/SUB");
+}
+
+// Each setup of a case on a full disk: handle 1, handle 2 or a file there.
+std::function<void(DosSession&, DosCase&)> OnFullDisk(const char* which)
+{
+	return [which](DosSession& box, DosCase& c) {
+		std::string d = box.FullDisk();
+		std::string w = which;
+		if (w == "out")
+			c.out = d + "\\OUT.TXT";
+		else if (w == "err")
+			c.err = d + "\\ERR.TXT";
+		size_t at = c.tail.find("%F");
+		if (at != std::string::npos)
+			c.tail.replace(at, 2, d);
+	};
+}
+
+std::function<void(DosSession&, DosCase&)> Closed(const char* which)
+{
+	return [which](DosSession&, DosCase& c) {
+		(std::string(which) == "out" ? c.out : c.err) = "-";
+	};
+}
+
+std::function<void(DosSession&, DosCase&)> InSub()
+{
+	return [](DosSession&, DosCase& c) { c.cwd = "SUB"; };
+}
+
+std::function<void(DosSession&, DosCase&)> Free(int paragraphs)
+{
+	return [paragraphs](DosSession&, DosCase& c) { c.free = paragraphs; };
+}
+
+std::function<void(const std::string&)> Unchanged(const char* name, const std::string& bytes)
+{
+	return [name, bytes](const std::string& dir) {
+		EXPECT_EQ(ReadFile(dir + "/" + name), bytes) << name;
+	};
+}
+
+std::function<void(const std::string&)> Absent(const char* name)
+{
+	return [name](const std::string& dir) { EXPECT_FALSE(Exists(dir + "/" + name)) << name; };
+}
+
+const std::string kOk = "ok\r\n";
+
+std::string Times(const std::string& s, int n)
+{
+	std::string t;
+	while (n-- > 0)
+		t += s;
+	return t;
+}
+
+std::vector<StopCase> g_stops = {
+	{"a missing file", "FILES O MISSING.DAT", Stop(2, kLog, kOpen), 2},
+	{"a missing directory", "FILES O NODIR\\LOG.DAT", Stop(3, kLog, kOpen), 3},
+	{"a create in a missing directory", "FILES C NODIR\\T.DAT", Stop(3, kTally, kCreate), 3},
+	{"a text create in a missing directory", "FILES T NODIR\\B.TXT", Stop(3, kBulletin, kCreate), 3},
+	{"a directory opened as a file, refused by DOSBox", "FILES O SUB", Stop(5, kLog, kOpen), 5},
+	{"a create over a directory, refused by DOSBox", "FILES C SUB", Stop(2, kTally, kCreate), 2},
+	{"a device opened", "FILES O NUL", Stop(5, kLog, kOpen), 5},
+	{"the console opened", "FILES O CON", Stop(5, kLog, kOpen), 5},
+	{"a device created", "FILES C NUL", Stop(5, kTally, kCreate), 5},
+	{"a device as the text file", "FILES T NUL", Stop(5, kBulletin, kCreate), 5},
+
+	{"whole records and two bytes in one request", "READ LOG.DAT 7 4", "count 4 pos 4 more\r\n", 0},
+	{"whole records one a request to the end", "READ1 LOG.DAT 10 3", "count 3 pos 3 eof\r\n", 0},
+	{"a short read in one request", "READ LOG.DAT 7 5", Stop(100, kLog, kRead), 100},
+	{"a short read one record a request", "READ1 LOG.DAT 7 5", Stop(100, kLog, kRead), 100},
+
+	{"record writes on a full disk", "FILL C %F\\T.DAT 16", Stop(101, kTally, kWrite), 101, "",
+	    OnFullDisk("file")},
+	{"text writes on a full disk", "FILL T %F\\B.TXT 16", Stop(101, kBulletin, kWrite), 101, "",
+	    OnFullDisk("file")},
+	{"the console on a full disk", "TALK hello world 0 300", Stop(101, kConsole, kWrite), 101, "",
+	    OnFullDisk("err")},
+	{"standard output on a full disk", "TALK hello world 0 300", "", 101, Times("hello\r\n", 300),
+	    OnFullDisk("out")},
+
+	{"no memory for the cache", "MIX T.DAT U.DAT 15 10", Stop(8, kTally, kCreate), 8, "",
+	    Free(0), Absent("T.DAT")},
+
+	{"a cut path opened", "LONG O LOG.DAT X", Stop(3, kLog, kOpen), 3},
+	{"a cut path created", "LONG C T.DAT X", Stop(3, kTally, kCreate), 3, "", nullptr,
+	    Absent("T.DAT")},
+	{"a cut path as the text file", "LONG T B.TXT X", Stop(3, kBulletin, kCreate), 3},
+
+	{"a create of the file opened", "FILES O LOG.DAT C LOG.DAT", Stop(5, kTally, kCreate), 5, kOk,
+	    nullptr, Unchanged("LOG.DAT", kThirty)},
+	{"a text create of the file opened, in lower case", "FILES O LOG.DAT T log.dat",
+	    Stop(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+	{"a text create of the file opened, spelt another way", "FILES O LOG.DAT T .\\SUB\\..\\LOG.DAT",
+	    Stop(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+	{"a create of the file opened, by its full path", "FILES O LOG.DAT C %D\\LOG.DAT",
+	    Stop(5, kTally, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+	{"a text create of the file opened and closed", "FILES o CONFIG.1 T CONFIG.1",
+	    Stop(5, kBulletin, kCreate), 5, kOk, nullptr,
+	    Unchanged("CONFIG.1", ConfigBytes("C:\\BBS\\DATA", 1000))},
+	{"a text create of the file created", "FILES C T.DAT T T.DAT", Stop(5, kBulletin, kCreate), 5, kOk},
+	{"creates of other files", "FILES O LOG.DAT C T.DAT T B.TXT", "done\r\n", 0, kOk + kOk + kOk,
+	    nullptr, Unchanged("B.TXT", "B.TXT")},
+
+	{"a third record file open at once", "FILES O LOG.DAT O OLD.DAT O CONFIG.1", Stop(4, kLog, kOpen), 4,
+	    kOk + kOk},
+	{"a create empties the file there", "FILES C OLD.DAT", "done\r\n", 0, kOk, nullptr,
+	    Unchanged("OLD.DAT", "")},
+	{"paths from the working directory", "FILES O ..\\LOG.DAT T B.TXT", "done\r\n", 0, kOk + kOk,
+	    InSub(), Unchanged("SUB/B.TXT", "B.TXT")},
+	{"a record file erased after its close", "ERASE T.DAT c", "erased\r\n", 0, "", nullptr,
+	    Absent("T.DAT")},
+	{"a record file erased while open", "ERASE T.DAT o", "erased\r\n", 0, "", nullptr,
+	    Absent("T.DAT")},
+	{"a record file erased twice", "ERASE T.DAT 2", Stop(2, kTally, kDelete), 2, "", nullptr,
+	    Absent("T.DAT")},
+
+	{"held records written back at a stop", "HELD H.DAT MISSING.DAT 10", Stop(2, kLog, kOpen), 2, "",
+	    nullptr, Unchanged("H.DAT", Held(10))},
+	{"a closed standard output taken by no file", "FILES T B.TXT", "", 6, kOk, Closed("out"),
+	    Unchanged("B.TXT", "B.TXT")},
+	{"a closed console taken by no file", "TALK hello world 0", Stop(6, kConsole, kWrite), 6, "",
+	    Closed("err")},
+};
+
+struct MixCase {
+	unsigned size, n;
+	int free;	// paragraphs; -1: all
+	size_t k = 0;
+};
+
+// The cache takes 64 KB (4096 paragraphs) from DOS, in one block behind
+// the program's own, which its block's header paragraph precedes.
+constexpr int kWholeCache = 4096 + 1;
+
+std::vector<MixCase> g_mix = {
+	{15, 1, -1},
+	{15, 50, -1},
+	{15, 6000, -1},
+	{151, 700, -1},
+	{15, 6000, kWholeCache},
+	{15, 6000, kWholeCache - 1},
+	{15, 6000, 2048},
+	{151, 300, 200},
+};
+
+// A log and a tally open at once: the log read record by record while
+// one tally record is read and written for each.
+struct CountCase {
+	unsigned records, tally;
+	int free;
+	size_t k = 0;
+};
+
+std::vector<CountCase> g_count = {
+	{800, 10, -1},
+	{800, 30, 200},
+};
+
+std::vector<std::string> CountPaths(unsigned records)
+{
+	std::vector<std::string> paths;
+	for (unsigned i = 0; i < records; i++)
+		paths.push_back("C:\\" + std::string(i * 37 % 140, 'D') + "\\X.ZIP");
+	return paths;
+}
+
+// The tally COUNT leaves: record k counts the log records whose length
+// byte is k modulo the tally's size.
+std::string Counted(const std::vector<std::string>& paths, unsigned tally)
+{
+	std::vector<unsigned> c(tally);
+	for (const std::string& p : paths)
+		c[p.size() % tally]++;
+	std::string b;
+	for (unsigned n : c)
+		b += std::string(13, '\0') + static_cast<char>(n & 0xFF) + static_cast<char>(n >> 8);
+	return b;
+}
+
+DosCase Probe(const std::string& tail)
+{
+	DosCase d;
+	d.tail = tail;
+	return d;
+}
+
+class Dos : public ::testing::Test {
+protected:
+	static std::unique_ptr<DosSession> box_;
+	static std::string failed_;
+
+	static void SetUpTestSuite()
+	{
+		if (!DosSession::Unavailable().empty())
+			return;
+		box_ = std::make_unique<DosSession>();
+		DosSession& b = *box_;
+		for (ArgCase& c : g_args)
+			c.k = b.Add(Probe("ARGS " + c.tail));
+		for (EnvCase& c : g_env) {
+			DosCase d = Probe("ENV " + c.names);
+			d.env = c.sets;
+			c.k = b.Add(d);
+		}
+		for (TalkCase& c : g_talk)
+			c.k = b.Add(Probe("TALK " + c.tail));
+		for (StopCase& c : g_stops) {
+			DosCase d = Probe(c.tail);
+			if (c.setup)
+				c.setup(b, d);
+			c.k = b.Add(d);
+			std::string& t = b.Case(c.k).tail;
+			size_t at = t.find("%D");
+			if (at != std::string::npos)
+				t.replace(at, 2, b.DosDir(c.k));
+			Board(b.Dir(c.k));
+		}
+		for (MixCase& c : g_mix) {
+			DosCase d = Probe("MIX T.DAT U.DAT " + std::to_string(c.size) + " " +
+			    std::to_string(c.n));
+			d.free = c.free;
+			c.k = b.Add(d);
+		}
+		for (CountCase& c : g_count) {
+			std::string log = "C:\\BBS" + std::to_string(b.Count()) + "\\DATA\\DOWNLOAD.DAT";
+			DosCase d = Probe("COUNT " + log + " T.DAT " + std::to_string(c.tally));
+			d.free = c.free;
+			c.k = b.Add(d);
+			WriteFileBytes(b.OnHost(log), LogBytes(CountPaths(c.records)));
+		}
+		try {
+			b.Run();
+		} catch (const std::exception& e) {
+			failed_ = e.what();
+		}
+		printf("DOSBox ran %zu cases in %.2f s\n", b.Count(), b.seconds);
+	}
+
+	static void TearDownTestSuite() { box_.reset(); }
+
+	void SetUp() override
+	{
+		std::string why = DosSession::Unavailable();
+		if (!why.empty()) {
+			if (DosRequired())
+				FAIL() << why;
+			GTEST_SKIP() << why;
+		}
+		ASSERT_EQ(failed_, "");
+	}
+
+	const DosOutcome& Of(size_t k) { return box_->Outcome(k); }
+};
+
+std::unique_ptr<DosSession> Dos::box_;
+std::string Dos::failed_;
+
+std::string Bracketed(std::vector<std::string> v, size_t slots)
+{
+	v.resize(slots);
+	std::string s;
+	for (const std::string& a : v)
+		s += "[" + a + "]\r\n";
+	return s;
+}
+
+TEST_F(Dos, ArgumentsAreSplitAsDosProgramsSplitThem)
+{
+	for (const ArgCase& c : g_args) {
+		std::vector<std::string> want = c.args;
+		want.insert(want.begin(), "ARGS");
+		EXPECT_EQ(Of(c.k).out, Bracketed(want, 12)) << c.tail;
+		EXPECT_EQ(Of(c.k).status, 0) << c.tail;
+	}
+}
+
+TEST_F(Dos, EnvironmentNamesMatchWhateverTheirCase)
+{
+	for (const EnvCase& c : g_env) {
+		EXPECT_EQ(Of(c.k).out, Bracketed(c.values, c.values.size())) << c.names;
+		EXPECT_EQ(Of(c.k).status, 0) << c.names;
+	}
+}
+
+TEST_F(Dos, ConsoleIsHandleTwoWithCrLfAndStatusIsExact)
+{
+	for (const TalkCase& c : g_talk) {
+		EXPECT_EQ(Of(c.k).err, c.err) << c.tail;
+		EXPECT_EQ(Of(c.k).out, c.out) << c.tail;
+		EXPECT_EQ(Of(c.k).status, c.status) << c.tail;
+	}
+}
+
+TEST_F(Dos, StopsGiveTheDosCodeAndTheirLine)
+{
+	for (const StopCase& c : g_stops) {
+		const DosOutcome& o = Of(c.k);
+		EXPECT_EQ(o.status, c.status) << c.what << ": " << o.line;
+		EXPECT_EQ(o.out, c.out) << c.what;
+		EXPECT_EQ(o.err, c.err) << c.what;
+		if (c.check)
+			c.check(box_->Dir(c.k));
+	}
+}
+
+TEST_F(Dos, RecordServicesMixedOnFilesLargerThanTheCache)
+{
+	for (const MixCase& c : g_mix) {
+		std::string what = std::to_string(c.n) + " records of " + std::to_string(c.size) +
+		    " bytes, " + std::to_string(c.free) + " paragraphs free";
+		const DosOutcome& o = Of(c.k);
+		ASSERT_EQ(o.status, 0) << what << ": " << o.out;
+		std::vector<std::string> l = Lines(o.out);
+		ASSERT_EQ(l.size(), 3u) << what << ": " << o.out;
+		std::string end = "count " + std::to_string(c.n + 5) + " pos " + std::to_string(c.n + 5) + " eof";
+		EXPECT_EQ(l[0], end) << what;
+		EXPECT_EQ(l[1], end) << what;
+		ASSERT_EQ(l[2].substr(0, 6), "cache ") << what;
+		unsigned long cache = std::stoul(l[2].substr(6));
+		if (c.free < 0 || c.free >= kWholeCache) {
+			EXPECT_EQ(cache, 65536u) << what;
+		} else {
+			EXPECT_GT(cache, 0u) << what;
+			EXPECT_LT(cache, static_cast<unsigned long>(c.free) * 16) << what;
+		}
+		std::string want = Mixed(c.size, c.n);
+		std::string dir = box_->Dir(c.k);
+		EXPECT_EQ(ReadFile(dir + "/T.DAT"), want) << what;
+		EXPECT_EQ(ReadFile(dir + "/U.DAT"), want) << what << ", copied one record at a time";
+		if (c.n > 1000) {
+			EXPECT_GT(want.size(), cache) << what;
+		}
+	}
+}
+
+TEST_F(Dos, LogAndTallyShareTheCache)
+{
+	for (const CountCase& c : g_count) {
+		std::string what = std::to_string(c.records) + " log records into " +
+		    std::to_string(c.tally) + ", " + std::to_string(c.free) + " paragraphs free";
+		const DosOutcome& o = Of(c.k);
+		ASSERT_EQ(o.status, 0) << what << ": " << o.out;
+		std::string n = std::to_string(c.records);
+		EXPECT_EQ(o.out, "count " + n + " pos " + n + " eof\r\n") << what;
+		EXPECT_EQ(ReadFile(box_->Dir(c.k) + "/T.DAT"), Counted(CountPaths(c.records), c.tally)) << what;
+	}
+}
+
+// The program and its whole cache fit in 160 KB of free conventional
+// memory, the most a board's machine can be asked for; the environment's
+// copy, a few hundred bytes, comes on top.
+TEST_F(Dos, ProgramAndCacheFitIn160Kilobytes)
+{
+	unsigned need = LoadParagraphs("PROBE.EXE") + kWholeCache;
+	printf("PROBE.EXE loads in %u bytes and runs with its whole cache in %u\n",
+	    LoadParagraphs("PROBE.EXE") * 16, need * 16);
+	EXPECT_LE(need * 16, 160u * 1024);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// DOS programs of the DOS build run under DOSBox, headless: every case of
+// a session in one DOSBox run, each through RUNCASE.EXE, which gives its
+// standard output, its console (handle 2) and its exact exit status. Every
+// .EXE of the DOS build is copied to C:\.
+//
+// The session's scratch directory is drive C:. Each case has its own
+// directory C:\CASES\Knnn, which is also its working directory unless the
+// case names one below it; tests lay out the case's files there (Dir)
+// before Run.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support.h"
+
+struct DosCase {
+	std::string program = "PROBE.EXE";	// of the DOS build, run from the root of C:
+	std::string tail;			// its command tail
+	std::vector<std::pair<std::string, std::string>> env;	// SET name=value
+	std::string cwd;	// below the case's directory; empty: that one
+	std::string out = "OUT.TXT";	// handle 1: a DOS path, or "-": closed
+	std::string err = "ERR.TXT";	// handle 2
+	int free = -1;	// paragraphs left free beyond the load; -1: all
+};
+
+struct DosOutcome {
+	int status = -1;	// exit status; -1 when the program did not run
+	std::string line;	// RUNCASE's status line
+	std::string out;	// what handle 1 got, when it went to C:
+	std::string err;	// what handle 2 got, when it went to C:
+};
+
+class DosSession {
+public:
+	// Why no session can run here (no dosbox, no DOS build), or empty.
+	static std::string Unavailable();
+
+	DosSession();
+
+	size_t Add(const DosCase& c);
+	DosCase& Case(size_t k) { return cases_.at(k); }
+	size_t Count() const { return cases_.size(); }
+
+	// The case's directory on the host, and as DOS names it.
+	std::string Dir(size_t k) const;
+	std::string DosDir(size_t k) const;
+
+	// The host path of the DOS path dos on C: ("C:\\BBS\\CONFIG.1"), its
+	// directories made, for a board's files.
+	std::string OnHost(const std::string& dos);
+
+	// A drive of its own holding a floppy with one cluster (1 KB) free,
+	// whose first write past it stores less than it was given; returns
+	// its letter and colon. One cluster stays free because DOSBox 0.74
+	// lets an empty file's first write succeed on a disk with none.
+	std::string FullDisk();
+
+	// Runs every case; throws when DOSBox fails or hangs.
+	void Run();
+
+	const DosOutcome& Outcome(size_t k) const { return done_.at(k); }
+
+	double seconds = 0;	// the DOSBox run's wall-clock time
+
+private:
+	Scratch s_;
+	std::vector<DosCase> cases_;
+	std::vector<DosOutcome> done_;
+	std::vector<std::string> disks_;	// imgmount lines
+	char drive_ = 'D';
+};
+
+// Whether a missing DOSBox or DOS build fails the suite rather than
+// skipping it: VARNOXEL_REQUIRE_DOS=1.
+bool DosRequired();
+
+// The paragraphs DOS gives the .EXE of the DOS build named exe to load
+// it, from its header: its PSP, its image and the minimum it asks for.
+unsigned LoadParagraphs(const std::string& exe);
