@@ -200,7 +200,7 @@ std::vector<StopCase> g_stops = {
 	{"a device opened", "FILES O NUL", Stop(5, kLog, kOpen), 5},
 	{"the console opened", "FILES O CON", Stop(5, kLog, kOpen), 5},
 	{"a device created", "FILES C NUL", Stop(5, kTally, kCreate), 5},
-	{"a device as the text file", "FILES T NUL", Stop(5, kBulletin, kCreate), 5},
+	{"a device as the text file, as /dev/null can be on Linux", "FILES T NUL", "done\r\n", 0, kOk},
 
 	{"whole records and two bytes in one request", "READ LOG.DAT 7 4", "count 4 pos 4 more\r\n", 0},
 	{"whole records one a request to the end", "READ1 LOG.DAT 10 3", "count 3 pos 3 eof\r\n", 0},
@@ -322,59 +322,48 @@ DosCase Probe(const std::string& tail)
 	return d;
 }
 
+void AddProbeCases(DosSession& b)
+{
+	for (ArgCase& c : g_args)
+		c.k = b.Add(Probe("ARGS " + c.tail));
+	for (EnvCase& c : g_env) {
+		DosCase d = Probe("ENV " + c.names);
+		d.env = c.sets;
+		c.k = b.Add(d);
+	}
+	for (TalkCase& c : g_talk)
+		c.k = b.Add(Probe("TALK " + c.tail));
+	for (StopCase& c : g_stops) {
+		DosCase d = Probe(c.tail);
+		if (c.setup)
+			c.setup(b, d);
+		c.k = b.Add(d);
+		std::string& t = b.Case(c.k).tail;
+		size_t at = t.find("%D");
+		if (at != std::string::npos)
+			t.replace(at, 2, b.DosDir(c.k));
+		Board(b.Dir(c.k));
+	}
+	for (MixCase& c : g_mix) {
+		DosCase d = Probe("MIX T.DAT U.DAT " + std::to_string(c.size) + " " +
+		    std::to_string(c.n));
+		d.free = c.free;
+		c.k = b.Add(d);
+	}
+	for (CountCase& c : g_count) {
+		std::string log = "C:\\BBS" + std::to_string(b.Count()) + "\\DATA\\DOWNLOAD.DAT";
+		DosCase d = Probe("COUNT " + log + " T.DAT " + std::to_string(c.tally));
+		d.free = c.free;
+		c.k = b.Add(d);
+		WriteFileBytes(b.OnHost(log), LogBytes(CountPaths(c.records)));
+	}
+}
+
+[[maybe_unused]] const bool g_added = AddToSuite(AddProbeCases);
+
 class Dos : public ::testing::Test {
 protected:
-	static std::unique_ptr<DosSession> box_;
-	static std::string failed_;
-
-	static void SetUpTestSuite()
-	{
-		if (!DosSession::Unavailable().empty())
-			return;
-		box_ = std::make_unique<DosSession>();
-		DosSession& b = *box_;
-		for (ArgCase& c : g_args)
-			c.k = b.Add(Probe("ARGS " + c.tail));
-		for (EnvCase& c : g_env) {
-			DosCase d = Probe("ENV " + c.names);
-			d.env = c.sets;
-			c.k = b.Add(d);
-		}
-		for (TalkCase& c : g_talk)
-			c.k = b.Add(Probe("TALK " + c.tail));
-		for (StopCase& c : g_stops) {
-			DosCase d = Probe(c.tail);
-			if (c.setup)
-				c.setup(b, d);
-			c.k = b.Add(d);
-			std::string& t = b.Case(c.k).tail;
-			size_t at = t.find("%D");
-			if (at != std::string::npos)
-				t.replace(at, 2, b.DosDir(c.k));
-			Board(b.Dir(c.k));
-		}
-		for (MixCase& c : g_mix) {
-			DosCase d = Probe("MIX T.DAT U.DAT " + std::to_string(c.size) + " " +
-			    std::to_string(c.n));
-			d.free = c.free;
-			c.k = b.Add(d);
-		}
-		for (CountCase& c : g_count) {
-			std::string log = "C:\\BBS" + std::to_string(b.Count()) + "\\DATA\\DOWNLOAD.DAT";
-			DosCase d = Probe("COUNT " + log + " T.DAT " + std::to_string(c.tally));
-			d.free = c.free;
-			c.k = b.Add(d);
-			WriteFileBytes(b.OnHost(log), LogBytes(CountPaths(c.records)));
-		}
-		try {
-			b.Run();
-		} catch (const std::exception& e) {
-			failed_ = e.what();
-		}
-		printf("DOSBox ran %zu cases in %.2f s\n", b.Count(), b.seconds);
-	}
-
-	static void TearDownTestSuite() { box_.reset(); }
+	DosSession* box_ = nullptr;
 
 	void SetUp() override
 	{
@@ -384,14 +373,13 @@ protected:
 				FAIL() << why;
 			GTEST_SKIP() << why;
 		}
-		ASSERT_EQ(failed_, "");
+		std::string failed;
+		box_ = SuiteSession(&failed);
+		ASSERT_EQ(failed, "");
 	}
 
 	const DosOutcome& Of(size_t k) { return box_->Outcome(k); }
 };
-
-std::unique_ptr<DosSession> Dos::box_;
-std::string Dos::failed_;
 
 std::string Bracketed(std::vector<std::string> v, size_t slots)
 {

@@ -1,6 +1,8 @@
 #include "tests/dosbox.h"
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
@@ -39,6 +41,39 @@ static std::string DosBuild()
 	return FromEnv("VARNOXEL_DOS_BUILD", DOS_BUILD);
 }
 
+static std::vector<DosAdder>& Adders()
+{
+	static std::vector<DosAdder> adders;
+	return adders;
+}
+
+bool AddToSuite(DosAdder add)
+{
+	Adders().push_back(add);
+	return true;
+}
+
+DosSession* SuiteSession(std::string* failed)
+{
+	static std::unique_ptr<DosSession> box;
+	static std::string why;
+	static bool ran = false;
+	if (!ran && DosSession::Unavailable().empty()) {
+		ran = true;
+		box = std::make_unique<DosSession>();
+		for (DosAdder add : Adders())
+			add(*box);
+		try {
+			box->Run();
+		} catch (const std::exception& e) {
+			why = e.what();
+		}
+		printf("DOSBox ran %zu cases in %.2f s\n", box->Count(), box->seconds);
+	}
+	*failed = why;
+	return box.get();
+}
+
 bool DosRequired()
 {
 	return FromEnv("VARNOXEL_REQUIRE_DOS", "") == "1";
@@ -48,7 +83,7 @@ std::string DosSession::Unavailable()
 {
 	if (access(DosBoxBin().c_str(), X_OK) != 0)
 		return "no dosbox at '" + DosBoxBin() + "' (install Debian's dosbox, or set DOSBOX)";
-	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE"})
+	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE", "VARNOXEL.EXE"})
 		if (!Exists(DosBuild() + "/" + exe))
 			return "no " + std::string(exe) + " in '" + DosBuild() +
 			    "' (cmake --preset dos && cmake --build --preset dos, or set VARNOXEL_DOS_BUILD)";

@@ -47,6 +47,9 @@ public:
 	std::string Dir(size_t k) const;
 	std::string DosDir(size_t k) const;
 
+	// The host directory that is drive C:.
+	std::string Root() const { return s_ / "C"; }
+
 	// The host path of the DOS path dos on C: ("C:\\BBS\\CONFIG.1"), its
 	// directories made, for a board's files.
 	std::string OnHost(const std::string& dos);
@@ -71,6 +74,15 @@ private:
 	std::vector<std::string> disks_;	// imgmount lines
 	char drive_ = 'D';
 };
+
+// The suite's one session. Each test file adds its cases through an adder
+// it registers at start-up (a static initialiser); the first test that
+// asks for the session builds it from every adder and runs it, so that
+// the whole suite takes one DOSBox run. Null when no session can run
+// here; *failed says when DOSBox failed.
+using DosAdder = void (*)(DosSession& box);
+bool AddToSuite(DosAdder add);
+DosSession* SuiteSession(std::string* failed);
 
 // Whether a missing DOSBox or DOS build fails the suite rather than
 // skipping it: VARNOXEL_REQUIRE_DOS=1.

@@ -44,7 +44,7 @@ static int Place(const char* name)
 	return static_cast<int>(g_count++);
 }
 
-int OpenRunFile(const Text& path, bool create, uint16_t* h, int* id)
+int OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id)
 {
 	char z[kTextMax + 1];
 	char name[128];
@@ -61,7 +61,7 @@ int OpenRunFile(const Text& path, bool create, uint16_t* h, int* id)
 		return e;
 	bool dev;
 	int e = DosIsDevice(*h, &dev);
-	if (e == 0 && dev)
+	if (e == 0 && dev && !output)
 		e = kDosAccessDenied;
 	if (e != 0) {
 		DosClose(*h);

@@ -34,7 +34,7 @@ static void Start(RecFile& f, const Text& path, unsigned recsize,
 		Fatal(kDosNoMemory, {file, op});
 	RecState& s = g_rec[fi];
 	int id;
-	if (int e = OpenRunFile(path, create, &s.handle, &id))
+	if (int e = OpenRunFile(path, create, false, &s.handle, &id))
 		Fatal(e, {file, op});
 	s.open = true;
 	s.tag = file;

@@ -49,7 +49,7 @@ void CreateText(TextFile& t, const Text& path, uint16_t file)
 {
 	TextState& s = Take(t, file, kOpCreate);
 	int id;
-	if (int e = OpenRunFile(path, true, &s.handle, &id))
+	if (int e = OpenRunFile(path, true, true, &s.handle, &id))
 		Fatal(e, {file, kOpCreate});
 	RunFileAt(id).tag = file;
 	s.used = true;

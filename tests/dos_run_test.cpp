@@ -1,0 +1,406 @@
+// VARNOXEL.EXE under DOSBox, end to end, in the suite's one session. Each
+// board is made by the host simulator, and each run's standard output,
+// console, exit status, bulletin and tally must be the bytes that the
+// Linux program gives for the same board and the same command line, its
+// DOS paths mapped to the session's drive C:; a few cases that only DOS
+// can give are held to bytes written out here.
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "tests/dosbox.h"
+#include "tests/support.h"
+#include "tools/hostsim.h"
+
+namespace {
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+std::string Stop(int code, unsigned file, unsigned op)
+{
+	char s[64];
+	snprintf(s, sizeof s, "Runtime error %03d at %04X:%04X.\r\n", code, file, op);
+	return s;
+}
+
+// A board: CONFIG.1 (or the names given) in its directory, naming its
+// DATA directory, whose DOWNLOAD.DAT holds the paths and then the bytes of
+// tail.
+struct Board {
+	std::vector<std::string> paths;
+	std::vector<std::string> configs = {"CONFIG.1"};
+	size_t configsize = 10000;
+	std::string tail;
+};
+
+struct RunCase {
+	std::string what;
+	std::string tail;	// %B: the board's directory, %D: the case's, %F: a full disk
+	Env env;		// values as the tail
+	Board board;
+	std::string home;	// the board's directory; empty: C:\Bn for case n
+	std::string bulletin;	// the bulletin file: in the case's directory, or from C:\ on
+	std::string plant;	// a copy of the log by this name in the case's directory
+	// Set for the cases the Linux program cannot stand in for: the whole
+	// standard output, the status and how the console ends.
+	bool literal = false;
+	std::string out;
+	int status = 0;
+	std::string console_end;
+
+	size_t k = 0;
+	Outcome want;			// the Linux program's
+	std::string want_bulletin;
+	std::string want_tally;
+	std::string log;		// the board's log
+};
+
+std::string Fill(std::string s, const std::vector<std::pair<std::string, std::string>>& marks)
+{
+	for (const auto& m : marks)
+		for (size_t at; (at = s.find(m.first)) != std::string::npos;)
+			s.replace(at, m.first.size(), m.second);
+	return s;
+}
+
+// The command tail as the Linux program is given it: split on blanks,
+// with "" an empty argument; the tails here quote nothing else.
+std::vector<std::string> Split(const std::string& tail)
+{
+	std::vector<std::string> args;
+	for (size_t at = 0; at < tail.size();) {
+		if (tail[at] == ' ') {
+			at++;
+			continue;
+		}
+		size_t end = tail.find(' ', at);
+		if (end == std::string::npos)
+			end = tail.size();
+		std::string a = tail.substr(at, end - at);
+		args.push_back(a == "\"\"" ? "" : a);
+		at = end;
+	}
+	return args;
+}
+
+// The bytes of the file in dir whose name is name in any case, or "" and
+// false when there is none.
+bool Take(const std::string& dir, const std::string& name, std::string* bytes)
+{
+	auto up = [](std::string s) {
+		for (char& c : s)
+			c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+		return s;
+	};
+	for (const std::string& f : ListDir(dir))
+		if (up(f) == up(name)) {
+			*bytes = ReadFile(dir + "/" + f);
+			remove((dir + "/" + f).c_str());
+			return true;
+		}
+	bytes->clear();
+	return false;
+}
+
+// The same for the bulletin file of case k: a name in the case's
+// directory, or a path from the root of C:.
+bool TakeBulletin(DosSession& b, size_t k, const std::string& name, std::string* bytes)
+{
+	if (name.compare(0, 3, "C:\\") != 0)
+		return Take(b.Dir(k), name, bytes);
+	std::string host = b.OnHost(name);
+	size_t slash = host.rfind('/');
+	return Take(host.substr(0, slash), host.substr(slash + 1), bytes);
+}
+
+// The frame and the art of a bulletin, written out here, around the
+// ranking rows of ranked.
+std::string Bulletin(std::vector<std::pair<const char*, unsigned>> ranked)
+{
+	const char* const head[] = {
+		"@CLS@@X07  __   __    __     _____   _   _    ___   __  __  ____   _                   ",
+		"  \\ \\ / /   /  \\   |  _  ) | \\ | |  / _ \\  \\ \\/ / |  __| | |     top twenty   ",
+		"   \\ V /   / /\\ \\  |    /  |  \\| | | (_) |  >  <  |  _|  | |__   downloads    ",
+		"    \\_/   /_/  \\_\\ |_|\\_\\  |_|\\__|  \\___/  /_/\\_\\ |____| |____|               @X03/",
+		"@X01-@X03\\@X01-----------------@X07 ----/@X01 -----------------------------------@X07 ----/ @X01---------@X03/@X01-",
+		"@X03  \\",
+	};
+	std::string b;
+	for (const char* l : head)
+		b += std::string(l) + "\r\n";
+	ranked.resize(20, {nullptr, 0});
+	for (unsigned i = 0; i < 10; i++)
+		b += Row(i + 1, ranked[i].first, ranked[i].second, ranked[i + 10].first,
+		    ranked[i + 10].second) + "\r\n";
+	b += "@X03" + std::string(76, ' ') + "\\\r\n";
+	b += "@X01-@X03/@X01" + std::string(75, '-') + "@X03\\@X01-\r\n";
+	b += "@X03/@X05    v a r n o x e l   1 . 0 .@X07\r\n";
+	return b;
+}
+
+Board Paths(std::vector<std::string> paths)
+{
+	Board b;
+	b.paths = std::move(paths);
+	return b;
+}
+
+Board Sample()
+{
+	return Paths(GeneratePaths(3000, 400, true, 9));
+}
+
+// A board whose configuration has another name or size, or whose log
+// ends in more bytes.
+Board Sample(std::vector<std::string> configs, size_t size = 10000)
+{
+	Board b = Sample();
+	b.configs = std::move(configs);
+	b.configsize = size;
+	return b;
+}
+
+RunCase Case(std::string what, std::string tail, Env env, Board board, std::string home = "",
+    std::string bulletin = "", std::string plant = "")
+{
+	RunCase c;
+	c.what = std::move(what);
+	c.tail = std::move(tail);
+	c.env = std::move(env);
+	c.board = std::move(board);
+	c.home = std::move(home);
+	c.bulletin = std::move(bulletin);
+	c.plant = std::move(plant);
+	return c;
+}
+
+Board Cut()
+{
+	Board b = Paths({"C:\\A.ZIP", "C:\\B.ZIP", "C:\\A.ZIP"});
+	b.tail = "cut";
+	return b;
+}
+
+std::vector<RunCase> g_runs = {
+	// The board's own nightly event, as the README gives it.
+	Case("through DESIRE, to C:\\TOPDL.BBS", "1 C:\\TOPDL.BBS", {{"DESIRE", "%B"}}, Sample(), "C:\\BBS",
+	    "C:\\TOPDL.BBS"),
+	Case("through SYSTEM, to standard output", "1", {{"SYSTEM", "%B"}}, Paths(GeneratePaths(500, 60, false, 3))),
+	Case("DESIRE before SYSTEM", "1 %D\\B.BBS", {{"DESIRE", "%B"}, {"SYSTEM", "C:\\NOWHERE"}}, Sample(), "",
+	    "B.BBS"),
+	Case("the node's own configuration", "$1F %D\\B.BBS", {{"DESIRE", "%B"}}, Sample({"CONFIG.$1F"}), "",
+	    "B.BBS"),
+	Case("node 7, the names in lower case", "7 %D\\b.bbs", {{"desire", "%B"}}, Sample({"CONFIG.7"}), "",
+	    "B.BBS"),
+	Case("a log path, the bulletin to standard output", "1 \"\" %B\\DATA\\DOWNLOAD.DAT", {},
+	    Paths(GeneratePaths(4000, 900, true, 4))),
+	Case("ties, long names, case and the empty name", "1 %D\\T.BBS %B\\DATA\\DOWNLOAD.DAT", {},
+	    Paths({"C:\\A\\FILE.ZIP", "C:\\A\\file.zip", "C:\\A\\file.zip", "C:\\A\\", "", "C:README.TXT",
+	        "C:\\LONG\\ABCDEFGHIJKLMNOP.ZIP", "C:\\LONG\\ABCDEFGHIJKLxyz", "C:\\B\\FILE.ZIP",
+	        "C:\\LONG\\ABCDEFGHIJKL"}),
+	    "", "T.BBS"),
+	// The usage stops.
+	Case("no arguments", "", {}, Sample()),
+	Case("a node that is not a number", "abc C:\\X.BBS", {}, Sample()),
+	Case("no host installation", "1 %D\\B.BBS", {}, Sample()),
+	// The fatal stops that DOSBox gives.
+	Case("a missing log", "1 \"\" C:\\NOWHERE.DAT", {}, Sample()),
+	Case("a log in a missing directory", "1 \"\" C:\\NODIR\\DOWNLOAD.DAT", {}, Sample()),
+	Case("a missing configuration", "1", {{"DESIRE", "C:\\NOHOME"}}, Sample()),
+	Case("a configuration of 9,999 bytes", "1", {{"DESIRE", "%B"}}, Sample({"CONFIG.1"}, 9999)),
+	Case("a log cut short: the tally keeps the counts of its whole records",
+	    "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, Cut()),
+	Case("a directory as the log", "1 \"\" %B", {}, Sample()),
+	Case("the bulletin over the log: the arguments in the wrong order", "1 %B\\DATA\\DOWNLOAD.DAT",
+	    {{"DESIRE", "%B"}}, Sample()),
+	Case("the bulletin over the configuration, in another case", "1 %B\\config.1", {{"DESIRE", "%B"}},
+	    Sample()),
+	Case("a log named like the tally", "1 B.BBS VARNOXEL.1", {}, Sample(), "", "B.BBS", "VARNOXEL.1"),
+	Case("a bulletin in a missing directory", "1 C:\\NODIR\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, Sample()),
+};
+
+RunCase Literal(std::string what, std::string tail, Board board, std::string out, int status,
+    std::string console_end)
+{
+	RunCase c;
+	c.what = std::move(what);
+	c.tail = std::move(tail);
+	c.board = std::move(board);
+	c.literal = true;
+	c.out = std::move(out);
+	c.status = status;
+	c.console_end = std::move(console_end);
+	return c;
+}
+
+const std::string kDoneLines =
+    "*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
+
+std::vector<RunCase> g_literal = {
+	Literal("the whole bulletin, byte for byte", "1 \"\" %B\\DATA\\DOWNLOAD.DAT",
+	    Paths({"C:\\FILES\\GAMES\\FOO.ZIP", "C:\\FILES\\GAMES\\FOO.ZIP", "C:\\UTIL\\ABCDEFGH.ARJ",
+	        "C:\\FILES\\GAMES\\FOO.ZIP"}),
+	    Bulletin({{"FOO.ZIP", 3}, {"ABCDEFGH.ARJ", 1}}), 0,
+	    kDoneLines + "*** creating bulletin  .. done\r\n"),
+	Literal("an empty log", "1 \"\" %B\\DATA\\DOWNLOAD.DAT", Paths({}), Bulletin({}), 0,
+	    kDoneLines + "*** creating bulletin  .. done\r\n"),
+	Literal("the bulletin on a full disk", "1 %F\\B.BBS %B\\DATA\\DOWNLOAD.DAT", Sample(),
+	    Stop(101, 4, 4), 101, kDoneLines + "*** creating bulletin %F\\B.BBS .. "),
+};
+
+// The five banner lines, whatever they hold.
+std::string AfterBanner(const std::string& console)
+{
+	size_t at = 0;
+	for (int i = 0; i < 5 && at != std::string::npos; i++)
+		if ((at = console.find("\r\n", at)) != std::string::npos)
+			at += 2;
+	return at == std::string::npos ? "<no banner>" : console.substr(at);
+}
+
+void Lay(DosSession& b, RunCase& c, const std::string& board)
+{
+	std::string dir = b.OnHost(board + "\\DATA\\DOWNLOAD.DAT");
+	c.log = LogBytes(c.board.paths) + c.board.tail;
+	WriteFileBytes(dir, c.log);
+	for (const std::string& name : c.board.configs)
+		WriteFileBytes(b.OnHost(board + "\\" + name),
+		    ConfigFixture(board + "\\DATA", c.board.configsize));
+	if (!c.plant.empty())
+		WriteFileBytes(b.Dir(c.k) + "/" + c.plant, c.log);
+}
+
+void AddRuns(DosSession& b)
+{
+	for (std::vector<RunCase>* set : {&g_runs, &g_literal}) {
+		for (RunCase& c : *set) {
+			DosCase d;
+			d.program = "VARNOXEL.EXE";
+			c.k = b.Add(d);
+			std::string board = !c.home.empty() ? c.home : "C:\\B" + std::to_string(c.k);
+			std::vector<std::pair<std::string, std::string>> marks = {{"%B", board},
+				{"%D", b.DosDir(c.k)}};
+			if (c.tail.find("%F") != std::string::npos) {
+				marks.push_back({"%F", b.FullDisk()});
+				c.console_end = Fill(c.console_end, marks);
+			}
+			DosCase& dc = b.Case(c.k);
+			dc.tail = Fill(c.tail, marks);
+			for (const auto& e : c.env)
+				dc.env.push_back({e.first, Fill(e.second, marks)});
+			Lay(b, c, board);
+			if (c.literal)
+				continue;
+			// The Linux program, on the same files, first; what it leaves
+			// is taken away for DOS to make again.
+			Launch l = InDir(b.Dir(c.k), Split(dc.tail));
+			l.args.insert(l.args.begin(), VARNOXEL_BIN);
+			l.env = {{"VARNOXEL_DRIVE_C", b.Root()}};
+			for (const auto& e : dc.env) {
+				std::string name = e.first;
+				for (char& ch : name)
+					ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+				l.env[name] = e.second;
+			}
+			c.want = Execute(l);
+			if (!c.bulletin.empty())
+				TakeBulletin(b, c.k, c.bulletin, &c.want_bulletin);
+			Take(b.Dir(c.k), "VARNOXEL.1", &c.want_tally);
+			if (!c.plant.empty())
+				WriteFileBytes(b.Dir(c.k) + "/" + c.plant, c.log);
+		}
+	}
+}
+
+[[maybe_unused]] const bool g_added = AddToSuite(AddRuns);
+
+class DosRun : public ::testing::Test {
+protected:
+	DosSession* box_ = nullptr;
+
+	void SetUp() override
+	{
+		std::string why = DosSession::Unavailable();
+		if (!why.empty()) {
+			if (DosRequired())
+				FAIL() << why;
+			GTEST_SKIP() << why;
+		}
+		std::string failed;
+		box_ = SuiteSession(&failed);
+		ASSERT_EQ(failed, "");
+	}
+};
+
+TEST_F(DosRun, AsTheLinuxProgramDoes)
+{
+	for (RunCase& c : g_runs) {
+		SCOPED_TRACE(c.what + ": VARNOXEL " + box_->Case(c.k).tail);
+		const DosOutcome& o = box_->Outcome(c.k);
+		EXPECT_EQ(o.status, c.want.status) << o.line;
+		EXPECT_EQ(o.out, c.want.out);
+		EXPECT_EQ(o.err, c.want.err);
+		std::string bulletin, tally;
+		if (!c.bulletin.empty()) {
+			EXPECT_EQ(TakeBulletin(*box_, c.k, c.bulletin, &bulletin), !c.want_bulletin.empty());
+		}
+		EXPECT_EQ(bulletin, c.want_bulletin);
+		Take(box_->Dir(c.k), "VARNOXEL.1", &tally);
+		EXPECT_EQ(tally, c.want_tally);
+		if (!c.plant.empty()) {
+			EXPECT_EQ(tally, c.log) << "the planted log is changed";
+		}
+	}
+}
+
+// The Linux program's outcomes that the cases above hold DOS to: each
+// case shows what it is meant to, so that an agreement of the two on the
+// wrong thing does not pass.
+TEST_F(DosRun, TheCasesShowWhatTheyAreFor)
+{
+	struct {
+		const char* what;
+		int status;
+		const char* out;	// the start of standard output
+	} want[] = {
+		{"through DESIRE, to C:\\TOPDL.BBS", 0, ""},
+		{"through SYSTEM, to standard output", 0, "@CLS@"},
+		{"no arguments", 1, ""},
+		{"no host installation", 1, ""},
+		{"a missing log", 2, "Runtime error 002 at 0002:0001."},
+		{"a log in a missing directory", 3, "Runtime error 003 at 0002:0001."},
+		{"a missing configuration", 3, "Runtime error 003 at 0001:0001."},
+		{"a configuration of 9,999 bytes", 100, "Runtime error 100 at 0001:0003."},
+		{"a log cut short: the tally keeps the counts of its whole records", 100,
+		    "Runtime error 100 at 0002:0003."},
+		{"a directory as the log", 5, "Runtime error 005 at 0002:0001."},
+		{"the bulletin over the log: the arguments in the wrong order", 5,
+		    "Runtime error 005 at 0004:0002."},
+		{"the bulletin over the configuration, in another case", 5, "Runtime error 005 at 0004:0002."},
+		{"a log named like the tally", 5, "Runtime error 005 at 0003:0002."},
+		{"a bulletin in a missing directory", 3, "Runtime error 003 at 0004:0002."},
+	};
+	for (const auto& w : want) {
+		auto c = std::find_if(g_runs.begin(), g_runs.end(), [&](const RunCase& r) { return r.what == w.what; });
+		ASSERT_NE(c, g_runs.end()) << w.what;
+		EXPECT_EQ(c->want.status, w.status) << w.what << ": " << c->want.out;
+		EXPECT_EQ(c->want.out.substr(0, strlen(w.out)), w.out) << w.what;
+	}
+	auto cut = std::find_if(g_runs.begin(), g_runs.end(), [](const RunCase& r) { return !r.board.tail.empty(); });
+	EXPECT_EQ(cut->want_tally, std::string("\x05" "A.ZIP\0\0\0\0\0\0\0" "\x02\0" "\x05" "B.ZIP\0\0\0\0\0\0\0" "\x01\0", 30));
+}
+
+TEST_F(DosRun, BytesWrittenOutHere)
+{
+	for (RunCase& c : g_literal) {
+		SCOPED_TRACE(c.what + ": VARNOXEL " + box_->Case(c.k).tail);
+		const DosOutcome& o = box_->Outcome(c.k);
+		EXPECT_EQ(o.status, c.status) << o.line;
+		EXPECT_EQ(o.out, c.out);
+		EXPECT_EQ(AfterBanner(o.err), c.console_end);
+	}
+}
+
+}  // namespace
