@@ -49,6 +49,7 @@ struct RunCase {
 	std::string out;
 	int status = 0;
 	std::string console_end;
+	int free = -1;		// paragraphs DOS has beyond the program's load; -1: all
 
 	size_t k = 0;
 	Outcome want;			// the Linux program's
@@ -235,6 +236,12 @@ RunCase Literal(std::string what, std::string tail, Board board, std::string out
 	return c;
 }
 
+RunCase Starved(RunCase c)
+{
+	c.free = 0;
+	return c;
+}
+
 const std::string kDoneLines =
     "*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
 
@@ -246,6 +253,9 @@ std::vector<RunCase> g_literal = {
 	    kDoneLines + "*** creating bulletin  .. done\r\n"),
 	Literal("an empty log", "1 \"\" %B\\DATA\\DOWNLOAD.DAT", Paths({}), Bulletin({}), 0,
 	    kDoneLines + "*** creating bulletin  .. done\r\n"),
+	// DOS gives the program only what it needs to load: no cache at all.
+	Starved(Literal("no memory for the cache", "1 \"\" %B\\DATA\\DOWNLOAD.DAT", Sample(),
+	    Stop(8, 2, 1), 8, "")),
 	Literal("the bulletin on a full disk", "1 %F\\B.BBS %B\\DATA\\DOWNLOAD.DAT", Sample(),
 	    Stop(101, 4, 4), 101, kDoneLines + "*** creating bulletin %F\\B.BBS .. "),
 };
@@ -291,6 +301,7 @@ void AddRuns(DosSession& b)
 			for (const auto& e : c.env)
 				dc.env.push_back({e.first, Fill(e.second, marks)});
 			Lay(b, c, board);
+			dc.free = c.free;
 			if (c.literal)
 				continue;
 			// The Linux program, on the same files, first; what it leaves

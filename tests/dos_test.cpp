@@ -477,10 +477,12 @@ TEST_F(Dos, LogAndTallyShareTheCache)
 // copy, a few hundred bytes, comes on top.
 TEST_F(Dos, ProgramAndCacheFitIn160Kilobytes)
 {
-	unsigned need = LoadParagraphs("PROBE.EXE") + kWholeCache;
-	printf("PROBE.EXE loads in %u bytes and runs with its whole cache in %u\n",
-	    LoadParagraphs("PROBE.EXE") * 16, need * 16);
-	EXPECT_LE(need * 16, 160u * 1024);
+	for (const char* exe : {"VARNOXEL.EXE", "PROBE.EXE"}) {
+		unsigned need = LoadParagraphs(exe) + kWholeCache;
+		printf("%s loads in %u bytes and runs with its whole cache in %u\n", exe,
+		    LoadParagraphs(exe) * 16, need * 16);
+		EXPECT_LE(need * 16, 160u * 1024) << exe;
+	}
 }
 
 }  // namespace
