@@ -11,7 +11,7 @@ struct Slot {
 	uint8_t file;
 	uint8_t pins;
 	uint32_t block;
-	uint32_t stamp;	// last use, for eviction of the oldest
+	uint32_t stamp;	// last use
 };
 
 static Slot g_slots[kSlots];
@@ -86,6 +86,13 @@ static int Store(int s)
 	return 0;
 }
 
+// A free slot, or else the unpinned one used most recently. Every lookup
+// scans the tally from its first record, and every pass of the sort from
+// the first too: for a tally larger than the cache, the blocks such a scan
+// needs again first are the ones it read first, and the oldest of them,
+// which eviction of the oldest would give up, is always the next one
+// needed. So the cache keeps the file's first blocks, and a scan past them
+// reads only what does not fit.
 static int Victim()
 {
 	int v = -1;
@@ -95,7 +102,7 @@ static int Victim()
 			continue;
 		if (!s.used)
 			return static_cast<int>(i);
-		if (v < 0 || s.stamp < g_slots[v].stamp)
+		if (v < 0 || s.stamp > g_slots[v].stamp)
 			v = static_cast<int>(i);
 	}
 	return v;
@@ -112,9 +119,9 @@ static void Load(int s, int fi, uint32_t b)
 		    left < f.blockbytes ? left : f.blockbytes);
 		if (int e = DosReadAt(f.handle, start, SlotSeg(s), 0, want, &got))
 			Fatal(e, {f.tag, kOpRead});
-		// A file that shrank under the run reads short from here on.
+		// The file shrank under the run: what it held is gone.
 		if (got < want)
-			f.size = f.ondisk = start + got;
+			Fatal(kDosShortRead, {f.tag, kOpRead});
 	}
 	FarZero(SlotSeg(s), got, f.blockbytes - got);
 }

@@ -1,6 +1,6 @@
 // The block cache of the record files: slots of equal size in one block
-// of memory taken from DOS, shared by the open files and evicted oldest
-// first. Blocks past the end of the file on disk read as zero: anything
+// of memory taken from DOS, shared by the open files; when it is full, the
+// slot used most recently goes (see Victim). Blocks past the end of the file on disk read as zero: anything
 // written there since is held in a dirty slot, never only on disk.
 #pragma once
 
