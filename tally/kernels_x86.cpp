@@ -143,32 +143,48 @@ bool PassRunSse2(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
 
 // As above, with the counts in the vector too: the carry's count spread
 // over every word is the greater of itself and the record's, and the
-// record stays where it is when that is its own.
+// record stays where it is when that is its own. The steps between the
+// first and the last are the loop, with nothing else in it.
+#define PASS_STEP(load, out)                          \
+	do {                                              \
+		__m128i r = (load);                           \
+		__m128i rc = _mm_shuffle_epi8(r, spread);     \
+		cc = _mm_max_epu16(cc, rc);                   \
+		stay = _mm_cmpeq_epi16(cc, rc);               \
+		out = _mm_blendv_epi8(r, carry, stay);        \
+		carry = _mm_blendv_epi8(carry, r, stay);      \
+		still = _mm_and_si128(still, stay);           \
+	} while (0)
+
 __attribute__((target("avx2"))) bool PassRunAvx2(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
 {
 	const __m128i spread = _mm_set_epi8(14, 13, 14, 13, 14, 13, 14, 13, 14, 13, 14, 13, 14, 13, 14, 13);
 	__m128i carry = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.rec));
 	__m128i cc = _mm_shuffle_epi8(carry, spread);
-	__m128i moved = _mm_setzero_si128();
 	__m128i stay = _mm_set1_epi32(c.moved ? 0 : -1);
-	for (unsigned k = 0; k < n; k++, dst = q, q += R) {
-		__m128i r = k + 1 < n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)) : Load15(q);
-		__m128i rc = _mm_shuffle_epi8(r, spread);
-		cc = _mm_max_epu16(cc, rc);
-		stay = _mm_cmpeq_epi16(cc, rc);
-		__m128i out = _mm_blendv_epi8(r, carry, stay);
-		carry = _mm_blendv_epi8(carry, r, stay);
-		moved = _mm_or_si128(moved, _mm_xor_si128(stay, _mm_set1_epi32(-1)));
-		if (k == 0 || k + 1 == n)
-			Store15(dst, out);
-		else
-			_mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+	__m128i still = _mm_set1_epi32(-1);	// no record moved down yet
+	__m128i out;
+	if (n == 1) {
+		PASS_STEP(Load15(q), out);
+		Store15(dst, out);
+	} else {
+		PASS_STEP(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), out);
+		Store15(dst, out);
+		uint8_t* last = q + (n - 1) * R;
+		for (q += R; q < last; q += R) {
+			PASS_STEP(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), out);
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(q - R), out);
+		}
+		PASS_STEP(Load15(q), out);
+		Store15(q - R, out);
 	}
 	_mm_storeu_si128(reinterpret_cast<__m128i*>(c.rec), carry);
 	c.count = TallyCount(c.rec);
 	c.moved = _mm_movemask_epi8(stay) == 0;
-	return _mm_movemask_epi8(moved) != 0;
+	return _mm_movemask_epi8(still) != 0xFFFF;
 }
+
+#undef PASS_STEP
 
 bool HasSse41()
 {
