@@ -81,31 +81,54 @@ unsigned FindNameSse2(const uint8_t* p, unsigned run, const uint8_t* key)
 	return i + Within(p + i * R, run - i, key);
 }
 
+// Whether any of the 32 records at g has lo for its first word, or, with
+// both set, lo and hi for its two words.
+__attribute__((target("sse4.1"))) static bool Meet(const uint8_t* g, __m128i lo, __m128i hi,
+    bool both)
+{
+	// Two chains, so that each waits on half as many compares; unrolled
+	// further, the loads outrun the registers.
+	__m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+	if (!both) {
+#pragma GCC unroll 8
+		for (unsigned k = 0; k < 32; k += 4, g += 4 * R) {
+			a = _mm_or_si128(a, _mm_cmpeq_epi64(Two(g), lo));
+			b = _mm_or_si128(b, _mm_cmpeq_epi64(Two(g + 2 * R), lo));
+		}
+	} else {
+#pragma GCC unroll 2
+		for (unsigned k = 0; k < 32; k += 4, g += 4 * R) {
+			a = _mm_or_si128(a, _mm_and_si128(_mm_cmpeq_epi64(Two(g), lo),
+			    _mm_cmpeq_epi64(Two(g + 5), hi)));
+			b = _mm_or_si128(b, _mm_and_si128(_mm_cmpeq_epi64(Two(g + 2 * R), lo),
+			    _mm_cmpeq_epi64(Two(g + 2 * R + 5), hi)));
+		}
+	}
+	__m128i hit = _mm_or_si128(a, b);
+	return !_mm_testz_si128(hit, hit);
+}
+
+// Groups of 32 records are tested on their first words, which costs half
+// of testing both, and a group where some first word agrees is tested on
+// both. Names that share their first eight bytes with the key would make
+// that second test frequent: after a few groups that agreed on the first
+// word only, the lookup tests both words of every group.
 __attribute__((target("sse4.1"))) unsigned FindNameSse41(const uint8_t* p, unsigned run,
     const uint8_t* key)
 {
 	__m128i lo = _mm_set1_epi64x(static_cast<long long>(Word(key)));
 	__m128i hi = _mm_set1_epi64x(static_cast<long long>(Word(key + 5)));
-	unsigned i = 0;
+	unsigned i = 0, near = 0;
 	for (; i + 32 <= run; i += 32) {
 		const uint8_t* g = p + i * R;
-		// Two chains, so that each compare waits on half as many.
-		__m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
-		// Unrolled further, the loads outrun the registers.
-#pragma GCC unroll 2
-		for (unsigned k = 0; k < 32; k += 4) {
-			const uint8_t* r = g + k * R;
-			a = _mm_or_si128(a, _mm_and_si128(_mm_cmpeq_epi64(Two(r), lo),
-			    _mm_cmpeq_epi64(Two(r + 5), hi)));
-			b = _mm_or_si128(b, _mm_and_si128(_mm_cmpeq_epi64(Two(r + 2 * R), lo),
-			    _mm_cmpeq_epi64(Two(r + 2 * R + 5), hi)));
-		}
-		__m128i hit = _mm_or_si128(a, b);
-		if (_mm_testz_si128(hit, hit))
+		bool both = near >= 4;
+		if (!Meet(g, lo, hi, both))
 			continue;
-		unsigned k = Within(g, 32, key);
-		if (k < 32)
-			return i + k;
+		if (!both && !Meet(g, lo, hi, true)) {
+			near++;
+			continue;
+		}
+		return i + Within(g, 32, key);
 	}
 	return i + Within(p + i * R, run - i, key);
 }

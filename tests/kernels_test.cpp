@@ -126,9 +126,11 @@ TEST(Kernels, FindAgreesWithTheModel)
 TEST(Kernels, FindAtEveryPlace)
 {
 	// One match, at each place of runs around the forms' group sizes; the
-	// other records share the key's first word, so every group looks.
+	// other records share the key's first word, so every group looks, and
+	// the longer runs hold more such groups than a form lets go by before
+	// it tests both words of every group.
 	std::string key = Record("ARCHIVE1.ZIP", 1);
-	for (unsigned n : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 34u, 64u, 65u, 100u}) {
+	for (unsigned n : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 34u, 64u, 65u, 100u, 170u, 300u}) {
 		for (unsigned at = 0; at <= n; at++) {
 			std::string recs;
 			for (unsigned i = 0; i < n; i++)
