@@ -8,9 +8,14 @@ void OpenLog(const Text& path)
 	OpenRec(g_log, path, kLogRecordSize, kLogFile);
 }
 
+// The records of the log's block that the reading loop has yet to take,
+// where they lie; the log's position is already past them.
+static const uint8_t* g_next;
+static unsigned g_left;
+
 bool LogAtEnd()
 {
-	return RecEof(g_log);
+	return g_left == 0 && RecEof(g_log);
 }
 
 void ReadLogRecord()
@@ -20,12 +25,16 @@ void ReadLogRecord()
 
 Span NextLogName()
 {
-	RecNo k = RecPos(g_log);
-	if (k == RecCount(g_log))
-		ReadLogRecord();
-	unsigned run;
-	const uint8_t* r = PeekRecs(g_log, k, &run);
-	SeekRec(g_log, k + 1);
+	if (g_left == 0) {
+		RecNo k = RecPos(g_log);
+		if (k == RecCount(g_log))
+			ReadLogRecord();
+		g_next = PeekRecs(g_log, k, &g_left);
+		SeekRec(g_log, k + g_left);
+	}
+	const uint8_t* r = g_next;
+	g_next += kLogRecordSize;
+	g_left--;
 	return ExtractFileName(RecordPath(r));
 }
 

@@ -38,8 +38,8 @@ bool LogAtEnd();
 void ReadLogRecord();
 
 // The file name of the next record, taken where the record lies in the
-// log's block, and the position past the record. Only a cut last record
-// is read into g_logrec, whose short read stops the run.
+// log's block; the log's position moves a block's records at a time. Only
+// a cut last record is read into g_logrec, whose short read stops the run.
 Span NextLogName();
 void CloseLog();
 

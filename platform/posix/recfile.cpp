@@ -116,6 +116,7 @@ static void Open(RecFile& rf, const Text& dos, unsigned recsize, Where where)
 	RememberFile(st);
 	Setup(rf, fd, path, recsize, g_readslots, where);
 	F(rf).size = F(rf).ondisk = static_cast<uint64_t>(st.st_size);
+	F(rf).recs = F(rf).size / recsize;
 }
 
 static void Create(RecFile& rf, const Text& dos, unsigned recsize, Where where)
@@ -128,7 +129,7 @@ static void Create(RecFile& rf, const Text& dos, unsigned recsize, Where where)
 		Fatal(DosError(errno, path, false), {tag, kOpSize});
 	RememberFile(st);
 	Setup(rf, fd, path, recsize, g_slots, where);
-	F(rf).size = F(rf).ondisk = 0;
+	F(rf).size = F(rf).ondisk = F(rf).recs = 0;
 }
 
 // The paths are the only memory taken besides the cache; running out of
@@ -156,7 +157,7 @@ void CreateRec(RecFile& rf, const Text& dos, unsigned recsize, uint16_t tag)
 RecNo RecCount(RecFile& rf)
 {
 	PosixFile& f = F(rf);
-	return static_cast<RecNo>(std::min<uint64_t>(f.size / f.recsize, kRecMax));
+	return static_cast<RecNo>(std::min<uint64_t>(f.recs, kRecMax));
 }
 
 RecNo RecPos(RecFile& rf)
@@ -300,14 +301,20 @@ void WriteRecs(RecFile& rf, const void* buf, unsigned n)
 		in += take;
 		f.pos += take;
 		left -= take;
-		f.size = std::max(f.size, f.pos);
+	}
+	if (f.pos > f.size) {
+		f.size = f.pos;
+		f.recs = f.size / f.recsize;
 	}
 }
 
 uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
 {
 	PosixFile& f = F(rf);
-	uint64_t b = k / f.blockrecs;
+	// Within the block of the access before, as most peeks are, without
+	// a division.
+	uint64_t b = f.last != nullptr && k - f.last->block * f.blockrecs < f.blockrecs
+	    ? f.last->block : k / f.blockrecs;
 	CacheSlot& s = Slot(f, b);
 	uint64_t first = k - b * f.blockrecs;
 	*run = static_cast<unsigned>(std::min<uint64_t>(f.blockrecs - first, RecCount(rf) - k));

@@ -33,6 +33,7 @@ struct PosixFile {
 	size_t blockbytes = 1;
 	uint64_t pos = 0;	// in bytes
 	uint64_t size = 0;	// in bytes, writes held in the cache included
+	uint64_t recs = 0;	// whole records in size
 	uint64_t ondisk = 0;	// bytes the file holds on disk
 	uint64_t clock = 0;
 	uint64_t reads = 0;	// blocks brought in from the file
