@@ -1,9 +1,9 @@
 // The inner loops of the lookup and of the sort, over tally records where
 // they lie in one block of the file's cache. Each has a portable form, and
 // a machine may have faster ones that do exactly the same; FindName and
-// PassRun are the forms this build runs (tally/kernels_x86.cpp on x86-64,
-// which chooses among its own by what the processor has; otherwise
-// tally/kernels_plain.cpp, the portable forms).
+// PassRun run the forms chosen (by tally/kernels_x86.cpp on x86-64, from
+// what the processor has; otherwise by tally/kernels_plain.cpp, the
+// portable forms).
 #pragma once
 
 #include <stdint.h>
@@ -36,8 +36,13 @@ struct Carry {
 bool PassRun(uint8_t* dst, uint8_t* q, unsigned n, Carry& c);
 bool PassRunScalar(uint8_t* dst, uint8_t* q, unsigned n, Carry& c);
 
-// Makes FindName and PassRun run the forms given, for the benchmark's
-// check that every form makes the same tally.
 using Finder = unsigned (*)(const uint8_t* p, unsigned run, const uint8_t* key);
 using Passer = bool (*)(uint8_t* dst, uint8_t* q, unsigned n, Carry& c);
+
+// The forms this machine runs best, which FindName and PassRun start with.
+Finder ChosenFinder();
+Passer ChosenPasser();
+
+// Makes FindName and PassRun run the forms given, for the benchmark's
+// check that every form makes the same tally.
 void UseForms(Finder find, Passer pass);

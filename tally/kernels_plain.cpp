@@ -1,20 +1,11 @@
 #include "tally/kernels.h"
 
-static Finder g_find = FindNameScalar;
-static Passer g_pass = PassRunScalar;
-
-unsigned FindName(const uint8_t* p, unsigned run, const uint8_t* key)
+Finder ChosenFinder()
 {
-	return g_find(p, run, key);
+	return FindNameScalar;
 }
 
-bool PassRun(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
+Passer ChosenPasser()
 {
-	return g_pass(dst, q, n, c);
-}
-
-void UseForms(Finder find, Passer pass)
-{
-	g_find = find;
-	g_pass = pass;
+	return PassRunScalar;
 }

@@ -221,25 +221,12 @@ bool HasAvx2()
 	return __builtin_cpu_supports("avx2");
 }
 
-namespace {
-
-Finder g_find = HasSse41() ? FindNameSse41 : FindNameSse2;
-Passer g_pass = HasAvx2() ? PassRunAvx2 : PassRunSse2;
-
-}  // namespace
-
-unsigned FindName(const uint8_t* p, unsigned run, const uint8_t* key)
+Finder ChosenFinder()
 {
-	return g_find(p, run, key);
+	return HasSse41() ? FindNameSse41 : FindNameSse2;
 }
 
-bool PassRun(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
+Passer ChosenPasser()
 {
-	return g_pass(dst, q, n, c);
-}
-
-void UseForms(Finder find, Passer pass)
-{
-	g_find = find;
-	g_pass = pass;
+	return HasAvx2() ? PassRunAvx2 : PassRunSse2;
 }

@@ -116,29 +116,15 @@ bool TakeBulletin(DosSession& b, size_t k, const std::string& name, std::string*
 	return Take(host.substr(0, slash), host.substr(slash + 1), bytes);
 }
 
-// The frame and the art of a bulletin, written out here, around the
-// ranking rows of ranked.
+// The bulletin of the ranks given, written out here.
 std::string Bulletin(std::vector<std::pair<const char*, unsigned>> ranked)
 {
-	const char* const head[] = {
-		"@CLS@@X07  __   __    __     _____   _   _    ___   __  __  ____   _                   ",
-		"  \\ \\ / /   /  \\   |  _  ) | \\ | |  / _ \\  \\ \\/ / |  __| | |     top twenty   ",
-		"   \\ V /   / /\\ \\  |    /  |  \\| | | (_) |  >  <  |  _|  | |__   downloads    ",
-		"    \\_/   /_/  \\_\\ |_|\\_\\  |_|\\__|  \\___/  /_/\\_\\ |____| |____|               @X03/",
-		"@X01-@X03\\@X01-----------------@X07 ----/@X01 -----------------------------------@X07 ----/ @X01---------@X03/@X01-",
-		"@X03  \\",
-	};
-	std::string b;
-	for (const char* l : head)
-		b += std::string(l) + "\r\n";
 	ranked.resize(20, {nullptr, 0});
+	std::vector<std::string> rows;
 	for (unsigned i = 0; i < 10; i++)
-		b += Row(i + 1, ranked[i].first, ranked[i].second, ranked[i + 10].first,
-		    ranked[i + 10].second) + "\r\n";
-	b += "@X03" + std::string(76, ' ') + "\\\r\n";
-	b += "@X01-@X03/@X01" + std::string(75, '-') + "@X03\\@X01-\r\n";
-	b += "@X03/@X05    v a r n o x e l   1 . 0 .@X07\r\n";
-	return b;
+		rows.push_back(Row(i + 1, ranked[i].first, ranked[i].second, ranked[i + 10].first,
+		    ranked[i + 10].second));
+	return BulletinText(rows);
 }
 
 Board Paths(std::vector<std::string> paths)
@@ -327,23 +313,7 @@ void AddRuns(DosSession& b)
 
 [[maybe_unused]] const bool g_added = AddToSuite(AddRuns);
 
-class DosRun : public ::testing::Test {
-protected:
-	DosSession* box_ = nullptr;
-
-	void SetUp() override
-	{
-		std::string why = DosSession::Unavailable();
-		if (!why.empty()) {
-			if (DosRequired())
-				FAIL() << why;
-			GTEST_SKIP() << why;
-		}
-		std::string failed;
-		box_ = SuiteSession(&failed);
-		ASSERT_EQ(failed, "");
-	}
-};
+using DosRun = DosSuite;
 
 TEST_F(DosRun, AsTheLinuxProgramDoes)
 {

@@ -361,23 +361,8 @@ void AddProbeCases(DosSession& b)
 
 [[maybe_unused]] const bool g_added = AddToSuite(AddProbeCases);
 
-class Dos : public ::testing::Test {
+class Dos : public DosSuite {
 protected:
-	DosSession* box_ = nullptr;
-
-	void SetUp() override
-	{
-		std::string why = DosSession::Unavailable();
-		if (!why.empty()) {
-			if (DosRequired())
-				FAIL() << why;
-			GTEST_SKIP() << why;
-		}
-		std::string failed;
-		box_ = SuiteSession(&failed);
-		ASSERT_EQ(failed, "");
-	}
-
 	const DosOutcome& Of(size_t k) { return box_->Outcome(k); }
 };
 

@@ -9,6 +9,7 @@
 // before Run.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +88,26 @@ DosSession* SuiteSession(std::string* failed);
 // Whether a missing DOSBox or DOS build fails the suite rather than
 // skipping it: VARNOXEL_REQUIRE_DOS=1.
 bool DosRequired();
+
+// The tests of the suite's session: skipped where no session can run,
+// unless it is required, and failed where DOSBox failed.
+class DosSuite : public ::testing::Test {
+protected:
+	DosSession* box_ = nullptr;
+
+	void SetUp() override
+	{
+		std::string why = DosSession::Unavailable();
+		if (!why.empty()) {
+			if (DosRequired())
+				FAIL() << why;
+			GTEST_SKIP() << why;
+		}
+		std::string failed;
+		box_ = SuiteSession(&failed);
+		ASSERT_EQ(failed, "");
+	}
+};
 
 // The paragraphs DOS gives the .EXE of the DOS build named exe to load
 // it, from its header: its PSP, its image and the minimum it asks for.

@@ -140,13 +140,7 @@ TEST_F(Run, BulletinBytes)
 	Log("dl", paths);
 	Outcome o = Go({"1", "", "dl"});
 	ASSERT_EQ(o.status, 0) << o.out;
-	const char* const want[] = {
-		"@CLS@@X07  __   __    __     _____   _   _    ___   __  __  ____   _                   ",
-		"  \\ \\ / /   /  \\   |  _  ) | \\ | |  / _ \\  \\ \\/ / |  __| | |     top twenty   ",
-		"   \\ V /   / /\\ \\  |    /  |  \\| | | (_) |  >  <  |  _|  | |__   downloads    ",
-		"    \\_/   /_/  \\_\\ |_|\\_\\  |_|\\__|  \\___/  /_/\\_\\ |____| |____|               @X03/",
-		"@X01-@X03\\@X01-----------------@X07 ----/@X01 -----------------------------------@X07 ----/ @X01---------@X03/@X01-",
-		"@X03  \\",
+	EXPECT_EQ(o.out, BulletinText({
 		"   @X05 1@X02.@X03 -  @X07FOO.ZIP     @X03   -@X05    3@X03 gets.@X05     11@X02.@X03 -                 -@X05    0@X03 gets.",
 		"   @X05 2@X02.@X03 -  @X07ABCDEFGH.ARJ@X03   -@X05    1@X03 gets.@X05     12@X02.@X03 -                 -@X05    0@X03 gets.",
 		"   @X05 3@X02.@X03 -                 -@X05    0@X03 gets.@X05     13@X02.@X03 -                 -@X05    0@X03 gets.",
@@ -157,14 +151,7 @@ TEST_F(Run, BulletinBytes)
 		"   @X05 8@X02.@X03 -                 -@X05    0@X03 gets.@X05     18@X02.@X03 -                 -@X05    0@X03 gets.",
 		"   @X05 9@X02.@X03 -                 -@X05    0@X03 gets.@X05     19@X02.@X03 -                 -@X05    0@X03 gets.",
 		"   @X0510@X02.@X03 -                 -@X05    0@X03 gets.@X05     20@X02.@X03 -                 -@X05    0@X03 gets.",
-		"@X03                                                                            \\",
-		"@X01-@X03/@X01---------------------------------------------------------------------------@X03\\@X01-",
-		"@X03/@X05    v a r n o x e l   1 . 0 .@X07",
-	};
-	std::string bulletin;
-	for (const char* line : want)
-		bulletin += std::string(line) + "\r\n";
-	EXPECT_EQ(o.out, bulletin);
+	}));
 }
 
 TEST_F(Run, RowLengths)

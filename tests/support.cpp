@@ -217,6 +217,31 @@ std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned 
 	return s;
 }
 
+std::string BulletinText(const std::vector<std::string>& rows)
+{
+	const char* const head[] = {
+		"@CLS@@X07  __   __    __     _____   _   _    ___   __  __  ____   _                   ",
+		"  \\ \\ / /   /  \\   |  _  ) | \\ | |  / _ \\  \\ \\/ / |  __| | |     top twenty   ",
+		"   \\ V /   / /\\ \\  |    /  |  \\| | | (_) |  >  <  |  _|  | |__   downloads    ",
+		"    \\_/   /_/  \\_\\ |_|\\_\\  |_|\\__|  \\___/  /_/\\_\\ |____| |____|               @X03/",
+		"@X01-@X03\\@X01-----------------@X07 ----/@X01 -----------------------------------@X07 ----/ @X01---------@X03/@X01-",
+		"@X03  \\",
+	};
+	const char* const foot[] = {
+		"@X03                                                                            \\",
+		"@X01-@X03/@X01---------------------------------------------------------------------------@X03\\@X01-",
+		"@X03/@X05    v a r n o x e l   1 . 0 .@X07",
+	};
+	std::string b;
+	for (const char* l : head)
+		b += std::string(l) + "\r\n";
+	for (const std::string& r : rows)
+		b += r + "\r\n";
+	for (const char* l : foot)
+		b += std::string(l) + "\r\n";
+	return b;
+}
+
 std::vector<std::string> ModelRows(const std::string& log)
 {
 	std::map<std::string, unsigned> counts;

@@ -51,6 +51,10 @@ std::vector<std::string> Lines(const std::string& text);
 // name is an absent rank.
 std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned cb);
 
+// A whole bulletin around the ten ranking rows given: the frame, the art
+// and the signature, written out here byte for byte.
+std::string BulletinText(const std::vector<std::string>& rows);
+
 // The ten ranking rows that the bulletin of log (its whole records) must
 // hold, worked out with a map and a stable sort.
 std::vector<std::string> ModelRows(const std::string& log);
