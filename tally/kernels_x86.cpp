@@ -194,7 +194,15 @@ __attribute__((target("avx2"))) bool PassRunAvx2(uint8_t* dst, uint8_t* q, unsig
 		PASS_STEP(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), out);
 		Store15(dst, out);
 		uint8_t* last = q + (n - 1) * R;
-		for (q += R; q < last; q += R) {
+		// Two steps a turn, then the odd one.
+		for (q += R; q + R < last; q += 2 * R) {
+			__m128i next;
+			PASS_STEP(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), out);
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(q - R), out);
+			PASS_STEP(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + R)), next);
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(q), next);
+		}
+		for (; q < last; q += R) {
 			PASS_STEP(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), out);
 			_mm_storeu_si128(reinterpret_cast<__m128i*>(q - R), out);
 		}
