@@ -3,10 +3,11 @@
 of bench/run.py.
 
     python3 bench/dos.py [--build DIR] [--dos-build DIR] [--runs N] [--boards small,large]
+                         [--cycles max|"fixed N"]
 
 Each DOS figure is the median wall time of a headless DOSBox session
-(core=dynamic, cycles=max) that runs the program once, less the median of
-an empty session; each Linux figure is the median of the Linux program's
+(core=dynamic, and cycles=max unless --cycles says otherwise) that runs the
+program once, less the median of an empty session; each Linux figure is the median of the Linux program's
 runs. The two bulletins must be the same bytes.
 """
 import argparse
@@ -25,7 +26,7 @@ CONF = """[dosbox]
 memsize=16
 [cpu]
 core=dynamic
-cycles=max
+cycles={cycles}
 [mixer]
 nosound=true
 [midi]
@@ -39,11 +40,11 @@ exit
 """
 
 
-def session(root, command):
+def session(root, command, cycles):
     """The wall time of one DOSBox session that runs command on C:."""
     conf = os.path.join(root, "..", "dosbox.conf")
     with open(conf, "w") as f:
-        f.write(CONF.format(root=root, command=command))
+        f.write(CONF.format(root=root, command=command, cycles=cycles))
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=os.path.dirname(root))
     t = time.monotonic()
     subprocess.run(["dosbox", "-conf", conf], env=env, check=True,
@@ -58,6 +59,7 @@ def main():
     ap.add_argument("--dos-build", default=os.path.join(top, "build-dos"))
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--boards", default="small,large")
+    ap.add_argument("--cycles", default="max")
     args = ap.parse_args()
     exe = os.path.join(args.dos_build, "VARNOXEL.EXE")
     linux = os.path.join(args.build, "varnoxel")
@@ -72,15 +74,17 @@ def main():
     os.mkdir(root)
     try:
         shutil.copy(exe, os.path.join(root, "VARNOXEL.EXE"))
-        empty = statistics.median(session(root, "rem") for _ in range(args.runs))
-        print(f"DOSBox session without the program: {empty:.2f} s; runs per figure: {args.runs} (median)")
+        empty = statistics.median(session(root, "rem", args.cycles) for _ in range(args.runs))
+        print(f"cycles={args.cycles}; DOSBox session without the program: {empty:.2f} s;"
+              f" runs per figure: {args.runs} (median)")
         print(f"{'board':<8} {'downloads':>9} {'files':>6} {'DOSBox':>9} {'Linux':>9}")
         for name, downloads, files, dist, seed in BOARDS:
             if name not in args.boards.split(","):
                 continue
             log = os.path.join(root, "BOARD.DAT")
             subprocess.run([host, "generate", log, str(downloads), str(files), dist, str(seed)], check=True)
-            dos = [session(root, r"VARNOXEL 1 C:\OUT.BBS C:\BOARD.DAT") - empty for _ in range(args.runs)]
+            dos = [session(root, r"VARNOXEL 1 C:\OUT.BBS C:\BOARD.DAT", args.cycles) - empty
+                   for _ in range(args.runs)]
             ours = []
             for _ in range(args.runs):
                 t = time.monotonic()

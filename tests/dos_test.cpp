@@ -266,19 +266,19 @@ struct MixCase {
 	size_t k = 0;
 };
 
-// The cache takes 64 KB (4096 paragraphs) from DOS, in one block behind
+// The cache takes 88 KB (5632 paragraphs) from DOS, in one block behind
 // the program's own, which its block's header paragraph precedes.
-constexpr int kWholeCache = 4096 + 1;
+constexpr int kWholeCache = 5632 + 1;
 
 std::vector<MixCase> g_mix = {
 	{15, 1, -1},
 	{15, 50, -1},
-	{15, 6000, -1},
+	{15, 7000, -1},
 	{151, 700, -1},
-	{15, 6000, kWholeCache},
-	{15, 6000, kWholeCache - 1},
-	{15, 6000, 2048},
-	{151, 300, 200},
+	{15, 7000, kWholeCache},
+	{15, 7000, kWholeCache - 1},
+	{15, 7000, 2048},
+	{151, 300, 300},
 };
 
 // A log and a tally open at once: the log read record by record while
@@ -291,7 +291,7 @@ struct CountCase {
 
 std::vector<CountCase> g_count = {
 	{800, 10, -1},
-	{800, 30, 200},
+	{800, 30, 300},
 };
 
 std::vector<std::string> CountPaths(unsigned records)
@@ -429,7 +429,7 @@ TEST_F(Dos, RecordServicesMixedOnFilesLargerThanTheCache)
 		ASSERT_EQ(l[2].substr(0, 6), "cache ") << what;
 		unsigned long cache = std::stoul(l[2].substr(6));
 		if (c.free < 0 || c.free >= kWholeCache) {
-			EXPECT_EQ(cache, 65536u) << what;
+			EXPECT_EQ(cache, 90112u) << what;
 		} else {
 			EXPECT_GT(cache, 0u) << what;
 			EXPECT_LT(cache, static_cast<unsigned long>(c.free) * 16) << what;

@@ -8,9 +8,11 @@
 
 #include "platform/dos/recstate.h"
 
-constexpr unsigned kSlots = 16;
+// 22 slots of 4 KB: 88 KB, with the program's load about 150 KB, short of
+// the 160 KB a board's machine may be asked to have free.
+constexpr unsigned kSlots = 22;
 
-// Takes the cache's memory from DOS on first use: 64 KB, or what DOS has
+// Takes the cache's memory from DOS on first use: 88 KB, or what DOS has
 // when it has less. Returns 0, or 8 when DOS has no paragraph per slot.
 int CacheInit();
 
