@@ -81,7 +81,7 @@ unsigned FindNameSse2(const uint8_t* p, unsigned run, const uint8_t* key)
 	return i + Within(p + i * R, run - i, key);
 }
 
-// Whether any of the 32 records at g has lo for its first word, or, with
+// Whether any of the 32 records at g has hi for its second word, or, with
 // both set, lo and hi for its two words.
 __attribute__((target("sse4.1"))) static bool Meet(const uint8_t* g, __m128i lo, __m128i hi,
     bool both)
@@ -92,8 +92,8 @@ __attribute__((target("sse4.1"))) static bool Meet(const uint8_t* g, __m128i lo,
 	if (!both) {
 #pragma GCC unroll 8
 		for (unsigned k = 0; k < 32; k += 4, g += 4 * R) {
-			a = _mm_or_si128(a, _mm_cmpeq_epi64(Two(g), lo));
-			b = _mm_or_si128(b, _mm_cmpeq_epi64(Two(g + 2 * R), lo));
+			a = _mm_or_si128(a, _mm_cmpeq_epi64(Two(g + 5), hi));
+			b = _mm_or_si128(b, _mm_cmpeq_epi64(Two(g + 2 * R + 5), hi));
 		}
 	} else {
 #pragma GCC unroll 2
@@ -108,11 +108,13 @@ __attribute__((target("sse4.1"))) static bool Meet(const uint8_t* g, __m128i lo,
 	return !_mm_testz_si128(hit, hit);
 }
 
-// Groups of 32 records are tested on their first words, which costs half
-// of testing both, and a group where some first word agrees is tested on
-// both. Names that share their first eight bytes with the key would make
-// that second test frequent: after a few groups that agreed on the first
-// word only, the lookup tests both words of every group.
+// Groups of 32 records are tested on their second words, which costs half
+// of testing both, and a group where some second word agrees is tested on
+// both. The second word is the end of the name, where names that a board
+// numbers (DISK0001.ZIP, DISK0002.ZIP) differ. Names that share their last
+// eight bytes with the key would make the second test frequent: after
+// several groups that agreed on that word only, the lookup tests both
+// words of every group.
 __attribute__((target("sse4.1"))) unsigned FindNameSse41(const uint8_t* p, unsigned run,
     const uint8_t* key)
 {
@@ -121,7 +123,7 @@ __attribute__((target("sse4.1"))) unsigned FindNameSse41(const uint8_t* p, unsig
 	unsigned i = 0, near = 0;
 	for (; i + 32 <= run; i += 32) {
 		const uint8_t* g = p + i * R;
-		bool both = near >= 4;
+		bool both = near >= 8;
 		if (!Meet(g, lo, hi, both))
 			continue;
 		if (!both && !Meet(g, lo, hi, true)) {

@@ -126,7 +126,8 @@ TEST(Kernels, FindAgreesWithTheModel)
 TEST(Kernels, FindAtEveryPlace)
 {
 	// One match, at each place of runs around the forms' group sizes; the
-	// other records share the key's first word, so every group looks, and
+	// other records share the key's first word or its second, so every
+	// group looks, and
 	// the longer runs hold more such groups than a form lets go by before
 	// it tests both words of every group.
 	std::string key = Record("ARCHIVE1.ZIP", 1);
@@ -134,7 +135,8 @@ TEST(Kernels, FindAtEveryPlace)
 		for (unsigned at = 0; at <= n; at++) {
 			std::string recs;
 			for (unsigned i = 0; i < n; i++)
-				recs += i == at ? Record("ARCHIVE1.ZIP", 9) : Record("ARCHIVE2.ZIP", 9);
+				recs += i == at ? Record("ARCHIVE1.ZIP", 9)
+				                : Record(i % 2 ? "ARCHIVE2.ZIP" : "BRCHIVE1.ZIP", 9);
 			Fenced f(recs.size());
 			memcpy(f.data(), recs.data(), recs.size());
 			for (const FindForm& form : Finders())
