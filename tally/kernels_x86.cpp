@@ -4,7 +4,7 @@
 // 0-7 and 5-12, two records to a register, and tests the words of 16 or
 // 32 records at once: a name whose first bytes many names share still
 // fails on its second word. Where some record's words agree, the group is
-// looked at record by record. Loads stay inside the run.
+// looked at record by record, in the portable form. Loads stay inside the run.
 //
 // The sort keeps the carry in a register and chooses what to write and
 // what to carry on with masks, not branches: which record the carry
@@ -23,16 +23,6 @@ uint64_t Word(const uint8_t* p)
 	uint64_t w;
 	__builtin_memcpy(&w, p, 8);
 	return w;
-}
-
-// The first record of the n at g whose key is key, or n.
-unsigned Within(const uint8_t* g, unsigned n, const uint8_t* key)
-{
-	uint64_t lo = Word(key), hi = Word(key + 5);
-	for (unsigned k = 0; k < n; k++, g += R)
-		if (Word(g) == lo && Word(g + 5) == hi)
-			return k;
-	return n;
 }
 
 // The words at p of the records at p and p + 15.
@@ -74,11 +64,11 @@ unsigned FindNameSse2(const uint8_t* p, unsigned run, const uint8_t* key)
 		}
 		if (_mm_movemask_epi8(hit) == 0)
 			continue;
-		unsigned k = Within(g, 16, key);
+		unsigned k = FindNameScalar(g, 16, key);
 		if (k < 16)
 			return i + k;
 	}
-	return i + Within(p + i * R, run - i, key);
+	return i + FindNameScalar(p + i * R, run - i, key);
 }
 
 // Whether any of the 32 records at g has hi for its second word, or, with
@@ -130,9 +120,9 @@ __attribute__((target("sse4.1"))) unsigned FindNameSse41(const uint8_t* p, unsig
 			near++;
 			continue;
 		}
-		return i + Within(g, 32, key);
+		return i + FindNameScalar(g, 32, key);
 	}
-	return i + Within(p + i * R, run - i, key);
+	return i + FindNameScalar(p + i * R, run - i, key);
 }
 
 // A step writes sixteen bytes, the last of them on the first byte of the
