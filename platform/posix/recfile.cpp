@@ -20,16 +20,15 @@
 // opened for reading is read through, and needs a block besides the one
 // being read only for the access before.
 static constexpr size_t kSlots = 32;
+static constexpr size_t kReadSlots = 2;
 static constexpr size_t kBlockBytes = 64 * 1024;
 static size_t g_slots = kSlots;
-static size_t g_readslots = 2;
 static size_t g_blockbytes = kBlockBytes;
 static constexpr uint64_t kRecMax = 0xFFFFFFFF;
 
 void SetCacheShape(size_t slots, size_t blockbytes)
 {
 	g_slots = std::max<size_t>(slots, 2);
-	g_readslots = std::min<size_t>(g_slots, 2);
 	g_blockbytes = blockbytes;
 }
 
@@ -114,7 +113,7 @@ static void Open(RecFile& rf, const Text& dos, unsigned recsize, Where where)
 	if (int code = NotRegular(fd, st))
 		Fatal(code, where);
 	RememberFile(st);
-	Setup(rf, fd, path, recsize, g_readslots, where);
+	Setup(rf, fd, path, recsize, kReadSlots, where);
 	F(rf).size = F(rf).ondisk = static_cast<uint64_t>(st.st_size);
 	F(rf).recs = F(rf).size / recsize;
 }

@@ -45,7 +45,7 @@ struct PosixFile {
 
 // The cache shape of files opened from now on: at most slots blocks of
 // about blockbytes bytes each (at least one record, at least two slots)
-// for a work file; two of them for a file opened for reading.
+// for a work file; a file opened for reading takes two blocks of that size.
 void SetCacheShape(size_t slots, size_t blockbytes);
 void DefaultCacheShape();
 
