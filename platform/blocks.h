@@ -1,0 +1,47 @@
+// Block memory: where the record layer's cache keeps its blocks, slots of
+// one size that each system provides. The layer reaches a slot's bytes only
+// through a view, which it takes and gives back. Where the program
+// addresses its memory as it lies (Linux, Windows) a view is the slot
+// itself. DOS keeps the slots in memory beyond the program's data segment,
+// which no plain pointer reaches: a view there is a copy in the data
+// segment, copied back into the slot when it is given back changed.
+//
+// Freestanding: this header needs no standard library.
+#pragma once
+
+#include <stdint.h>
+
+struct BlockShape {
+	unsigned slots;
+	unsigned bytes;	// in each slot
+	unsigned views;	// how many the system gives out at once
+};
+
+// A memory whose views are its slots gives out any number of them.
+constexpr unsigned kAnyViews = ~0u;
+
+// The most slots the cache keeps account of: DOS's memory has 22, and its
+// data segment has no room to spare; elsewhere tests ask for many more.
+#if defined(VARNOXEL_DOS)
+constexpr unsigned kSlotsMax = 22;
+#else
+constexpr unsigned kSlotsMax = 256;
+#endif
+
+// Readies the memory for blocks of at least least bytes and sets *shape, at
+// least one slot of at least one byte. Idle, with no record file open, the
+// system may take its memory anew, for the shape its settings give now;
+// otherwise the memory and what it holds stay. Returns 0, or 8 when the
+// system has no memory for it.
+int TakeBlocks(unsigned least, bool idle, BlockShape* shape);
+
+// Zeroes n bytes of slot s from offset from.
+void ZeroBlock(unsigned s, unsigned from, unsigned n);
+
+// A view of slot s. The layer takes at most one view of a slot at a time,
+// and reads and writes the slot's bytes only through it, and raw writes
+// from the slot only while its view holds no change not given back.
+uint8_t* TakeView(unsigned s);
+
+// Gives back the view of slot s; changed says whether it was written.
+void GiveView(unsigned s, uint8_t* view, bool changed);

@@ -1,0 +1,64 @@
+// A system of the test's own below the record layer (platform/raw.h and
+// platform/blocks.h), in the manner of a virtual file system: files in
+// memory; block memory whose views are its slots, as on Linux, or copies
+// given out a few at a time, as on DOS; each file's block reads and writes
+// recorded, so that a test of the cache's policy says what was read; a
+// fault at the Nth call of a kind, once or from then on; and a check of
+// every rule of the seam that the layer must keep.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/raw.h"
+#include "platform/where.h"
+
+enum class Call { kOpen, kCreate, kSize, kRead, kWrite, kClose, kDelete };
+constexpr int kCallKinds = 7;
+
+struct FakeFile {
+	std::string bytes;
+	unsigned reads = 0;	// RawRead, into the program's own memory
+	std::vector<FileOff> blockreads;	// the offsets of RawReadBlock, in turn
+	std::vector<FileOff> blockwrites;	// and of RawWriteBlock
+};
+
+struct FakeMemory {
+	unsigned slots;
+	unsigned bytes;
+	bool copying;	// views are copies, as DOS's
+	unsigned views;	// given out at once, when copying
+	bool none = false;	// there is no memory to take
+};
+
+struct Fault {
+	Call kind = Call::kOpen;
+	long at = 0;	// the call of that kind that fails, from 1; 0: none
+	bool persistent = false;	// and every one after it
+	int code = 0;	// 0: a read or write that moves half its bytes
+};
+
+namespace fake {
+
+// Starts afresh: no files, no calls, no fault, the memory given.
+void Reset(const FakeMemory& memory);
+
+std::map<std::string, FakeFile>& Files();
+void SetFault(const Fault& f);
+// How many calls of the kind the layer has made.
+long Calls(Call kind);
+// The file of the first call that failed, "" before one.
+const std::string& FaultedFile();
+// The slots the layer has loaded or zeroed.
+const std::set<unsigned>& SlotsUsed();
+// Whatever the layer did against the seam's rules.
+std::vector<std::string>& Misuses();
+
+// What the fatal stop does after its write-back; without it, the stop
+// ends the test's process.
+void OnStop(std::function<void(int code, Where where)> f);
+
+}  // namespace fake
