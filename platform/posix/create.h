@@ -13,8 +13,9 @@
 // exclusively, without following links, so nothing is written through
 // anything another account placed there. A directory, a device or a pipe
 // at the path is refused ("access denied"), as is a stale file this
-// account could not write. Returns the descriptor.
-int CreateWorkFile(const std::string& path, Where where);
+// account could not write. Sets *fd to the descriptor; returns 0 or the
+// DOS code.
+int CreateWorkFile(const std::string& path, int* fd);
 
 // Creates or empties the file at the Linux path for writing.
 int CreateOutputFile(const std::string& path, Where where);

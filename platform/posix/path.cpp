@@ -2,12 +2,17 @@
 
 #include "platform/posix/dospath.h"
 
+int ResolvePath(const Text& dos, std::string* path)
+{
+	if (dos.cut || !ResolveDosPath(std::string(dos.c, dos.len), path))
+		return kDosPathNotFound;
+	return 0;
+}
+
 std::string Resolve(const Text& dos, Where where)
 {
-	if (dos.cut)
-		Fatal(kDosPathNotFound, where);
 	std::string path;
-	if (!ResolveDosPath(std::string(dos.c, dos.len), &path))
-		Fatal(kDosPathNotFound, where);
+	if (int e = ResolvePath(dos, &path))
+		Fatal(e, where);
 	return path;
 }

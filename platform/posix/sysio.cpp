@@ -6,58 +6,50 @@
 
 #include "platform/posix/doserr.h"
 
-void WriteFully(int fd, const void* buf, size_t n, int64_t off, Where where,
-    const std::string& path)
+int WriteAll(int fd, const void* buf, size_t n, int64_t off, const std::string& path,
+    size_t* put)
 {
 	const char* p = static_cast<const char*>(buf);
-	while (n > 0) {
-		ssize_t w = off < 0 ? write(fd, p, n) : pwrite(fd, p, n, off);
+	*put = 0;
+	while (*put < n) {
+		ssize_t w = off < 0 ? write(fd, p + *put, n - *put)
+		                    : pwrite(fd, p + *put, n - *put, off + static_cast<int64_t>(*put));
 		if (w < 0 && errno == EINTR)
 			continue;
 		if (w < 0)
-			Fatal(DosError(errno, path, true), where);
+			return DosError(errno, path, true);
 		if (w == 0)
-			Fatal(kDosShortWrite, where);
-		p += w;
-		n -= static_cast<size_t>(w);
-		if (off >= 0)
-			off += w;
+			break;
+		*put += static_cast<size_t>(w);
 	}
+	return 0;
 }
 
-bool TryWrite(int fd, const void* buf, size_t n, int64_t off)
-{
-	const char* p = static_cast<const char*>(buf);
-	while (n > 0) {
-		ssize_t w = pwrite(fd, p, n, off);
-		if (w < 0 && errno == EINTR)
-			continue;
-		if (w <= 0)
-			return false;
-		p += w;
-		n -= static_cast<size_t>(w);
-		off += w;
-	}
-	return true;
-}
-
-size_t ReadFully(int fd, void* buf, size_t n, int64_t off, Where where,
+void WriteFully(int fd, const void* buf, size_t n, int64_t off, Where where,
     const std::string& path)
 {
+	size_t put;
+	if (int e = WriteAll(fd, buf, n, off, path, &put))
+		Fatal(e, where);
+	if (put < n)
+		Fatal(kDosShortWrite, where);
+}
+
+int ReadAll(int fd, void* buf, size_t n, int64_t off, const std::string& path, size_t* got)
+{
 	char* p = static_cast<char*>(buf);
-	size_t got = 0;
-	while (got < n) {
-		ssize_t r = off < 0 ? read(fd, p + got, n - got)
-		                    : pread(fd, p + got, n - got, off + static_cast<int64_t>(got));
+	*got = 0;
+	while (*got < n) {
+		ssize_t r = pread(fd, p + *got, n - *got, off + static_cast<int64_t>(*got));
 		if (r < 0 && errno == EINTR)
 			continue;
 		if (r < 0)
-			Fatal(DosError(errno, path, false), where);
+			return DosError(errno, path, false);
 		if (r == 0)
 			break;
-		got += static_cast<size_t>(r);
+		*got += static_cast<size_t>(r);
 	}
-	return got;
+	return 0;
 }
 
 int TryOpen(const std::string& path, int flags, unsigned mode)
@@ -77,10 +69,17 @@ int OpenFully(const std::string& path, int flags, Where where)
 	return fd;
 }
 
+// Linux closes the descriptor even when close reports EINTR, so it is not
+// retried.
+int CloseAll(int fd, const std::string& path)
+{
+	if (close(fd) != 0 && errno != EINTR)
+		return DosError(errno, path, true);
+	return 0;
+}
+
 void CloseFully(int fd, Where where, const std::string& path)
 {
-	// Linux closes the descriptor even when close reports EINTR, so it
-	// is not retried.
-	if (close(fd) != 0 && errno != EINTR)
-		Fatal(DosError(errno, path, true), where);
+	if (int e = CloseAll(fd, path))
+		Fatal(e, where);
 }

@@ -1,0 +1,80 @@
+// Block memory on Linux: one allocation of slots, whose views are the slots
+// themselves, so that a peek costs no copy. Its shape is a setting that
+// tests change (platform/posix/recfile.h).
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/blocks.h"
+#include "platform/posix/rawfile.h"
+#include "platform/posix/recfile.h"
+
+// The work file's blocks hold a tally of 100,000 names and more; a file
+// opened for reading is read through, and keeps to two blocks beside
+// them.
+static constexpr size_t kSlots = 32;
+static constexpr size_t kReadSlots = 2;
+static constexpr size_t kBlockBytes = 64 * 1024;
+static size_t g_slots = kSlots;
+static size_t g_bytes = kBlockBytes;
+
+static std::unique_ptr<uint8_t[]> g_mem;
+static BlockShape g_shape;
+
+void SetCacheShape(size_t slots, size_t blockbytes)
+{
+	g_slots = std::max<size_t>(slots, 2);
+	g_bytes = blockbytes;
+}
+
+void DefaultCacheShape()
+{
+	SetCacheShape(kSlots, kBlockBytes);
+}
+
+int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
+{
+	unsigned slots = static_cast<unsigned>(std::min<size_t>(g_slots + kReadSlots, kSlotsMax));
+	unsigned bytes = static_cast<unsigned>(std::max<size_t>(g_bytes, least));
+	if (idle && (g_mem == nullptr || slots != g_shape.slots || bytes != g_shape.bytes)) {
+		g_mem.reset();
+		// Left uninitialised, so that only the blocks in use become
+		// resident.
+		g_mem.reset(new (std::nothrow) uint8_t[size_t{slots} * bytes]);
+		if (g_mem == nullptr)
+			return kDosNoMemory;
+		g_shape = {slots, bytes, kAnyViews};
+	}
+	*shape = g_shape;
+	return 0;
+}
+
+static uint8_t* Slot(unsigned s)
+{
+	return g_mem.get() + size_t{s} * g_shape.bytes;
+}
+
+void ZeroBlock(unsigned s, unsigned from, unsigned n)
+{
+	memset(Slot(s) + from, 0, n);
+}
+
+uint8_t* TakeView(unsigned s)
+{
+	return Slot(s);
+}
+
+void GiveView(unsigned, uint8_t*, bool)
+{
+}
+
+int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
+{
+	return RawRead(id, off, Slot(s), n, got);
+}
+
+int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
+{
+	return WriteAt(id, off, Slot(s), n, put);
+}
