@@ -35,12 +35,12 @@ static int Find(const char* name)
 	return -1;
 }
 
-static int Place(const char* name)
+static int Place(const char* name, uint16_t h)
 {
 	RunFile& f = g_files[g_count];
 	for (unsigned i = 0; i < sizeof f.name; i++)
 		f.name[i] = name[i];
-	f.open = false;
+	f.handle = h;
 	return static_cast<int>(g_count++);
 }
 
@@ -67,7 +67,7 @@ int OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id
 		DosClose(*h);
 		return e;
 	}
-	*id = Place(name);
+	*id = Place(name, *h);
 	return 0;
 }
 

@@ -12,9 +12,7 @@ constexpr unsigned kRunFiles = 8;
 
 struct RunFile {
 	char name[128];
-	bool open;	// as a record file, whose state is g_rec[rec]
-	uint8_t rec;
-	uint16_t tag;	// names it in a runtime error location
+	uint16_t handle;
 };
 
 // Opens (or, when create is set, creates) the file at path and sets *h to

@@ -1,7 +1,7 @@
 #include "platform/dos/dos.h"
-#include "platform/dos/recstate.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
+#include "platform/records.h"
 
 static bool g_closed[kStderr + 1];
 
@@ -39,7 +39,7 @@ void StartProcess(int, char**)
 	static bool stopping;
 	if (!stopping) {
 		stopping = true;
-		FlushAllRecs();
+		WriteBackAll();
 	}
 	char line[40];
 	unsigned n = FormatRuntimeError(line, code, where);

@@ -51,7 +51,6 @@ void CreateText(TextFile& t, const Text& path, uint16_t file)
 	int id;
 	if (int e = OpenRunFile(path, true, true, &s.handle, &id))
 		Fatal(e, {file, kOpCreate});
-	RunFileAt(id).tag = file;
 	s.used = true;
 	s.owned = true;
 }

@@ -1,7 +1,7 @@
 // A DOS program that calls the platform the way the core does, one
 // service at a time, for the DOSBox suite (tests/dos_test.cpp). The first
 // argument names what it does; its results go to standard output.
-#include "platform/dos/cache.h"
+#include "platform/dos/blocks.h"
 #include "platform/os.h"
 #include "tests/dos/decimal.h"
 

@@ -1,0 +1,68 @@
+// Raw files on DOS (platform/raw.h): the handles of the run's files
+// (names.h), each read and write at an offset a seek and a transfer.
+#include "platform/dos/blocks.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/names.h"
+#include "platform/raw.h"
+
+static uint16_t Handle(int id)
+{
+	return RunFileAt(id).handle;
+}
+
+int RawOpen(const Text& path, bool create, int* id, uint16_t*)
+{
+	uint16_t h;
+	return OpenRunFile(path, create, false, &h, id);
+}
+
+int RawSize(int id, FileOff* size)
+{
+	return DosSize(Handle(id), size);
+}
+
+// DOS moves at most 64 KB less a byte at a time; the data segment holds
+// less.
+int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
+{
+	*got = 0;
+	while (n > 0) {
+		uint16_t ask = static_cast<uint16_t>(n < 0x8000 ? n : 0x8000);
+		uint16_t done;
+		if (int e = DosReadAt(Handle(id), off, DataSeg(), Near(buf), ask, &done))
+			return e;
+		*got += done;
+		off += done;
+		buf += done;
+		n -= done;
+		if (done < ask)
+			break;
+	}
+	return 0;
+}
+
+int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
+{
+	uint16_t done;
+	int e = DosReadAt(Handle(id), off, SlotSeg(s), 0, static_cast<uint16_t>(n), &done);
+	*got = done;
+	return e;
+}
+
+int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
+{
+	uint16_t done;
+	int e = DosWriteAt(Handle(id), off, SlotSeg(s), 0, static_cast<uint16_t>(n), &done);
+	*put = done;
+	return e;
+}
+
+int RawClose(int id)
+{
+	return DosClose(Handle(id));
+}
+
+int RawDelete(int id)
+{
+	return DosDelete(RunFileAt(id).name);
+}
