@@ -86,13 +86,24 @@ static int Store(int s)
 	return 0;
 }
 
-// A free slot, or else the unpinned one used most recently. Every lookup
+// Whether the used slot a goes before b. A block of a file opened for
+// reading goes first: such a file is read through once, and its windows
+// hold the blocks it is at. Then the one used most recently. Every lookup
 // scans the tally from its first record, and every pass of the sort from
 // the first too: for a tally larger than the cache, the blocks such a scan
 // needs again first are the ones it read first, and the oldest of them,
 // which eviction of the oldest would give up, is always the next one
 // needed. So the cache keeps the file's first blocks, and a scan past them
 // reads only what does not fit.
+static bool Before(const Slot& a, const Slot& b)
+{
+	bool ra = g_rec[a.file].reading, rb = g_rec[b.file].reading;
+	if (ra != rb)
+		return ra;
+	return a.stamp > b.stamp;
+}
+
+// A free slot, or else the unpinned one that goes first.
 static int Victim()
 {
 	int v = -1;
@@ -102,7 +113,7 @@ static int Victim()
 			continue;
 		if (!s.used)
 			return static_cast<int>(i);
-		if (v < 0 || s.stamp > g_slots[v].stamp)
+		if (v < 0 || Before(s, g_slots[v]))
 			v = static_cast<int>(i);
 	}
 	return v;
@@ -119,6 +130,7 @@ static void Load(int s, int fi, uint32_t b)
 		    left < f.blockbytes ? left : f.blockbytes);
 		if (int e = DosReadAt(f.handle, start, SlotSeg(s), 0, want, &got))
 			Fatal(e, {f.tag, kOpRead});
+		f.reads++;
 		// The file shrank under the run: what it held is gone.
 		if (got < want)
 			Fatal(kDosShortRead, {f.tag, kOpRead});

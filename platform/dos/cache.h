@@ -1,7 +1,9 @@
 // The block cache of the record files: slots of equal size in one block
-// of memory taken from DOS, shared by the open files; when it is full, the
-// slot used most recently goes (see Victim). Blocks past the end of the file on disk read as zero: anything
-// written there since is held in a dirty slot, never only on disk.
+// of memory taken from DOS, shared by the open files; when it is full, a
+// block that a file opened for reading has read through goes first, and
+// otherwise the one used most recently (see Victim). Blocks past the end
+// of the file on disk read as zero: anything written there since is held
+// in a dirty slot, never only on disk.
 #pragma once
 
 #include <stdint.h>

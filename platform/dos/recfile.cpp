@@ -37,11 +37,12 @@ static void Start(RecFile& f, const Text& path, unsigned recsize,
 	if (int e = OpenRunFile(path, create, false, &s.handle, &id))
 		Fatal(e, {file, op});
 	s.open = true;
+	s.reading = !create;
 	s.tag = file;
 	s.recsize = recsize;
 	s.blockrecs = bytes / recsize;
 	s.blockbytes = s.blockrecs * recsize;
-	s.pos = s.size = 0;
+	s.pos = s.size = s.reads = 0;
 	s.last = 0;
 	if (!create)
 		if (int e = DosSize(s.handle, &s.size))
@@ -51,6 +52,11 @@ static void Start(RecFile& f, const Text& path, unsigned recsize,
 	RunFileAt(id).rec = static_cast<uint8_t>(fi);
 	RunFileAt(id).tag = file;
 	f.id = id;
+}
+
+uint32_t BlocksRead(RecFile& f)
+{
+	return State(f).reads;
 }
 
 void OpenRec(RecFile& f, const Text& path, unsigned recsize, uint16_t file)

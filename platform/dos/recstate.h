@@ -24,6 +24,7 @@ struct Window {
 
 struct RecState {
 	bool open;
+	bool reading;	// opened for reading: read through, once
 	uint16_t handle;
 	uint16_t tag;	// names the file in a runtime error location
 	unsigned recsize;
@@ -32,11 +33,17 @@ struct RecState {
 	uint32_t pos;	// in bytes
 	uint32_t size;	// in bytes, writes held in the cache included
 	uint32_t ondisk;	// bytes the file holds on disk
+	uint32_t reads;	// blocks read from the disk since the open
 	Window win[2];
 	uint8_t last;	// the window of the latest access
 };
 
 extern RecState g_rec[kRecFiles];
+
+struct RecFile;
+
+// The blocks of f read from the disk since it was opened.
+uint32_t BlocksRead(RecFile& f);
 
 // Writes back what the open record files hold, as far as it goes: the
 // fatal stop's last service, so failures are not reported.

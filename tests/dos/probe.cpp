@@ -2,7 +2,11 @@
 // service at a time, for the DOSBox suite (tests/dos_test.cpp). The first
 // argument names what it does; its results go to standard output.
 #include "platform/dos/cache.h"
+#include "platform/dos/recstate.h"
 #include "platform/os.h"
+#include "tally/log.h"
+#include "tally/rank.h"
+#include "tally/tally.h"
 #include "tests/dos/decimal.h"
 
 static TextFile g_out;
@@ -375,6 +379,37 @@ static void Count()
 	CloseRec(tally);
 }
 
+// The run's reading and ranking phases on the log, as the program runs
+// them, the tally named for the node: then the blocks read from the disk,
+// by the log and by the tally while the log is read through beside it, and
+// by the tally alone while it is sorted.
+static void Reads()
+{
+	Text log, node;
+	GetArg(2, log);
+	GetArg(3, node);
+	OpenLog(log);
+	CreateTally(node);
+	while (!LogAtEnd())
+		CountDownload(NextLogName());
+	FlushTally();
+	uint32_t read = BlocksRead(g_log), counting = BlocksRead(g_tally);
+	CloseLog();
+	SortTally();
+	FlushTally();
+	Say("log ");
+	SayNum(read);
+	Say(" tally ");
+	SayNum(counting);
+	Say(" sort ");
+	SayNum(BlocksRead(g_tally) - counting);
+	Say(" cache ");
+	SayNum(CacheBytes());
+	Say("\r\n");
+	CloseTally();
+	DeleteTally();
+}
+
 struct Command {
 	const char* name;
 	void (*run)();
@@ -392,6 +427,7 @@ static const Command kCommands[] = {
 	{"HELD", Held},
 	{"MIX", Mix},
 	{"COUNT", Count},
+	{"READS", Reads},
 	{"ERASE", Erase},
 };
 
