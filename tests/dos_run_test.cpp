@@ -39,6 +39,7 @@ struct RunCase {
 	std::string what;
 	std::string tail;	// %B: the board's directory, %D: the case's, %F: a full disk
 	Env env;		// values as the tail
+	bool built = false;	// env in a block RUNCASE builds, the names as written, not SET
 	Board board;
 	std::string home;	// the board's directory; empty: C:\Bn for case n
 	std::string bulletin;	// the bulletin file: in the case's directory, or from C:\ on
@@ -163,6 +164,12 @@ RunCase Case(std::string what, std::string tail, Env env, Board board, std::stri
 	return c;
 }
 
+RunCase Built(RunCase c)
+{
+	c.built = true;
+	return c;
+}
+
 Board Cut()
 {
 	Board b = Paths({"C:\\A.ZIP", "C:\\B.ZIP", "C:\\A.ZIP"});
@@ -181,6 +188,8 @@ std::vector<RunCase> g_runs = {
 	    "B.BBS"),
 	Case("node 7, the names in lower case", "7 %D\\b.bbs", {{"desire", "%B"}}, Sample({"CONFIG.7"}), "",
 	    "B.BBS"),
+	Built(Case("desire in lower case, in a block a program built", "1 %D\\B.BBS",
+	    {{"desire", "%B"}, {"PATH", "Z:\\"}}, Sample(), "", "B.BBS")),
 	Case("a log path, the bulletin to standard output", "1 \"\" %B\\DATA\\DOWNLOAD.DAT", {},
 	    Paths(GeneratePaths(4000, 900, true, 4))),
 	Case("ties, long names, case and the empty name", "1 %D\\T.BBS %B\\DATA\\DOWNLOAD.DAT", {},
@@ -284,8 +293,12 @@ void AddRuns(DosSession& b)
 			}
 			DosCase& dc = b.Case(c.k);
 			dc.tail = Fill(c.tail, marks);
-			for (const auto& e : c.env)
-				dc.env.push_back({e.first, Fill(e.second, marks)});
+			for (const auto& e : c.env) {
+				if (c.built)
+					dc.block.push_back(e.first + "=" + Fill(e.second, marks));
+				else
+					dc.env.push_back({e.first, Fill(e.second, marks)});
+			}
 			Lay(b, c, board);
 			dc.free = c.free;
 			if (c.literal)
@@ -295,11 +308,11 @@ void AddRuns(DosSession& b)
 			Launch l = InDir(b.Dir(c.k), Split(dc.tail));
 			l.args.insert(l.args.begin(), VARNOXEL_BIN);
 			l.env = {{"VARNOXEL_DRIVE_C", b.Root()}};
-			for (const auto& e : dc.env) {
+			for (const auto& e : c.env) {
 				std::string name = e.first;
 				for (char& ch : name)
 					ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-				l.env[name] = e.second;
+				l.env[name] = Fill(e.second, marks);
 			}
 			c.want = Execute(l);
 			if (!c.bulletin.empty())

@@ -90,6 +90,7 @@ struct EnvCase {
 	std::vector<std::pair<std::string, std::string>> sets;
 	std::string names;	// after "ENV "
 	std::vector<std::string> values;
+	std::vector<std::string> block = {};	// built by RUNCASE, the names as they stand
 	size_t k = 0;
 };
 
@@ -99,6 +100,26 @@ std::vector<EnvCase> g_env = {
 	    {"C:\\BBS", "C:\\BBS", "C:\\BBS", "", "", "C:\\MY BBS", "a=b", ""}},
 	{{{"desire", "lower"}}, "DESIRE dEsIrE", {"lower", "lower"}},
 	{{}, "DESIRE SYSTEM", {"", ""}},
+	// DOSBox's SET upper-cases a name; a block built by a program keeps
+	// it as written, as NTVDM does.
+	{{}, "DESIRE desire SYSTEM XDESIRE PATH", {"C:\\BBS", "C:\\BBS", "C:\\MY BBS", "wrong", ""},
+	    {"xdesire=wrong", "desire=C:\\BBS", "System=C:\\MY BBS", "pAtH"}},
+};
+
+// An environment block whose memory control block ends it before any
+// double NUL: the probe's ENVIN, the block's paragraphs, its text ("|" a
+// NUL, "." to its end), the names looked up and their values.
+struct EnvInCase {
+	std::string tail;
+	std::vector<std::string> values;
+	size_t k = 0;
+};
+
+std::vector<EnvInCase> g_envin = {
+	{"1 DESIRE=ABCDEFGHI DESIRE", {"ABCDEFGHI"}},
+	{"2 A=1|DESIRE=xy DESIRE A", {"xy" + std::string(19, '.'), "1"}},
+	{"1 A=1|DESIRE=x SYSTEM DESIRE", {"", "x" + std::string(4, '.')}},
+	{"2 A=1|SYSTEM=C:\\BBS|| SYSTEM A", {"C:\\BBS", "1"}},
 };
 
 struct TalkCase {
@@ -358,8 +379,11 @@ void AddProbeCases(DosSession& b)
 	for (EnvCase& c : g_env) {
 		DosCase d = Probe("ENV " + c.names);
 		d.env = c.sets;
+		d.block = c.block;
 		c.k = b.Add(d);
 	}
+	for (EnvInCase& c : g_envin)
+		c.k = b.Add(Probe("ENVIN " + c.tail));
 	for (TalkCase& c : g_talk)
 		c.k = b.Add(Probe("TALK " + c.tail));
 	for (StopCase& c : g_stops) {
@@ -425,6 +449,16 @@ TEST_F(Dos, EnvironmentNamesMatchWhateverTheirCase)
 	for (const EnvCase& c : g_env) {
 		EXPECT_EQ(Of(c.k).out, Bracketed(c.values, c.values.size())) << c.names;
 		EXPECT_EQ(Of(c.k).status, 0) << c.names;
+	}
+}
+
+// Nothing past the block's own memory is read as its strings: the next
+// paragraph is the next block's control block, 'M' or 'Z'.
+TEST_F(Dos, EnvironmentEndsWhereItsMemoryBlockEnds)
+{
+	for (const EnvInCase& c : g_envin) {
+		EXPECT_EQ(Of(c.k).out, Bracketed(c.values, c.values.size())) << c.tail;
+		EXPECT_EQ(Of(c.k).status, 0) << c.tail;
 	}
 }
 

@@ -2,6 +2,7 @@
 // service at a time, for the DOSBox suite (tests/dos_test.cpp). The first
 // argument names what it does; its results go to standard output.
 #include "platform/dos/cache.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/recstate.h"
 #include "platform/os.h"
 #include "tally/log.h"
@@ -55,9 +56,10 @@ static void Args()
 	}
 }
 
-static void Env()
+// The values of the variables named by the arguments from the k-th on.
+static void Env(int k)
 {
-	for (int k = 2;; k++) {
+	for (;; k++) {
 		Text a, v;
 		GetArg(k, a);
 		if (a.len == 0)
@@ -70,6 +72,26 @@ static void Env()
 		SayText(v);
 		Say("]\r\n");
 	}
+}
+
+// ENVIN paras text names: the environment block made a block of paras
+// paragraphs from DOS that holds text, each "|" of it a NUL, and "." to
+// its end, with no NUL after the text: a block that the size its memory
+// control block gives ends, not its strings. Then the values of the
+// variables named.
+static void EnvIn()
+{
+	Text text;
+	GetArg(3, text);
+	uint16_t paras = static_cast<uint16_t>(Num(2)), seg, most;
+	if (DosAlloc(paras, &seg, &most) != 0)
+		return;
+	for (unsigned i = 0; i < paras * 16u; i++) {
+		char c = i < text.len ? (text.c[i] == '|' ? '\0' : text.c[i]) : '.';
+		FarPut(seg, static_cast<uint16_t>(i), &c, 1);
+	}
+	FarPut(g_psp, 0x2C, &seg, 2);
+	Env(4);
 }
 
 // A console line, then a line of standard output, each as many times as
@@ -417,7 +439,8 @@ struct Command {
 
 static const Command kCommands[] = {
 	{"ARGS", Args},
-	{"ENV", Env},
+	{"ENV", [] { Env(2); }},
+	{"ENVIN", EnvIn},
 	{"TALK", Talk},
 	{"READ", [] { Read(false); }},
 	{"READ1", [] { Read(true); }},
