@@ -204,6 +204,25 @@ std::function<void(const std::string&)> Absent(const char* name)
 
 const std::string kOk = "ok\r\n";
 
+// The log SHRINK reads: 100 records, four blocks of 27 in the cache.
+std::vector<std::string> ShrinkPaths()
+{
+	std::vector<std::string> paths;
+	for (unsigned i = 0; i < 100; i++)
+		paths.push_back("C:\\FILES\\F" + std::to_string(i % 7) + ".ZIP");
+	return paths;
+}
+
+// Lays the log out as C:\dir\LOG.DAT; %L in the tail stands for it.
+std::function<void(DosSession&, DosCase&)> ShrinkLog(const char* dir)
+{
+	return [dir](DosSession& box, DosCase& c) {
+		std::string log = std::string("C:\\") + dir + "\\LOG.DAT";
+		WriteFileBytes(box.OnHost(log), LogBytes(ShrinkPaths()));
+		c.tail.replace(c.tail.find("%L"), 2, log);
+	};
+}
+
 std::string Times(const std::string& s, int n)
 {
 	std::string t;
@@ -280,6 +299,17 @@ std::vector<StopCase> g_stops = {
 	    Unchanged("B.TXT", "B.TXT")},
 	{"a closed console taken by no file", "TALK hello world 0", Stop(6, kConsole, kWrite), 6, "",
 	    Closed("err")},
+
+	// What the run read of the log before the cut is gone from the disk
+	// too: a read past the cut stops, rather than count zeros.
+	{"a log cut under the run, within the block read next", "SHRINK %L 1 4530", Stop(100, kLog, kRead),
+	    100, "", ShrinkLog("CUT1")},
+	{"a log cut under the run, at the end of the block read", "SHRINK %L 1 4077", Stop(100, kLog, kRead),
+	    100, "", ShrinkLog("CUT2")},
+	{"a log cut under the run to nothing", "SHRINK %L 1 0", Stop(100, kLog, kRead), 100, "",
+	    ShrinkLog("CUT3")},
+	{"a log cut under the run to its own size", "SHRINK %L 1 15100",
+	    BulletinText(ModelRows(LogBytes(ShrinkPaths()))), 0, "", ShrinkLog("CUT4")},
 };
 
 struct MixCase {

@@ -1,6 +1,7 @@
 // A DOS program that calls the platform the way the core does, one
 // service at a time, for the DOSBox suite (tests/dos_test.cpp). The first
 // argument names what it does; its results go to standard output.
+#include "bulletin/bulletin.h"
 #include "platform/dos/cache.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/recstate.h"
@@ -432,6 +433,49 @@ static void Reads()
 	DeleteTally();
 }
 
+// Cuts the file at path to size bytes through a handle of its own: a
+// write of no bytes there (int 21h 40h with CX 0).
+static void Cut(const Text& path, uint32_t size)
+{
+	char z[kTextMax + 1];
+	__builtin_memcpy(z, path.c, path.len);
+	z[path.len] = '\0';
+	DosRegs r = {};
+	r.ax = 0x3D02;
+	r.dx = Near(z);
+	r.ds = r.es = DataSeg();
+	if (DosCall(&r) != 0)
+		Fatal(r.ax, {kLogFile, kOpOpen});
+	uint16_t h = r.ax, put;
+	if (int e = DosWriteAt(h, size, DataSeg(), Near(z), 0, &put))
+		Fatal(e, {kLogFile, kOpWrite});
+	DosClose(h);
+}
+
+// The whole run on the log, as the program runs it, the bulletin to
+// standard output; but once the reading has taken the first name, another
+// handle cuts the log to the bytes given, as a program beside the run
+// could, and the reading goes on past the cut.
+static void Shrink()
+{
+	Text log, node, none;
+	GetArg(2, log);
+	GetArg(3, node);
+	OpenLog(log);
+	CreateTally(node);
+	CountDownload(NextLogName());
+	Cut(log, Num(4));
+	while (!LogAtEnd())
+		CountDownload(NextLogName());
+	FlushTally();
+	CloseLog();
+	SortTally();
+	FlushTally();
+	WriteBulletin(none);
+	CloseTally();
+	DeleteTally();
+}
+
 struct Command {
 	const char* name;
 	void (*run)();
@@ -451,6 +495,7 @@ static const Command kCommands[] = {
 	{"MIX", Mix},
 	{"COUNT", Count},
 	{"READS", Reads},
+	{"SHRINK", Shrink},
 	{"ERASE", Erase},
 };
 
