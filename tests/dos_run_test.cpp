@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "tests/dos_model.h"
 #include "tests/dosbox.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
@@ -37,25 +38,6 @@ struct Board {
 	std::vector<std::string> configs = {"CONFIG.1"};
 	size_t configsize = 10000;
 	std::string tail;
-};
-
-// How far a run gets, and so what it shows and leaves: each stage is past
-// the one before.
-enum class Reach {
-	kUsage,		// the usage stop
-	kNoHost,	// the usage stop for want of DESIRE and SYSTEM
-	kOpening,	// a stop before the reading: no tally made
-	kReading,	// a stop while the log is read: the tally as counted
-	kBulletin,	// a stop at the bulletin: the tally sorted
-	kDone,
-};
-
-// How a case ends: how far it gets, its status, and for a fatal stop
-// the file and the operation its line names.
-struct Ends {
-	Reach reach;
-	int status;
-	unsigned file = 0, op = 0;
 };
 
 constexpr unsigned kConfig = 1, kLog = 2, kTally = 3, kBulletin = 4;
@@ -166,37 +148,6 @@ std::string TallyName(const std::string& tail)
 {
 	std::vector<std::string> args = Split(tail);
 	return "VARNOXEL." + (args.empty() ? "" : args[0]);
-}
-
-// The tally that a run leaves of the whole records of log: a record for
-// each name in the order first met, the name cut to twelve characters and
-// zero after its length, the count little-endian and held at 65,535;
-// sorted by count once the ranking has run, ties in the order first met.
-std::string ModelTally(const std::string& log, bool sorted)
-{
-	std::vector<std::pair<std::string, unsigned>> recs;
-	std::map<std::string, size_t> at;
-	for (size_t r = 0; r + 151 <= log.size(); r += 151) {
-		size_t n = std::min<size_t>(static_cast<unsigned char>(log[r]), 150);
-		std::string path = log.substr(r + 1, n);
-		size_t slash = path.rfind('\\');
-		std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 12);
-		auto f = at.find(name);
-		if (f == at.end()) {
-			at[name] = recs.size();
-			recs.push_back({name, 1});
-		} else {
-			recs[f->second].second = std::min(recs[f->second].second + 1, 65535u);
-		}
-	}
-	if (sorted)
-		std::stable_sort(recs.begin(), recs.end(),
-		    [](const auto& x, const auto& y) { return x.second < y.second; });
-	std::string b;
-	for (const auto& r : recs)
-		b += static_cast<char>(r.first.size()) + r.first + std::string(12 - r.first.size(), '\0') +
-		    static_cast<char>(r.second & 0xFF) + static_cast<char>(r.second >> 8);
-	return b;
 }
 
 // The bulletin of the ranks given, written out here.
@@ -329,9 +280,6 @@ RunCase Starved(RunCase c)
 	return c;
 }
 
-const std::string kDoneLines =
-    "*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
-
 std::vector<RunCase> g_literal = {
 	Literal("the whole bulletin, byte for byte", kDone, "1 \"\" %B\\DATA\\DOWNLOAD.DAT",
 	    Paths({"C:\\FILES\\GAMES\\FOO.ZIP", "C:\\FILES\\GAMES\\FOO.ZIP", "C:\\UTIL\\ABCDEFGH.ARJ",
@@ -348,32 +296,6 @@ std::vector<RunCase> g_literal = {
 	    "1 %F\\B.BBS %B\\DATA\\DOWNLOAD.DAT", Sample(),
 	    Stop(101, 4, 4), 101, kDoneLines + "*** creating bulletin %F\\B.BBS .. "),
 };
-
-const std::string kUsageLines =
-    "*** syntax : varnoxel.exe <node> [outbull] [download.dat+path]\r\n"
-    "*** signoff: thanks for running varnoxel - may your file areas stay busy.\r\n";
-
-// The console after the banner of a run that gets as far as reach, its
-// bulletin argument outbull.
-std::string ModelConsole(Reach reach, const std::string& outbull)
-{
-	std::string bulletin = "*** creating bulletin " + outbull + " .. ";
-	switch (reach) {
-	case Reach::kUsage:
-		return kUsageLines;
-	case Reach::kNoHost:
-		return "*** error : no DESIRE or SYSTEM environment set.\r\n" + kUsageLines;
-	case Reach::kOpening:
-		return "";
-	case Reach::kReading:
-		return "*** reading datafile .. ";
-	case Reach::kBulletin:
-		return kDoneLines + bulletin;
-	case Reach::kDone:
-		break;
-	}
-	return kDoneLines + bulletin + "done\r\n";
-}
 
 // The five banner lines, whatever they hold.
 std::string AfterBanner(const std::string& console)

@@ -1,35 +1,33 @@
 // A DOS program that calls the platform the way the core does, one
-// service at a time, for the DOSBox suite (tests/dos_test.cpp). The first
-// argument names what it does; its results go to standard output.
-#include "bulletin/bulletin.h"
+// service at a time, for the DOSBox suite (tests/dos_test.cpp), or runs
+// the core's own phases on it (tests/dos/phases.cpp). The first argument
+// names what it does; its results go to standard output.
+#include "tests/dos/probe.h"
+
 #include "platform/dos/cache.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/recstate.h"
 #include "platform/os.h"
-#include "tally/log.h"
-#include "tally/rank.h"
-#include "tally/tally.h"
 #include "tests/dos/decimal.h"
 
 static TextFile g_out;
 
-static void Say(const char* z)
+void Print(const char* z)
 {
 	WriteText(g_out, z, ZLen(z));
 }
 
-static void SayText(const Text& t)
+static void PrintText(const Text& t)
 {
 	WriteText(g_out, t.c, t.len);
 }
 
-static void SayNum(uint32_t v)
+void PrintNum(uint32_t v)
 {
 	char d[10];
 	WriteText(g_out, d, Decimal(d, v));
 }
 
-static uint32_t Num(int k)
+uint32_t Num(int k)
 {
 	Text t;
 	GetArg(k, t);
@@ -51,9 +49,9 @@ static void Args()
 	for (int k = 1; k <= 12; k++) {
 		Text a;
 		GetArg(k, a);
-		Say("[");
-		SayText(a);
-		Say("]\r\n");
+		Print("[");
+		PrintText(a);
+		Print("]\r\n");
 	}
 }
 
@@ -69,9 +67,9 @@ static void Env(int k)
 		__builtin_memcpy(name, a.c, a.len);
 		name[a.len] = '\0';
 		GetEnv(name, v);
-		Say("[");
-		SayText(v);
-		Say("]\r\n");
+		Print("[");
+		PrintText(v);
+		Print("]\r\n");
 	}
 }
 
@@ -108,8 +106,8 @@ static void EnvIn()
 		ConsoleEnd();
 	}
 	for (uint32_t i = 0; i < times; i++) {
-		SayText(b);
-		Say("\r\n");
+		PrintText(b);
+		Print("\r\n");
 	}
 	CloseText(g_out);
 	ExitProcess(static_cast<int>(Num(4)));
@@ -117,11 +115,11 @@ static void EnvIn()
 
 static void State(RecFile& f)
 {
-	Say("count ");
-	SayNum(RecCount(f));
-	Say(" pos ");
-	SayNum(RecPos(f));
-	Say(RecEof(f) ? " eof\r\n" : " more\r\n");
+	Print("count ");
+	PrintNum(RecCount(f));
+	Print(" pos ");
+	PrintNum(RecPos(f));
+	Print(RecEof(f) ? " eof\r\n" : " more\r\n");
 }
 
 // Reads n records of the file, in one request or one record a request.
@@ -187,7 +185,7 @@ static void Files()
 		Use(kind.c[0], path);
 		Ok();
 	}
-	Say("done\r\n");
+	Print("done\r\n");
 }
 
 // A path that the 255-character limit cuts: the second argument, then the
@@ -245,7 +243,7 @@ static void Erase()
 	EraseRec(f);
 	if (how.c[0] == '2')
 		EraseRec(f);
-	Say("erased\r\n");
+	Print("erased\r\n");
 }
 
 // Writes n records to a new file and leaves them held in the cache, then
@@ -364,9 +362,9 @@ static void Mix()
 	State(in);
 	CloseRec(in);
 	CloseRec(out);
-	Say("cache ");
-	SayNum(CacheBytes());
-	Say("\r\n");
+	Print("cache ");
+	PrintNum(CacheBytes());
+	Print("\r\n");
 }
 
 // Counts the log's records by their length byte into n tally records,
@@ -400,80 +398,6 @@ static void Count()
 	State(log);
 	CloseRec(log);
 	CloseRec(tally);
-}
-
-// The run's reading and ranking phases on the log, as the program runs
-// them, the tally named for the node: then the blocks read from the disk,
-// by the log and by the tally while the log is read through beside it, and
-// by the tally alone while it is sorted.
-static void Reads()
-{
-	Text log, node;
-	GetArg(2, log);
-	GetArg(3, node);
-	OpenLog(log);
-	CreateTally(node);
-	while (!LogAtEnd())
-		CountDownload(NextLogName());
-	FlushTally();
-	uint32_t read = BlocksRead(g_log), counting = BlocksRead(g_tally);
-	CloseLog();
-	SortTally();
-	FlushTally();
-	Say("log ");
-	SayNum(read);
-	Say(" tally ");
-	SayNum(counting);
-	Say(" sort ");
-	SayNum(BlocksRead(g_tally) - counting);
-	Say(" cache ");
-	SayNum(CacheBytes());
-	Say("\r\n");
-	CloseTally();
-	DeleteTally();
-}
-
-// Cuts the file at path to size bytes through a handle of its own: a
-// write of no bytes there (int 21h 40h with CX 0).
-static void Cut(const Text& path, uint32_t size)
-{
-	char z[kTextMax + 1];
-	__builtin_memcpy(z, path.c, path.len);
-	z[path.len] = '\0';
-	DosRegs r = {};
-	r.ax = 0x3D02;
-	r.dx = Near(z);
-	r.ds = r.es = DataSeg();
-	if (DosCall(&r) != 0)
-		Fatal(r.ax, {kLogFile, kOpOpen});
-	uint16_t h = r.ax, put;
-	if (int e = DosWriteAt(h, size, DataSeg(), Near(z), 0, &put))
-		Fatal(e, {kLogFile, kOpWrite});
-	DosClose(h);
-}
-
-// The whole run on the log, as the program runs it, the bulletin to
-// standard output; but once the reading has taken the first name, another
-// handle cuts the log to the bytes given, as a program beside the run
-// could, and the reading goes on past the cut.
-static void Shrink()
-{
-	Text log, node, none;
-	GetArg(2, log);
-	GetArg(3, node);
-	OpenLog(log);
-	CreateTally(node);
-	CountDownload(NextLogName());
-	Cut(log, Num(4));
-	while (!LogAtEnd())
-		CountDownload(NextLogName());
-	FlushTally();
-	CloseLog();
-	SortTally();
-	FlushTally();
-	WriteBulletin(none);
-	CloseTally();
-	DeleteTally();
 }
 
 struct Command {
