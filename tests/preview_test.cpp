@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <gtest/gtest.h>
-#include <regex>
+#include <set>
 
 #include "preview/render.h"
 #include "tests/support.h"
@@ -79,20 +81,42 @@ TEST(Preview, Html)
 	EXPECT_EQ(page.find("http"), std::string::npos);	// self-contained
 }
 
+// The escape sequences the terminal preview may write: clear, home, reset,
+// and each of ANSI's sixteen foregrounds on each of its sixteen backgrounds.
+const std::set<std::string>& OwnSequences()
+{
+	static std::set<std::string> own;
+	if (own.empty()) {
+		own = {"\x1b[2J", "\x1b[H", "\x1b[0m"};
+		for (int f : {30, 90})
+			for (int b : {40, 100})
+				for (int i = 0; i < 8; i++)
+					for (int k = 0; k < 8; k++)
+						own.insert("\x1b[0;" + std::to_string(f + i) + ";" + std::to_string(b + k) + "m");
+	}
+	return own;
+}
+
+// The length of the preview's own sequence at s[i], or 0.
+size_t Own(const std::string& s, size_t i)
+{
+	size_t end = s.find_first_of("JHm", i);
+	if (end == std::string::npos || OwnSequences().count(s.substr(i, end + 1 - i)) == 0)
+		return 0;
+	return end + 1 - i;
+}
+
 // What a preview holds that it must not: a control byte other than LF (and,
 // on the terminal, CR and the preview's own escape sequences), DEL, or
 // anything but UTF-8 without C1 controls, which some terminals obey even
 // as characters. The first such thing found, or "".
 std::string Flaw(const std::string& s, bool terminal)
 {
-	static const std::regex own("\x1b\\[(2J|H|0m|0;(3[0-7]|9[0-7]);(4[0-7]|10[0-7])m)");
 	for (size_t i = 0; i < s.size();) {
 		unsigned char c = s[i];
 		std::string at = " at " + std::to_string(i);
-		std::smatch m;
-		if (c == 0x1b && terminal &&
-		    std::regex_search(s.begin() + i, s.end(), m, own, std::regex_constants::match_continuous)) {
-			i += m.length();
+		if (c == 0x1b && terminal && Own(s, i) > 0) {
+			i += Own(s, i);
 			continue;
 		}
 		if ((c < 32 && c != '\n' && !(c == '\r' && terminal)) || c == 127)
@@ -117,19 +141,41 @@ std::string Flaw(const std::string& s, bool terminal)
 	return "";
 }
 
-// The text of a page's screen without its colour spans must hold no markup
-// and no '&' that does not begin an entity.
+// Whether a colour span's tag starts at t[i]; its length in n.
+bool Tag(const std::string& t, size_t i, size_t* n)
+{
+	if (t.compare(i, 7, "</span>") == 0) {
+		*n = 7;
+		return true;
+	}
+	std::string open = "<span style=\"color:#hhhhhh;background:#hhhhhh\">";
+	for (size_t k = 0; k < open.size(); k++) {
+		char c = i + k < t.size() ? t[i + k] : 0;
+		if (open[k] == 'h' ? !isxdigit(static_cast<unsigned char>(c)) : c != open[k])
+			return false;
+	}
+	*n = open.size();
+	return true;
+}
+
+// The page's screen, past its colour spans, must hold no markup and no '&'
+// that does not begin an entity.
 std::string MarkupFlaw(const std::string& page)
 {
 	size_t b = page.find("<pre>"), e = page.rfind("</pre>");
 	if (b == std::string::npos || e == std::string::npos || e < b)
 		return "no screen";
-	static const std::regex span("<span style=\"color:#[0-9a-f]{6};background:#[0-9a-f]{6}\">|</span>");
-	std::string t = std::regex_replace(page.substr(b + 5, e - b - 5), span, "");
-	static const std::regex bad("[<>\"']|&(?!(amp|lt|gt|quot|#39);)");
-	std::smatch m;
-	if (std::regex_search(t, m, bad))
-		return "markup " + m.str() + " in " + t;
+	for (size_t i = b + 5, n; i < e; i++) {
+		if (page[i] == '<' && Tag(page, i, &n)) {
+			i += n - 1;
+			continue;
+		}
+		bool entity = false;
+		for (const char* x : {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"})
+			entity |= page.compare(i, strlen(x), x) == 0;
+		if ((page[i] != 0 && strchr("<>\"'", page[i]) != nullptr) || (page[i] == '&' && !entity))
+			return "markup " + page.substr(i, 8) + " at " + std::to_string(i);
+	}
 	return "";
 }
 
