@@ -610,6 +610,60 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 	}
 }
 
+// A bulletin named like the board's own log or a node configuration is
+// refused at its create, before the file is touched, whatever the run
+// read: arguments in the wrong order ("varnoxel 1 download.dat topdl.new")
+// would write the bulletin over the board's log.
+TEST_F(Run, BulletinNamedLikeTheBoardsFiles)
+{
+	MakeDir(s / "data");
+	MakeDir(s / "home");
+	std::string log = LogBytes({"C:\\A\\DOOM.ZIP", "C:\\A\\DOOM.ZIP"});
+	WriteFileBytes(s / "data/download.dat", log);
+	WriteFileBytes(s / "home/CONFIG.1", "board's");
+	WriteFileBytes(s / "home/config.$1F", "board's");
+	WriteFileBytes(s / "topdl.new", "");
+	MakeDir(s / "config.1");
+	struct {
+		std::string target;
+		bool refused;
+	} cases[] = {
+		{s / "data/download.dat", true},
+		{s / "data/DOWNLOAD.DAT", true},
+		{"data\\Download.Dat", true},
+		{s / "home/config.1", true},
+		{s / "home/CONFIG.$1F", true},
+		{"home/config.-3", true},
+		{"home/Config.+007", true},
+		{"C:\\HOME\\CONFIG.1", true},
+		{"C:download.dat", true},
+		{"home/CONFIG.BBS", false},
+		{"home/config.1x", false},
+		{"home/config.", false},
+		{"data/download.dat.new", false},
+		{"data/xdownload.dat", false},
+		{"config.1/download.dat.bbs", false},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.target);
+		Launch l = Cmd({"1", c.target, s / "topdl.new"});
+		l.env = {{"VARNOXEL_DRIVE_C", s.dir}};
+		Outcome o = Execute(l);
+		EXPECT_EQ(ReadFile(s / "data/download.dat"), log);
+		EXPECT_EQ(ReadFile(s / "home/CONFIG.1"), "board's");
+		EXPECT_EQ(ReadFile(s / "home/config.$1F"), "board's");
+		if (!c.refused) {
+			EXPECT_EQ(o.status, 0) << o.out;
+			continue;
+		}
+		EXPECT_EQ(o.status, 5);
+		EXPECT_EQ(o.out, "Runtime error 005 at 0004:0002.\r\n");
+		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(c.target));
+		EXPECT_EQ(ListDir(s / "data"), (std::vector<std::string>{"download.dat"}));
+		EXPECT_EQ(ListDir(s / "home"), (std::vector<std::string>{"CONFIG.1", "config.$1F"}));
+	}
+}
+
 // Standard output that takes no bulletin: the bulletin phase stops, with
 // the status of the failure.
 TEST_F(Run, StandardOutputThatFails)
