@@ -485,6 +485,69 @@ TEST_F(Lookup, CreatingReplacesTheNameInAnotherCase)
 	EXPECT_EQ(Lines(ReadFile(s / "BULL.TXT")).size(), 19u);
 }
 
+// A drive letter with no separator after it names the drive's current
+// directory, which Linux has not: what the shell leaves of an unquoted DOS
+// path ("C:DESIRETEXTTOPDL.BBS") is "path not found" at its open or
+// create, and nothing is made from the drive's root.
+TEST_F(Lookup, DriveWithoutItsRootIsPathNotFound)
+{
+	MakeDir(s / "c");
+	MakeDir(s / "c/DESIRE");
+	MakeDir(s / "c/DESIRE/DATA");
+	MakeDir(s / "c/DESIRE/TEXT");
+	WriteFileBytes(s / "c/DESIRE/CONFIG.1", ConfigFixture("C:\\DESIRE\\DATA", 10000));
+	WriteFileBytes(s / "c/DESIRE/DATA/DOWNLOAD.DAT", LogBytes({"C:\\Z\\Z.ZIP"}));
+	WriteFileBytes(s / "c/DESIRE/TEXT/TOPDL.BBS", "old");
+	std::string log = s / "c/DESIRE/DATA/DOWNLOAD.DAT";
+	struct {
+		const char* desire;
+		std::vector<std::string> args;
+		const char* line;
+	} cases[] = {
+		{"C:\\DESIRE", {"1", "C:DESIRETEXTTOPDL.BBS"}, "Runtime error 003 at 0004:0002.\r\n"},
+		{"", {"1", "C:DESIRE\\TEXT\\TOPDL.BBS", log}, "Runtime error 003 at 0004:0002.\r\n"},
+		{"", {"1", "c:", log}, "Runtime error 003 at 0004:0002.\r\n"},
+		{"", {"1", "", "C:DESIREDATADOWNLOAD.DAT"}, "Runtime error 003 at 0002:0001.\r\n"},
+		{"C:DESIRE", {"1", "C:\\DESIRE\\TEXT\\TOPDL.BBS"}, "Runtime error 003 at 0001:0001.\r\n"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.args[1] + " " + (c.args.size() > 2 ? c.args[2] : std::string(c.desire)));
+		Outcome o = GoEnv({{"DESIRE", c.desire}, {"VARNOXEL_DRIVE_C", s / "c"}}, c.args);
+		EXPECT_EQ(o.status, 3);
+		EXPECT_EQ(o.out, c.line);
+		EXPECT_EQ(ListDir(s / "c"), (std::vector<std::string>{"DESIRE"}));
+		EXPECT_EQ(ListDir(s / "c/DESIRE/TEXT"), (std::vector<std::string>{"TOPDL.BBS"}));
+		EXPECT_EQ(ReadFile(s / "c/DESIRE/TEXT/TOPDL.BBS"), "old");
+		remove((s / "varnoxel.1").c_str());
+	}
+	// Quoted, the path is the board's bulletin.
+	Outcome o = GoEnv({{"DESIRE", "C:\\DESIRE"}, {"VARNOXEL_DRIVE_C", s / "c"}},
+	    {"1", "C:\\DESIRE\\TEXT\\TOPDL.BBS"});
+	EXPECT_EQ(o.status, 0) << o.out;
+	EXPECT_EQ(Lines(ReadFile(s / "c/DESIRE/TEXT/TOPDL.BBS")).size(), 19u);
+}
+
+// The drive's variable is named with its letter in either case; the upper
+// case is looked at first.
+TEST_F(Lookup, DriveVariableInEitherCase)
+{
+	MakeDir(s / "c");
+	MakeDir(s / "c/BBS");
+	WriteFileBytes(s / "c/BBS/CONFIG.1", ConfigFixture("C:\\BBS", 10000));
+	WriteFileBytes(s / "c/BBS/DOWNLOAD.DAT", LogBytes({"C:\\Z\\Z.ZIP"}));
+	for (const char* home : {"C:\\BBS", "c:\\bbs"}) {
+		Outcome o = GoEnv({{"DESIRE", home}, {"VARNOXEL_DRIVE_c", s / "c"}});
+		EXPECT_EQ(o.status, 0) << home << o.out;
+		ExpectBulletin(o.out, ZRows());
+		o = GoEnv({{"DESIRE", home}, {"VARNOXEL_DRIVE_C", s / "c"}, {"VARNOXEL_DRIVE_c", s / "nowhere"}});
+		EXPECT_EQ(o.status, 0) << home << o.out;
+		o = GoEnv({{"DESIRE", home}, {"VARNOXEL_DRIVE_C", ""}, {"VARNOXEL_DRIVE_c", s / "c"}});
+		EXPECT_EQ(o.status, 0) << home << o.out;
+		o = GoEnv({{"DESIRE", home}, {"VARNOXEL_DRIVE_C", s / "nowhere"}, {"VARNOXEL_DRIVE_c", s / "c"}});
+		EXPECT_EQ(o.status, 3) << home << o.out;
+	}
+}
+
 // --- the fatal stops ---
 
 TEST_F(Run, MissingLog)
@@ -544,6 +607,60 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(c.target));
 		EXPECT_TRUE(Exists(s / "varnoxel.1")) << c.target;
 		remove((s / "varnoxel.1").c_str());
+	}
+}
+
+// A bulletin named like the board's own log or a node configuration is
+// refused at its create, before the file is touched, whatever the run
+// read: arguments in the wrong order ("varnoxel 1 download.dat topdl.new")
+// would write the bulletin over the board's log.
+TEST_F(Run, BulletinNamedLikeTheBoardsFiles)
+{
+	MakeDir(s / "data");
+	MakeDir(s / "home");
+	std::string log = LogBytes({"C:\\A\\DOOM.ZIP", "C:\\A\\DOOM.ZIP"});
+	WriteFileBytes(s / "data/download.dat", log);
+	WriteFileBytes(s / "home/CONFIG.1", "board's");
+	WriteFileBytes(s / "home/config.$1F", "board's");
+	WriteFileBytes(s / "topdl.new", "");
+	MakeDir(s / "config.1");
+	struct {
+		std::string target;
+		bool refused;
+	} cases[] = {
+		{s / "data/download.dat", true},
+		{s / "data/DOWNLOAD.DAT", true},
+		{"data\\Download.Dat", true},
+		{s / "home/config.1", true},
+		{s / "home/CONFIG.$1F", true},
+		{"home/config.-3", true},
+		{"home/Config.+007", true},
+		{"C:\\HOME\\CONFIG.1", true},
+		{"C:download.dat", true},
+		{"home/CONFIG.BBS", false},
+		{"home/config.1x", false},
+		{"home/config.", false},
+		{"data/download.dat.new", false},
+		{"data/xdownload.dat", false},
+		{"config.1/download.dat.bbs", false},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.target);
+		Launch l = Cmd({"1", c.target, s / "topdl.new"});
+		l.env = {{"VARNOXEL_DRIVE_C", s.dir}};
+		Outcome o = Execute(l);
+		EXPECT_EQ(ReadFile(s / "data/download.dat"), log);
+		EXPECT_EQ(ReadFile(s / "home/CONFIG.1"), "board's");
+		EXPECT_EQ(ReadFile(s / "home/config.$1F"), "board's");
+		if (!c.refused) {
+			EXPECT_EQ(o.status, 0) << o.out;
+			continue;
+		}
+		EXPECT_EQ(o.status, 5);
+		EXPECT_EQ(o.out, "Runtime error 005 at 0004:0002.\r\n");
+		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(c.target));
+		EXPECT_EQ(ListDir(s / "data"), (std::vector<std::string>{"download.dat"}));
+		EXPECT_EQ(ListDir(s / "home"), (std::vector<std::string>{"CONFIG.1", "config.$1F"}));
 	}
 }
 

@@ -63,4 +63,20 @@ TEST_F(Host, WriteFailures)
 	}
 }
 
+// A log that cannot be generated is a command line refused: a message and
+// status 2, and no file; no downloads of any number of files is an empty
+// log.
+TEST_F(Host, GenerateRefusesDownloadsOfNoFiles)
+{
+	Outcome o = Execute(InDir(s.dir, {HOST_BIN, "generate", "g.dat", "10", "0"}));
+	EXPECT_EQ(o.status, 2);
+	EXPECT_EQ(o.err, "varnoxel-host: cannot generate 10 downloads of no files\n");
+	EXPECT_FALSE(Exists(s / "g.dat"));
+	for (const char* files : {"0", "5"}) {
+		o = Execute(InDir(s.dir, {HOST_BIN, "generate", "g.dat", "0", files}));
+		EXPECT_EQ(o.status, 0) << files << o.err;
+		EXPECT_EQ(ReadFile(s / "g.dat"), "") << files;
+	}
+}
+
 }  // namespace

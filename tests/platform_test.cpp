@@ -87,10 +87,8 @@ TEST_F(DosPath, Table)
 		{"C:\\BBS\\CONFIG.1", s / "BBS/CONFIG.1"},
 		{"c:\\bbs\\config.1", s / "BBS/CONFIG.1"},
 		{"C:/bbs/Config.1", s / "BBS/CONFIG.1"},
-		{"C:BBS\\CONFIG.1", s / "BBS/CONFIG.1"},
 		{"C:\\\\BBS\\\\CONFIG.1", s / "BBS/CONFIG.1"},
 		{"E:\\CONFIG.1", s / "BBS/CONFIG.1"},
-		{"e:config.1", s / "BBS/CONFIG.1"},
 		// An exact match wins over another case.
 		{"C:\\BBS\\DATA\\download.dat", s / "BBS/Data/download.dat"},
 		{"C:\\BBS\\DATA\\DOWNLOAD.DAT", s / "BBS/Data/DOWNLOAD.DAT"},
@@ -125,6 +123,10 @@ TEST_F(DosPath, UnmappedDrive)
 	std::string out;
 	EXPECT_FALSE(ResolveDosPath("D:\\X", &out));
 	EXPECT_FALSE(ResolveDosPath("d:", &out));
+	// A drive's current directory, which Linux has not: a path whose
+	// backslashes the shell took away would name another file.
+	for (const char* dos : {"C:BBSCONFIG.1", "C:BBS\\CONFIG.1", "e:config.1", "C:", "c:.."})
+		EXPECT_FALSE(ResolveDosPath(dos, &out)) << dos;
 	setenv("VARNOXEL_DRIVE_D", "", 1);
 	EXPECT_FALSE(ResolveDosPath("D:\\X", &out));
 	unsetenv("VARNOXEL_DRIVE_D");
