@@ -1,0 +1,43 @@
+#!/bin/sh
+# The lookup's and the sort's dispatch on processors without what the
+# faster forms need, emulated by qemu-x86_64-static: a qemu64 (SSE3, no
+# SSE4.1, no AVX2) and a Nehalem (SSE4.2, no AVX2). A form the processor
+# lacks dies there with SIGILL, where this machine would run it. The
+# kernels' tests, the dispatch's among them, run in the emulator; the
+# end-to-end tests of a run and of the lookup of the data directory, and
+# the run over a million records, run here and start each program in it.
+# The other end-to-end tests would take several times as long, as each of
+# their many runs starts an emulator, for no form that these do not run.
+#
+# Skips (77) without qemu-x86_64-static, and fails then with
+# VARNOXEL_REQUIRE_QEMU=1; skips too when a third argument gives a reason.
+set -eu
+unit=$1
+e2e=$2
+if [ -n "${3:-}" ]; then
+	echo "skipped: $3"
+	exit 77
+fi
+
+qemu=$(command -v qemu-x86_64-static || true)
+if [ -z "$qemu" ]; then
+	if [ "${VARNOXEL_REQUIRE_QEMU:-}" = 1 ]; then
+		echo "no qemu-x86_64-static, and VARNOXEL_REQUIRE_QEMU=1" >&2
+		exit 1
+	fi
+	echo "skipped: no qemu-x86_64-static (install Debian's qemu-user-static)"
+	exit 77
+fi
+
+# The programs must start in the emulator, or none of this tests anything.
+if VARNOXEL_EMULATOR=/bin/false "$e2e" --gtest_filter='Run.CompleteRun*' >/dev/null 2>&1; then
+	echo "the end-to-end tests ran their programs outside VARNOXEL_EMULATOR" >&2
+	exit 1
+fi
+
+for cpu in "qemu64 none" "Nehalem sse4.1"; do
+	model=${cpu%% *}
+	echo "== -cpu $model"
+	VARNOXEL_CPU_HAS=${cpu#* } "$qemu" -cpu "$model" "$unit" --gtest_filter='Kernels.*' --gtest_brief=1
+	VARNOXEL_EMULATOR="$qemu -cpu $model" "$e2e" --gtest_filter='Run.*:Lookup.*:Hostile.MillionRecords' --gtest_brief=1
+done
