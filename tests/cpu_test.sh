@@ -35,9 +35,13 @@ if VARNOXEL_EMULATOR=/bin/false "$e2e" --gtest_filter='Run.CompleteRun*' >/dev/n
 	exit 1
 fi
 
+status=0
 for cpu in "qemu64 none" "Nehalem sse4.1"; do
 	model=${cpu%% *}
 	echo "== -cpu $model"
-	VARNOXEL_CPU_HAS=${cpu#* } "$qemu" -cpu "$model" "$unit" --gtest_filter='Kernels.*' --gtest_brief=1
-	VARNOXEL_EMULATOR="$qemu -cpu $model" "$e2e" --gtest_filter='Run.*:Lookup.*:Hostile.MillionRecords' --gtest_brief=1
+	VARNOXEL_CPU_HAS=${cpu#* } "$qemu" -cpu "$model" "$unit" --gtest_filter='Kernels.*' \
+		--gtest_brief=1 || status=1
+	VARNOXEL_EMULATOR="$qemu -cpu $model" "$e2e" \
+		--gtest_filter='Run.*:Lookup.*:Hostile.MillionRecords' --gtest_brief=1 || status=1
 done
+exit $status
