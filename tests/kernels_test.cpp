@@ -64,6 +64,73 @@ std::string Describe(Cpu cpu)
 		s += s.empty() ? "avx2" : " avx2";
 	return s.empty() ? "none" : s;
 }
+
+// The forms each set of features calls for: the lookup's second form
+// needs SSE4.1, the sort's AVX2, and each is chosen on its own feature.
+struct FormsFor {
+	Cpu cpu;
+	Finder find;
+	Passer pass;
+};
+
+const FormsFor kFormsFor[] = {
+	{{false, false}, FindNameSse2, PassRunSse2},
+	{{true, false}, FindNameSse41, PassRunSse2},
+	{{false, true}, FindNameSse2, PassRunAvx2},
+	{{true, true}, FindNameSse41, PassRunAvx2},
+};
+
+const char* Name(Finder f)
+{
+	return f == FindNameSse41 ? "sse4.1" : f == FindNameSse2 ? "sse2" : "another";
+}
+
+const char* Name(Passer f)
+{
+	return f == PassRunAvx2 ? "avx2" : f == PassRunSse2 ? "sse2" : "another";
+}
+
+const FormsFor& Expected(Cpu cpu)
+{
+	for (const FormsFor& w : kFormsFor)
+		if (w.cpu.sse41 == cpu.sse41 && w.cpu.avx2 == cpu.avx2)
+			return w;
+	abort();
+}
+
+TEST(Kernels, FormsForEachFeatureSet)
+{
+	for (const FormsFor& w : kFormsFor) {
+		Features f = {w.cpu.sse41, w.cpu.avx2};
+		EXPECT_STREQ(Name(FinderFor(f)), Name(w.find)) << Describe(w.cpu);
+		EXPECT_STREQ(Name(PasserFor(f)), Name(w.pass)) << Describe(w.cpu);
+	}
+}
+
+// A form this processor lacks would die in the tests below, on its first
+// instruction that the processor does not have; one it has but that is
+// not the best would only be slow. This test comes first, to say which.
+// VARNOXEL_CPU_HAS, where set, states what the processor has ("none",
+// "sse4.1", "sse4.1 avx2"), so that a run on an emulated processor fails
+// if it is not the processor meant.
+TEST(Kernels, FormsChosenAreThoseThisProcessorCallsFor)
+{
+	Cpu cpu = ReadCpu();
+	const char* has = getenv("VARNOXEL_CPU_HAS");
+	if (has != nullptr) {
+		ASSERT_EQ(Describe(cpu), has);
+	}
+	Features f = CpuFeatures();
+	EXPECT_EQ(f.sse41, cpu.sse41);
+	EXPECT_EQ(f.avx2, cpu.avx2);
+	const FormsFor& w = Expected(cpu);
+	EXPECT_STREQ(Name(ChosenFinder()), Name(w.find)) << Describe(cpu);
+	EXPECT_STREQ(Name(ChosenPasser()), Name(w.pass)) << Describe(cpu);
+	EXPECT_STREQ(Name(RunningFinder()), Name(w.find)) << Describe(cpu);
+	EXPECT_STREQ(Name(RunningPasser()), Name(w.pass)) << Describe(cpu);
+	printf("sse4.1, avx2: %s; the lookup runs its %s form, the sort its %s form\n",
+	    Describe(cpu).c_str(), Name(RunningFinder()), Name(RunningPasser()));
+}
 #endif
 
 struct FindForm {
@@ -294,73 +361,5 @@ TEST(Kernels, PassOfSortedRecordsChangesNothing)
 		EXPECT_FALSE(moved) << form.name;
 	}
 }
-
-#if defined(__x86_64__)
-// The forms each set of features calls for: the lookup's second form
-// needs SSE4.1, the sort's AVX2, and each is chosen on its own feature.
-struct FormsFor {
-	Cpu cpu;
-	Finder find;
-	Passer pass;
-};
-
-const FormsFor kFormsFor[] = {
-	{{false, false}, FindNameSse2, PassRunSse2},
-	{{true, false}, FindNameSse41, PassRunSse2},
-	{{false, true}, FindNameSse2, PassRunAvx2},
-	{{true, true}, FindNameSse41, PassRunAvx2},
-};
-
-const char* Name(Finder f)
-{
-	return f == FindNameSse41 ? "sse4.1" : f == FindNameSse2 ? "sse2" : "another";
-}
-
-const char* Name(Passer f)
-{
-	return f == PassRunAvx2 ? "avx2" : f == PassRunSse2 ? "sse2" : "another";
-}
-
-const FormsFor& Expected(Cpu cpu)
-{
-	for (const FormsFor& w : kFormsFor)
-		if (w.cpu.sse41 == cpu.sse41 && w.cpu.avx2 == cpu.avx2)
-			return w;
-	abort();
-}
-
-TEST(Kernels, FormsForEachFeatureSet)
-{
-	for (const FormsFor& w : kFormsFor) {
-		Features f = {w.cpu.sse41, w.cpu.avx2};
-		EXPECT_STREQ(Name(FinderFor(f)), Name(w.find)) << Describe(w.cpu);
-		EXPECT_STREQ(Name(PasserFor(f)), Name(w.pass)) << Describe(w.cpu);
-	}
-}
-
-// A form this processor lacks would die here, on its first instruction
-// that the processor does not have; one it has but that is not the best
-// would only be slow. VARNOXEL_CPU_HAS, where set, states what the
-// processor has ("none", "sse4.1", "sse4.1 avx2"), so that a run on an
-// emulated processor fails if it is not the processor meant.
-TEST(Kernels, FormsChosenAreThoseThisProcessorCallsFor)
-{
-	Cpu cpu = ReadCpu();
-	const char* has = getenv("VARNOXEL_CPU_HAS");
-	if (has != nullptr) {
-		ASSERT_EQ(Describe(cpu), has);
-	}
-	Features f = CpuFeatures();
-	EXPECT_EQ(f.sse41, cpu.sse41);
-	EXPECT_EQ(f.avx2, cpu.avx2);
-	const FormsFor& w = Expected(cpu);
-	EXPECT_STREQ(Name(ChosenFinder()), Name(w.find)) << Describe(cpu);
-	EXPECT_STREQ(Name(ChosenPasser()), Name(w.pass)) << Describe(cpu);
-	EXPECT_STREQ(Name(RunningFinder()), Name(w.find)) << Describe(cpu);
-	EXPECT_STREQ(Name(RunningPasser()), Name(w.pass)) << Describe(cpu);
-	printf("sse4.1, avx2: %s; the lookup runs its %s form, the sort its %s form\n",
-	    Describe(cpu).c_str(), Name(RunningFinder()), Name(RunningPasser()));
-}
-#endif
 
 }  // namespace
