@@ -1,9 +1,10 @@
 #!/bin/sh
 # The lookup's and the sort's dispatch on processors without what the
 # faster forms need, emulated by qemu-x86_64-static: a qemu64 (SSE3, no
-# SSE4.1, no AVX2) and a Nehalem (SSE4.2, no AVX2). A form the processor
-# lacks dies there with SIGILL, where this machine would run it. The
-# kernels' tests, the dispatch's among them, run in the emulator; the
+# SSE4.1, no AVX2), a Nehalem (SSE4.2, no AVX) and a Sandy Bridge (AVX,
+# no AVX2). A form the processor lacks dies there with SIGILL, where this
+# machine would run it. The kernels' tests, the dispatch's among them,
+# run in the emulator; on the first two, the
 # end-to-end tests of a run and of the lookup of the data directory, and
 # the run over a million records, run here and start each program in it.
 # The other end-to-end tests would take several times as long, as each of
@@ -36,12 +37,20 @@ if VARNOXEL_EMULATOR=/bin/false "$e2e" --gtest_filter='Run.CompleteRun*' >/dev/n
 fi
 
 status=0
-for cpu in "qemu64 none" "Nehalem sse4.1"; do
-	model=${cpu%% *}
-	echo "== -cpu $model"
-	VARNOXEL_CPU_HAS=${cpu#* } "$qemu" -cpu "$model" "$unit" --gtest_filter='Kernels.*' \
+# A processor, what it has of SSE4.1 and AVX2, and whether the end-to-end
+# tests run on it too.
+on() {
+	echo "== -cpu $1"
+	VARNOXEL_CPU_HAS=$2 "$qemu" -cpu "$1" "$unit" --gtest_filter='Kernels.*' \
 		--gtest_brief=1 || status=1
-	VARNOXEL_EMULATOR="$qemu -cpu $model" "$e2e" \
+	[ "$3" = e2e ] || return 0
+	VARNOXEL_EMULATOR="$qemu -cpu $1" "$e2e" \
 		--gtest_filter='Run.*:Lookup.*:Hostile.MillionRecords' --gtest_brief=1 || status=1
-done
+}
+on qemu64 none e2e
+on Nehalem sse4.1 e2e
+# AVX without AVX2: the sort's AVX2 form happens to use AVX's instructions
+# only, and runs here, so that only the dispatch's test tells a dispatch
+# that asks for AVX from one that asks for AVX2.
+on SandyBridge sse4.1 -
 exit $status

@@ -102,8 +102,8 @@ TEST(Kernels, FormsForEachFeatureSet)
 {
 	for (const FormsFor& w : kFormsFor) {
 		Features f = {w.cpu.sse41, w.cpu.avx2};
-		EXPECT_STREQ(Name(FinderFor(f)), Name(w.find)) << Describe(w.cpu);
-		EXPECT_STREQ(Name(PasserFor(f)), Name(w.pass)) << Describe(w.cpu);
+		EXPECT_STREQ(Name(FinderFor(f)), Name(w.find)) << "for a processor with " << Describe(w.cpu);
+		EXPECT_STREQ(Name(PasserFor(f)), Name(w.pass)) << "for a processor with " << Describe(w.cpu);
 	}
 }
 
@@ -124,10 +124,10 @@ TEST(Kernels, FormsChosenAreThoseThisProcessorCallsFor)
 	EXPECT_EQ(f.sse41, cpu.sse41);
 	EXPECT_EQ(f.avx2, cpu.avx2);
 	const FormsFor& w = Expected(cpu);
-	EXPECT_STREQ(Name(ChosenFinder()), Name(w.find)) << Describe(cpu);
-	EXPECT_STREQ(Name(ChosenPasser()), Name(w.pass)) << Describe(cpu);
-	EXPECT_STREQ(Name(RunningFinder()), Name(w.find)) << Describe(cpu);
-	EXPECT_STREQ(Name(RunningPasser()), Name(w.pass)) << Describe(cpu);
+	EXPECT_STREQ(Name(ChosenFinder()), Name(w.find)) << "on a processor with " << Describe(cpu);
+	EXPECT_STREQ(Name(ChosenPasser()), Name(w.pass)) << "on a processor with " << Describe(cpu);
+	EXPECT_STREQ(Name(RunningFinder()), Name(w.find)) << "on a processor with " << Describe(cpu);
+	EXPECT_STREQ(Name(RunningPasser()), Name(w.pass)) << "on a processor with " << Describe(cpu);
 	printf("sse4.1, avx2: %s; the lookup runs its %s form, the sort its %s form\n",
 	    Describe(cpu).c_str(), Name(RunningFinder()), Name(RunningPasser()));
 }
