@@ -4,11 +4,11 @@
 # SSE4.1, no AVX2), a Nehalem (SSE4.2, no AVX) and a Sandy Bridge (AVX,
 # no AVX2). A form the processor lacks dies there with SIGILL, where this
 # machine would run it. The kernels' tests, the dispatch's among them,
-# run in the emulator; on the first two, the
-# end-to-end tests of a run and of the lookup of the data directory, and
-# the run over a million records, run here and start each program in it.
-# The other end-to-end tests would take several times as long, as each of
-# their many runs starts an emulator, for no form that these do not run.
+# run in the emulator. On the first two processors, so do the programs
+# that the end-to-end tests start: those of a run and of the lookup of
+# the data directory, and the run over a million records. The other
+# end-to-end tests start many more runs, each in an emulator of its own,
+# and run no form that these do not.
 #
 # Skips (77) without qemu-x86_64-static, and fails then with
 # VARNOXEL_REQUIRE_QEMU=1; skips too when a third argument gives a reason.

@@ -107,9 +107,8 @@ std::vector<std::string> Lines(const std::string& text)
 
 // With VARNOXEL_EMULATOR set to a command, its program by its full path
 // ("/usr/bin/qemu-x86_64-static -cpu qemu64"), each program a test starts
-// runs in it, on the processor it emulates. Tests that run in the
-// emulator themselves need this too: a program they start leaves the
-// emulator at exec.
+// runs in it, on the processor it emulates. Running the tests themselves
+// in the emulator would not do: a program they start leaves it at exec.
 static Launch Emulated(const Launch& l)
 {
 	const char* e = getenv("VARNOXEL_EMULATOR");
