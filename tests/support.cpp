@@ -105,8 +105,27 @@ std::vector<std::string> Lines(const std::string& text)
 	return lines;
 }
 
-Outcome Execute(const Launch& l)
+// With VARNOXEL_EMULATOR set to a command, its program by its full path
+// ("/usr/bin/qemu-x86_64-static -cpu qemu64"), each program a test starts
+// runs in it, on the processor it emulates. Running the tests themselves
+// in the emulator would not do: a program they start leaves it at exec.
+static Launch Emulated(const Launch& l)
 {
+	const char* e = getenv("VARNOXEL_EMULATOR");
+	if (e == nullptr || *e == '\0')
+		return l;
+	Launch el = l;
+	std::istringstream words(e);
+	std::vector<std::string> pre;
+	for (std::string w; words >> w;)
+		pre.push_back(w);
+	el.args.insert(el.args.begin(), pre.begin(), pre.end());
+	return el;
+}
+
+Outcome Execute(const Launch& launch)
+{
+	Launch l = Emulated(launch);
 	int in[2], out[2], err[2];
 	if (pipe(in) || pipe(out) || pipe(err))
 		throw std::runtime_error("pipe failed");
