@@ -525,6 +525,8 @@ TEST_F(Run, PartialRecordAfterTheWholeOnes)
 TEST_F(Run, BulletinThatCannotBeWritten)
 {
 	MakeDir(s / "sub");
+	// A full device of the test's own, where every write fails.
+	bool device = MakeFullDevice(s / "full");
 	struct {
 		const char* target;
 		int status;
@@ -533,10 +535,12 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		{"nodir\\out.bbs", 3, "Runtime error 003 at 0004:0002.\r\n"},
 		{"sub", 5, "Runtime error 005 at 0004:0002.\r\n"},
 		{"sub\\", 5, "Runtime error 005 at 0004:0002.\r\n"},
-		{"/dev/full", 101, "Runtime error 101 at 0004:0004.\r\n"},
+		{"full", 101, "Runtime error 101 at 0004:0004.\r\n"},
 		{"Q:\\OUT.BBS", 3, "Runtime error 003 at 0004:0002.\r\n"},
 	};
 	for (const auto& c : cases) {
+		if (c.status == 101 && !device)
+			continue;
 		Log("dl", {"A"});
 		Outcome o = Go({"1", c.target, "dl"});
 		EXPECT_EQ(o.status, c.status) << c.target;
@@ -545,28 +549,40 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		EXPECT_TRUE(Exists(s / "varnoxel.1")) << c.target;
 		remove((s / "varnoxel.1").c_str());
 	}
+	if (!device)
+		GTEST_SKIP() << "no device node can be made here (it needs root): "
+		    "a bulletin on a full device was not checked";
 }
 
 // Standard output that takes no bulletin: the bulletin phase stops, with
 // the status of the failure.
 TEST_F(Run, StandardOutputThatFails)
 {
+	bool device = MakeFullDevice(s / "full");
 	struct {
-		bool Launch::*how;
+		bool Launch::*how;	// none: on a full device
 		int status;
 	} cases[] = {
-		{&Launch::stdout_to_full, 101},
+		{nullptr, 101},
 		{&Launch::close_stdout, 6},
 		{&Launch::close_stdout_read, 29},	// a reader that has gone: a broken pipe
 	};
 	for (const auto& c : cases) {
+		if (c.how == nullptr && !device)
+			continue;
 		Log("dl", {"A"});
 		Launch l = Cmd({"1", "", "dl"});
-		l.*c.how = true;
+		if (c.how != nullptr)
+			l.*c.how = true;
+		else
+			l.stdout_file = s / "full";
 		Outcome o = Execute(l);
 		EXPECT_EQ(o.status, c.status);
 		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
 	}
+	if (!device)
+		GTEST_SKIP() << "no device node can be made here (it needs root): "
+		    "standard output on a full device was not checked";
 }
 
 TEST_F(Run, ClosedStandardInputAndOutput)

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/os.h"
@@ -230,9 +231,6 @@ TEST_F(Records, Failures)
 	EXPECT_EXIT(OpenRec(f, ToText(s.dir), 1, 0x0002), ::testing::ExitedWithCode(5), "");
 	EXPECT_EXIT(CreateRec(f, ToText(s.dir), 1, 0x0003), ::testing::ExitedWithCode(5), "");
 	EXPECT_EXIT(CreateRec(f, ToText("Q:\\X"), 1, 0x0003), ::testing::ExitedWithCode(3), "");
-	// A device is never taken for a work file, nor removed to make one.
-	EXPECT_EXIT(CreateRec(f, ToText("/dev/full"), 1, 0x0003), ::testing::ExitedWithCode(5), "");
-	EXPECT_TRUE(Exists("/dev/full"));
 	// A path cut by the 255-character limit names no file, even where
 	// the part kept does.
 	std::string longer = s.dir + "/" + std::string(300 - s.dir.size(), 'x');
@@ -250,6 +248,21 @@ TEST_F(Records, Failures)
 		    EraseRec(f);
 	    },
 	    ::testing::ExitedWithCode(2), "");
+}
+
+// A device is never taken for a work file, nor removed to make one. The
+// device is one the test makes, never the machine's own.
+TEST_F(Records, DeviceIsNeverAWorkFile)
+{
+	std::string dev = s / "full";
+	if (!MakeFullDevice(dev))
+		GTEST_SKIP() << "no device node can be made here (it needs root): "
+		    "the refusal of a device as a work file was not checked";
+	RecFile f;
+	EXPECT_EXIT(CreateRec(f, ToText(dev), 1, 0x0003), ::testing::ExitedWithCode(5), "");
+	struct stat st;
+	ASSERT_EQ(lstat(dev.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -36,8 +37,10 @@ static void Child(const Launch& l, int in[2], int out[2], int err[2])
 	signal(SIGPIPE, SIG_DFL);
 	dup2(in[0], 0);
 	dup2(err[1], 2);
-	if (l.stdout_to_full) {
-		int fd = open("/dev/full", O_WRONLY);
+	if (!l.stdout_file.empty()) {
+		int fd = open(l.stdout_file.c_str(), O_WRONLY);
+		if (fd < 0)
+			_exit(121);
 		dup2(fd, 1);
 		close(fd);
 	} else {
@@ -165,6 +168,19 @@ std::string ConfigFixture(const std::string& datadir, size_t size)
 	b.replace(724, datadir.size(), datadir);
 	b.resize(size);
 	return b;
+}
+
+bool MakeFullDevice(const std::string& path)
+{
+	// /dev/full is character device 1, 7 on every Linux system.
+	if (mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+		return false;
+	int fd = open(path.c_str(), O_WRONLY);
+	if (fd < 0)
+		return false;
+	bool full = write(fd, "x", 1) < 0 && errno == ENOSPC;
+	close(fd);
+	return full;
 }
 
 std::string ReadFile(const std::string& path)

@@ -31,7 +31,7 @@ struct Launch {
 	bool close_stdin = false;
 	bool close_stdout = false;
 	bool close_stderr = false;
-	bool stdout_to_full = false;	// standard output on /dev/full
+	std::string stdout_file;	// standard output on this file, when given
 	bool close_stdout_read = false;	// a reader that has gone: a broken pipe
 	int nofile = -1;		// RLIMIT_NOFILE, when >= 0
 	long long fsize = -1;		// RLIMIT_FSIZE in bytes, when >= 0
@@ -64,6 +64,12 @@ std::vector<std::string> ModelRows(const std::string& log);
 // text from 724), so that a wrong offset in the program is caught rather
 // than shared. The host's own bytes around it are neither zero nor text.
 std::string ConfigFixture(const std::string& datadir, size_t size);
+
+// Makes at path a device node that works as /dev/full does, so that a
+// test never writes to, creates or removes the machine's own: every
+// write fails with "no space left on device". False where no such node
+// can be made (it needs root) or opened (a file system mounted nodev).
+bool MakeFullDevice(const std::string& path);
 
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
