@@ -312,7 +312,8 @@ TEST_F(Run, NoArgumentsIsTheUsageStop)
 
 TEST_F(Run, InvalidNodesAreTheUsageStop)
 {
-	for (const char* node : {"abc", "1x", "+", "$", "", "2147483648", "$100000000", "1 ", "\t1"}) {
+	for (const char* node : {"abc", "1x", "+", "$", "", "2147483648", "$100000000", "$a00000000",
+	         "1 ", "\t1"}) {
 		WriteFileBytes(s / "dl", "");
 		Outcome o = Go({node, "out", "dl"});
 		EXPECT_EQ(o.status, 1) << "node '" << node << "'";
@@ -670,7 +671,8 @@ TEST_F(Run, ClosedStandardOutputWithABulletinFile)
 TEST_F(Run, AccessDenied)
 {
 	if (geteuid() != 0 || !Exists("/usr/bin/setpriv"))
-		GTEST_SKIP() << "needs root and setpriv";
+		GTEST_SKIP() << "needs root and setpriv, for a second account: access denied on "
+		    "another account's log, tally and bulletin was not checked";
 	ASSERT_EQ(chmod(s.dir.c_str(), 0777), 0);
 	Log("dl", {"A"});
 	Log("locked", {"A"});
@@ -718,7 +720,9 @@ TEST_F(Run, TwoNodesShareADirectory)
 	t.join();
 	EXPECT_EQ(oa.status, 0);
 	EXPECT_EQ(ob.status, 0);
-	EXPECT_EQ(ReadFile(s / "one"), ReadFile(s / "two"));
+	std::string want = BulletinText(ModelRows(LogBytes(paths)));
+	EXPECT_EQ(ReadFile(s / "one"), want);
+	EXPECT_EQ(ReadFile(s / "two"), want);
 	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl", "one", "two"}));
 }
 

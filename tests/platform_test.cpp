@@ -21,7 +21,8 @@ TEST(DosError, Table)
 		bool writing;
 		int code;
 	} cases[] = {
-		{ENOTDIR, false, 3}, {ENAMETOOLONG, false, 3}, {EMFILE, false, 4},
+		{ENOTDIR, false, 3}, {ENAMETOOLONG, false, 3}, {ELOOP, false, 3},
+		{ELOOP, true, 3}, {EMFILE, false, 4},
 		{ENFILE, true, 4}, {EACCES, false, 5}, {EPERM, true, 5}, {EROFS, true, 5},
 		{EISDIR, true, 5}, {ETXTBSY, true, 5}, {ENOSPC, true, 101},
 		{EDQUOT, true, 101}, {EFBIG, true, 101}, {EBADF, true, 6}, {ENOMEM, false, 8},
@@ -30,6 +31,37 @@ TEST(DosError, Table)
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(DosError(c.err, "/tmp/x", c.writing), c.code) << c.err;
+}
+
+// A text holds 255 characters: exactly that many are whole, one more is
+// cut to them.
+TEST(Text, KeepsAndCutsAt255)
+{
+	struct {
+		size_t set, add;	// characters set, then added
+		unsigned len;
+		bool cut;
+	} cases[] = {
+		{0, 0, 0, false}, {255, 0, 255, false}, {256, 0, 255, true}, {300, 0, 255, true},
+		{200, 55, 255, false}, {200, 56, 255, true}, {254, 1, 255, false}, {255, 1, 255, true},
+		{0, 255, 255, false}, {0, 256, 255, true},
+	};
+	for (const auto& c : cases) {
+		std::string a(c.set, 'a'), b(c.add, 'b');
+		Text t;
+		SetText(t, a.data(), static_cast<unsigned>(a.size()));
+		AddText(t, b.data(), static_cast<unsigned>(b.size()));
+		EXPECT_EQ(t.len, c.len) << c.set << " + " << c.add;
+		EXPECT_EQ(t.cut, c.cut) << c.set << " + " << c.add;
+		EXPECT_EQ(Str(t), (a + b).substr(0, 255)) << c.set << " + " << c.add;
+	}
+	// A cut text carries its cut into the text it is added to.
+	Text whole, cut;
+	SetText(whole, "x", 1);
+	std::string many(256, 'c');
+	SetText(cut, many.data(), 256);
+	AddText(whole, cut);
+	EXPECT_TRUE(whole.cut);
 }
 
 TEST(DosError, NotFoundDependsOnTheDirectory)

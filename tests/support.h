@@ -1,6 +1,7 @@
 // Helpers for tests that run the built programs in a scratch directory.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -70,6 +71,12 @@ std::string ConfigFixture(const std::string& datadir, size_t size);
 // write fails with "no space left on device". False where no such node
 // can be made (it needs root) or opened (a file system mounted nodev).
 bool MakeFullDevice(const std::string& path);
+
+// Runs fn in a child process with a mount namespace of its own: what fn
+// mounts no other process sees, and it goes when the child ends. Returns
+// fn's text; *made is false, and fn does not run, where no such namespace
+// can be made here (it needs root).
+std::string InOwnMounts(const std::function<std::string()>& fn, bool* made);
 
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
