@@ -310,6 +310,24 @@ TEST_F(Run, NoArgumentsIsTheUsageStop)
 	EXPECT_TRUE(ListDir(s.dir).empty());
 }
 
+// The banner, byte for byte: a box 76 characters wide round the title and
+// version, then a blank line.
+TEST_F(Run, BannerBytes)
+{
+	auto boxed = [](const std::string& text) {
+		return "|  " + text + std::string(72 - text.size(), ' ') + "|\r\n";
+	};
+	std::string banner = "." + std::string(74, '-') + ".\r\n" +
+	    boxed("varnoxel 1.0  -  the top twenty downloads bulletin for your board") +
+	    boxed("reads download.dat, counts every file, ranks them, writes the screen") +
+	    "`" + std::string(74, '-') + "'\r\n" + "\r\n";
+	Outcome o = Go({});
+	EXPECT_EQ(o.err.substr(0, banner.size()), banner);
+	Log("dl", {"A"});
+	o = Go({"1", "", "dl"});
+	EXPECT_EQ(o.err, banner + Complete(""));
+}
+
 TEST_F(Run, InvalidNodesAreTheUsageStop)
 {
 	for (const char* node : {"abc", "1x", "+", "$", "", "2147483648", "$100000000", "$a00000000",
