@@ -19,19 +19,22 @@ namespace {
 struct KernelType {
 	const char* name;	// as /proc/self/mounts names it
 	long magic;	// statfs's f_type, written out here
+	// Whether a test may mount one of its own: a mount of cgroup v1 makes
+	// a hierarchy of its own, which moves controllers for the whole system.
+	bool mountable;
 };
 
 const KernelType kKernelTypes[] = {
-	{"proc", 0x9fa0},
-	{"sysfs", 0x62656572},
-	{"debugfs", 0x64626720},
-	{"tracefs", 0x74726163},
-	{"securityfs", 0x73636673},
-	{"cgroup", 0x27e0eb},
-	{"cgroup2", 0x63677270},
-	{"bpf", 0xcafe4a11},
-	{"efivarfs", 0xde5e81e4},
-	{"pstore", 0x6165676c},
+	{"proc", 0x9fa0, true},
+	{"sysfs", 0x62656572, true},
+	{"debugfs", 0x64626720, true},
+	{"tracefs", 0x74726163, true},
+	{"securityfs", 0x73636673, true},
+	{"cgroup", 0x27e0eb, false},
+	{"cgroup2", 0x63677270, true},
+	{"bpf", 0xcafe4a11, true},
+	{"efivarfs", 0xde5e81e4, true},
+	{"pstore", 0x6165676c, true},
 };
 
 void PrintTo(const KernelType& t, std::ostream* os)
@@ -131,8 +134,8 @@ protected:
 
 const char kRefused[] = "status 5, Runtime error 005 at 0002:0001.\r\nthe bulletin kept";
 
-// The machine's own mounts first; a type it lacks is mounted where only
-// this test sees it, as root can.
+// The machine's own mounts first; a type it lacks is mounted, read-only,
+// where only this test sees it, as root can.
 TEST_P(KernelFiles, AreRefusedAsALog)
 {
 	const KernelType& t = GetParam();
@@ -142,6 +145,11 @@ TEST_P(KernelFiles, AreRefusedAsALog)
 		EXPECT_EQ(Run(file), kRefused) << file;
 		return;
 	}
+	std::string why = std::string(": no file of ") + t.name + " was refused (the table "
+	    "holds the type all the same)";
+	if (!t.mountable)
+		GTEST_SKIP() << "none mounted here holds a file that opens, and a test may not mount "
+		    "one" << why;
 	MakeDir(s / "mnt");
 	bool made = false;
 	// The file, a line feed, and what the run gave.
@@ -153,10 +161,9 @@ TEST_P(KernelFiles, AreRefusedAsALog)
 			return std::string("skip: the one mounted for the test holds no file that opens");
 		return f + "\n" + Run(f);
 	}, &made);
-	std::string why = std::string(": no file of ") + t.name + " was refused (the table "
-	    "holds the type all the same)";
 	if (!made)
-		GTEST_SKIP() << "none mounted here holds a file that opens, and mounting one needs root" << why;
+		GTEST_SKIP() << "none mounted here holds a file that opens, and mounting one needs "
+		    "root, allowed to mount" << why;
 	if (report.compare(0, 6, "skip: ") == 0)
 		GTEST_SKIP() << report.substr(6) << why;
 	size_t nl = report.find('\n');

@@ -104,7 +104,7 @@ TEST_F(Links, SameInodeNumberOnTwoFileSystems)
 		return r;
 	}, &made);
 	if (!made)
-		GTEST_SKIP() << "no mount namespace can be made here (it needs root): "
+		GTEST_SKIP() << "no mount namespace can be made here (it needs root, allowed to mount): "
 		    "files on two file systems with one inode number were not checked";
 	if (report.compare(0, 6, "skip: ") == 0)
 		GTEST_SKIP() << report.substr(6) << ": files on two file systems with one inode "

@@ -75,7 +75,7 @@ bool MakeFullDevice(const std::string& path);
 // Runs fn in a child process with a mount namespace of its own: what fn
 // mounts no other process sees, and it goes when the child ends. Returns
 // fn's text; *made is false, and fn does not run, where no such namespace
-// can be made here (it needs root).
+// can be made here (it needs root, allowed to mount).
 std::string InOwnMounts(const std::function<std::string()>& fn, bool* made);
 
 std::string ReadFile(const std::string& path);
