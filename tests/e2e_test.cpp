@@ -310,9 +310,28 @@ TEST_F(Run, NoArgumentsIsTheUsageStop)
 	EXPECT_TRUE(ListDir(s.dir).empty());
 }
 
+// The banner, byte for byte: a box 76 characters wide round the title and
+// version, then a blank line.
+TEST_F(Run, BannerBytes)
+{
+	auto boxed = [](const std::string& text) {
+		return "|  " + text + std::string(72 - text.size(), ' ') + "|\r\n";
+	};
+	std::string banner = "." + std::string(74, '-') + ".\r\n" +
+	    boxed("varnoxel 1.0  -  the top twenty downloads bulletin for your board") +
+	    boxed("reads download.dat, counts every file, ranks them, writes the screen") +
+	    "`" + std::string(74, '-') + "'\r\n" + "\r\n";
+	Outcome o = Go({});
+	EXPECT_EQ(o.err.substr(0, banner.size()), banner);
+	Log("dl", {"A"});
+	o = Go({"1", "", "dl"});
+	EXPECT_EQ(o.err, banner + Complete(""));
+}
+
 TEST_F(Run, InvalidNodesAreTheUsageStop)
 {
-	for (const char* node : {"abc", "1x", "+", "$", "", "2147483648", "$100000000", "1 ", "\t1"}) {
+	for (const char* node : {"abc", "1x", "+", "$", "", "2147483648", "$100000000", "$a00000000",
+	         "1 ", "\t1"}) {
 		WriteFileBytes(s / "dl", "");
 		Outcome o = Go({node, "out", "dl"});
 		EXPECT_EQ(o.status, 1) << "node '" << node << "'";
@@ -588,6 +607,8 @@ TEST_F(Run, PartialRecordAfterTheWholeOnes)
 TEST_F(Run, BulletinThatCannotBeWritten)
 {
 	MakeDir(s / "sub");
+	// A full device of the test's own, where every write fails.
+	bool device = MakeFullDevice(s / "full");
 	struct {
 		const char* target;
 		int status;
@@ -596,10 +617,12 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		{"nodir\\out.bbs", 3, "Runtime error 003 at 0004:0002.\r\n"},
 		{"sub", 5, "Runtime error 005 at 0004:0002.\r\n"},
 		{"sub\\", 5, "Runtime error 005 at 0004:0002.\r\n"},
-		{"/dev/full", 101, "Runtime error 101 at 0004:0004.\r\n"},
+		{"full", 101, "Runtime error 101 at 0004:0004.\r\n"},
 		{"Q:\\OUT.BBS", 3, "Runtime error 003 at 0004:0002.\r\n"},
 	};
 	for (const auto& c : cases) {
+		if (c.status == 101 && !device)
+			continue;
 		Log("dl", {"A"});
 		Outcome o = Go({"1", c.target, "dl"});
 		EXPECT_EQ(o.status, c.status) << c.target;
@@ -608,6 +631,9 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		EXPECT_TRUE(Exists(s / "varnoxel.1")) << c.target;
 		remove((s / "varnoxel.1").c_str());
 	}
+	if (!device)
+		GTEST_SKIP() << "no device node can be made here (it needs root): "
+		    "a bulletin on a full device was not checked";
 }
 
 // A bulletin named like the board's own log or a node configuration is
@@ -668,22 +694,31 @@ TEST_F(Run, BulletinNamedLikeTheBoardsFiles)
 // the status of the failure.
 TEST_F(Run, StandardOutputThatFails)
 {
+	bool device = MakeFullDevice(s / "full");
 	struct {
-		bool Launch::*how;
+		bool Launch::*how;	// none: on a full device
 		int status;
 	} cases[] = {
-		{&Launch::stdout_to_full, 101},
+		{nullptr, 101},
 		{&Launch::close_stdout, 6},
 		{&Launch::close_stdout_read, 29},	// a reader that has gone: a broken pipe
 	};
 	for (const auto& c : cases) {
+		if (c.how == nullptr && !device)
+			continue;
 		Log("dl", {"A"});
 		Launch l = Cmd({"1", "", "dl"});
-		l.*c.how = true;
+		if (c.how != nullptr)
+			l.*c.how = true;
+		else
+			l.stdout_file = s / "full";
 		Outcome o = Execute(l);
 		EXPECT_EQ(o.status, c.status);
 		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
 	}
+	if (!device)
+		GTEST_SKIP() << "no device node can be made here (it needs root): "
+		    "standard output on a full device was not checked";
 }
 
 TEST_F(Run, ClosedStandardInputAndOutput)
@@ -771,7 +806,8 @@ TEST_F(Run, ClosedStandardOutputWithABulletinFile)
 TEST_F(Run, AccessDenied)
 {
 	if (geteuid() != 0 || !Exists("/usr/bin/setpriv"))
-		GTEST_SKIP() << "needs root and setpriv";
+		GTEST_SKIP() << "needs root and setpriv, for a second account: access denied on "
+		    "another account's log, tally and bulletin was not checked";
 	ASSERT_EQ(chmod(s.dir.c_str(), 0777), 0);
 	Log("dl", {"A"});
 	Log("locked", {"A"});
@@ -819,7 +855,9 @@ TEST_F(Run, TwoNodesShareADirectory)
 	t.join();
 	EXPECT_EQ(oa.status, 0);
 	EXPECT_EQ(ob.status, 0);
-	EXPECT_EQ(ReadFile(s / "one"), ReadFile(s / "two"));
+	std::string want = BulletinText(ModelRows(LogBytes(paths)));
+	EXPECT_EQ(ReadFile(s / "one"), want);
+	EXPECT_EQ(ReadFile(s / "two"), want);
 	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl", "one", "two"}));
 }
 

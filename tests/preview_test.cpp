@@ -327,8 +327,12 @@ TEST(Preview, WholeBulletin)
 	EXPECT_EQ(Execute(l).status, 2);
 	l.args = {PREVIEW_BIN, "--html", "--raw", "out"};
 	EXPECT_EQ(Execute(l).status, 2);
+	// Standard output that takes nothing: a full device of the test's own.
+	if (!MakeFullDevice(s / "full"))
+		GTEST_SKIP() << "no device node can be made here (it needs root): "
+		    "the preview's failure on a full standard output was not checked";
 	l.args = {PREVIEW_BIN, "out"};
-	l.stdout_to_full = true;
+	l.stdout_file = s / "full";
 	EXPECT_EQ(Execute(l).status, 1);
 }
 

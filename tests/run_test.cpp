@@ -39,6 +39,15 @@ const NodeCase kNodes[] = {
 	{"-2147483649", false},
 	{"99999999999999999999", false},
 	{"$100000000", false},
+	// Lower-case digits past 32 bits, which a digit valued too low would
+	// bring within them.
+	{"$a00000000", false},
+	{"$aaaaaaaaa", false},
+	{"$0a00000000", false},
+	{"-$a00000000", false},
+	{"$fffffffff", false},
+	{"$ffffffff", true},
+	{"$abcdef01", true},
 	{"1 ", false},
 	{"\t1", false},
 	{"+-1", false},
