@@ -1,11 +1,13 @@
 #!/bin/sh
 # The manual page and the README say the same: every exit status that one
 # lists the other lists too, and the README's cron lines, wrapper included,
-# stand in the page as they are.
+# stand in the page as they are. The DOS release's README.TXT fits an
+# 80-column screen without wrapping.
 set -eu
 top=$1
 page=$top/doc/varnoxel.1
 readme=$top/README.md
+dostext=$top/doc/README.TXT
 fail() { echo "doc test: $*" >&2; exit 1; }
 
 # The statuses of the README's table, and of the page's .TP/.B items.
@@ -28,4 +30,7 @@ lines=$(sed -n '/^## Running it every night from cron$/,/^## /p' "$readme" | sed
 echo "$lines" | while IFS= read -r line; do
 	printf '%s\n' "$examples" | grep -qxF -- "$line" || fail "the manual page lacks: $line"
 done
+# A line of 80 characters fills the row, and the cursor wraps past it.
+wide=$(awk 'length > 79 { print FNR ": " length " characters" }' "$dostext")
+[ -z "$wide" ] || fail "README.TXT is wider than 79 columns at line $wide"
 echo "doc test: ok"

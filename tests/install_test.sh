@@ -41,10 +41,13 @@ grep -q '^\*\*\* syntax : varnoxel.exe <node> \[outbull\] \[download.dat+path\]'
 "$stage/bin/varnoxel" 1 "" "$stage/dl" 2>/dev/null | "$stage/bin/varnoxel-preview" >"$stage/screen"
 grep -q 'gets\.' "$stage/screen" || fail "no bulletin through the preview"
 
-if command -v groff >/dev/null; then
-	for p in $pages; do
-		warnings=$(gzip -dc "$stage/share/man/man1/$p.gz" | groff -ww -z -man 2>&1)
-		[ -z "$warnings" ] || fail "$p: $warnings"
-	done
+if ! command -v groff >/dev/null; then
+	# Status 77: CTest reports the test as skipped.
+	echo "install test: no groff: the manual pages' rendering was not checked (the rest was)"
+	exit 77
 fi
+for p in $pages; do
+	warnings=$(gzip -dc "$stage/share/man/man1/$p.gz" | groff -ww -z -man 2>&1)
+	[ -z "$warnings" ] || fail "$p: $warnings"
+done
 echo "install test: ok"
