@@ -385,3 +385,64 @@ TEST_F(DosRun, BytesWrittenOutHere)
 }
 
 }  // namespace
+
+// A bulletin named like the board's log or a node configuration: refused
+// at its create under DOS as on Linux, and the board's file kept.
+namespace {
+
+struct NamedCase {
+	const char* bulletin;	// in the case's directory
+	bool refused;
+	size_t k = 0;
+};
+
+std::vector<NamedCase> g_named = {
+	{"DOWNLOAD.DAT", true},
+	{"config.1", true},
+	{"CONFIG.BBS", false},
+};
+
+const std::string kNamedLog = LogBytes({"C:\\FILES\\DOOM.ZIP"});
+const std::string kNamedConfig = ConfigFixture("C:\\DATA", 10000);
+
+void AddNamed(DosSession& b)
+{
+	for (NamedCase& c : g_named) {
+		DosCase d;
+		d.program = "VARNOXEL.EXE";
+		c.k = b.Add(d);
+		b.Case(c.k).tail = "1 " + b.DosDir(c.k) + "\\" + c.bulletin + " " + b.DosDir(c.k) + "\\TOPDL.NEW";
+		WriteFileBytes(b.Dir(c.k) + "/DOWNLOAD.DAT", kNamedLog);
+		WriteFileBytes(b.Dir(c.k) + "/CONFIG.1", kNamedConfig);
+		WriteFileBytes(b.Dir(c.k) + "/TOPDL.NEW", "");
+	}
+}
+
+[[maybe_unused]] const bool g_named_added = AddToSuite(AddNamed);
+
+using DosNamed = DosSuite;
+
+TEST_F(DosNamed, BulletinNamedLikeTheBoardsFiles)
+{
+	std::vector<std::string> empty;
+	for (unsigned i = 1; i <= 10; i++)
+		empty.push_back(Row(i, nullptr, 0, nullptr, 0));
+	for (const NamedCase& c : g_named) {
+		SCOPED_TRACE(box_->Case(c.k).tail);
+		const DosOutcome& o = box_->Outcome(c.k);
+		EXPECT_EQ(ReadFile(box_->Dir(c.k) + "/DOWNLOAD.DAT"), kNamedLog);
+		EXPECT_EQ(ReadFile(box_->Dir(c.k) + "/CONFIG.1"), kNamedConfig);
+		if (!c.refused) {
+			EXPECT_EQ(o.status, 0) << o.line << o.out;
+			EXPECT_EQ(ReadFile(box_->Dir(c.k) + "/" + c.bulletin), BulletinText(empty));
+			continue;
+		}
+		EXPECT_EQ(o.status, 5) << o.line;
+		EXPECT_EQ(o.out, "Runtime error 005 at 0004:0002.\r\n");
+		std::string end = "*** creating bulletin " + box_->DosDir(c.k) + "\\" + c.bulletin + " .. ";
+		ASSERT_GE(o.err.size(), end.size());
+		EXPECT_EQ(o.err.substr(o.err.size() - end.size()), end);
+	}
+}
+
+}  // namespace

@@ -59,11 +59,13 @@ grep -q '^\*\*\* syntax : varnoxel.exe <node> \[outbull\] \[download.dat+path\]'
 "$stage/bin/varnoxel" 1 "" "$scratch/dl" 2>/dev/null | "$stage/bin/varnoxel-preview" >"$scratch/screen"
 grep -q 'gets\.' "$scratch/screen" || fail "no bulletin through the preview"
 
+rendered=false
 if command -v groff >/dev/null; then
 	for p in $pages; do
 		warnings=$(gzip -dc "$stage/share/man/man1/$p.gz" | groff -ww -z -man 2>&1)
 		[ -z "$warnings" ] || fail "$p: $warnings"
 	done
+	rendered=true
 fi
 
 # Installed twice, as an update over an install is: the uninstall still
@@ -74,4 +76,10 @@ after=$(layout)
 [ "$after" = "$before" ] || fail "after the uninstall the prefix holds $(echo "$after" | tr '\n' ' '), not $(echo "$before" | tr '\n' ' ')"
 [ "$(cat "$stage/bin/other")" = other ] || fail "the uninstall changed bin/other"
 [ "$(record)" = "$recorded" ] || fail "the install changed the build's install_manifest.txt or install_dirs.txt"
+
+if ! $rendered; then
+	# Status 77: CTest reports the test as skipped.
+	echo "install test: no groff: the manual pages' rendering was not checked (the rest was)"
+	exit 77
+fi
 echo "install test: ok"
