@@ -39,9 +39,9 @@ std::vector<Piece> Parse(const std::string& b)
 		    Hex(b[i + 3]) >= 0) {
 			out.push_back({Piece::kColour, "", Hex(b[i + 2]), Hex(b[i + 3])});
 			i += 4;
-		} else if (b.compare(i, 2, "\r\n") == 0) {
+		} else if (b.compare(i, 2, "\r\n") == 0 || b[i] == '\n') {
 			out.push_back({Piece::kLineEnd, "", 0, 7});
-			i += 2;
+			i += b[i] == '\n' ? 1 : 2;
 		} else {
 			text(std::string(1, b[i]));
 			i++;
@@ -80,6 +80,14 @@ const char16_t kCp437[128] = {
 	0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Code page 437's pictures for the control bytes, as a PC's text screen
+// shows them when they are put there; NUL is a blank.
+const char16_t kLow[32] = {
+	0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
+	0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+	0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
 void Utf8(std::string& out, unsigned c)
 {
 	if (c < 0x80) {
@@ -94,39 +102,73 @@ void Utf8(std::string& out, unsigned c)
 	}
 }
 
-// A byte above 127 as its code page 437 character; the rest as it is.
+// A byte as its code page 437 character. A control byte, DEL among them,
+// becomes its picture: sent as it is, it would work the terminal, and a
+// bulletin carries names from the board's log.
 void Cp437(std::string& out, unsigned char c)
 {
 	if (c >= 128)
 		Utf8(out, kCp437[c - 128]);
+	else if (c < 32)
+		Utf8(out, kLow[c]);
+	else if (c == 127)
+		Utf8(out, 0x2302);
 	else
 		out += static_cast<char>(c);
 }
 
-std::string Cp437Text(const std::string& t)
+// A tab moves on to the next stop of every eight columns, as on the
+// callers' screens; each byte of text takes one column.
+void Tab(std::string& out, int& col)
 {
-	std::string out;
-	for (unsigned char c : t)
-		Cp437(out, c);
-	return out;
+	do {
+		out += ' ';
+		col++;
+	} while (col % 8 != 0);
 }
 
-std::string HtmlText(const std::string& t)
+std::string AnsiText(const std::string& t, int& col)
 {
 	std::string out;
 	for (unsigned char c : t) {
+		if (c == '\t') {
+			Tab(out, col);
+		} else if (c == '\r') {
+			// Back to the start of the line, where the callers see
+			// what follows written over it.
+			out += '\r';
+			col = 0;
+		} else {
+			Cp437(out, c);
+			col++;
+		}
+	}
+	return out;
+}
+
+// A page cannot write over a line, so a CR on its own is shown as the
+// byte's picture.
+std::string HtmlText(const std::string& t, int& col)
+{
+	std::string out;
+	for (unsigned char c : t) {
+		if (c == '\t') {
+			Tab(out, col);
+			continue;
+		}
 		if (c == '&')
 			out += "&amp;";
 		else if (c == '<')
 			out += "&lt;";
 		else if (c == '>')
 			out += "&gt;";
-		else if (c < 32 && c != '\t')
-			Utf8(out, 0x2400 + c);	// the control's picture
-		else if (c == 127)
-			Utf8(out, 0x2421);
+		else if (c == '"')
+			out += "&quot;";
+		else if (c == '\'')
+			out += "&#39;";
 		else
 			Cp437(out, c);
+		col++;
 	}
 	return out;
 }
@@ -137,13 +179,15 @@ std::string RenderAnsi(const std::string& bulletin, bool raw)
 {
 	std::string out;
 	std::string colour;	// the colour in force, to carry over line ends
+	int col = 0;
 	for (const Piece& p : Parse(bulletin)) {
 		switch (p.kind) {
 		case Piece::kText:
-			out += raw ? p.text : Cp437Text(p.text);
+			out += raw ? p.text : AnsiText(p.text, col);
 			break;
 		case Piece::kClear:
 			out += "\x1b[2J\x1b[H";
+			col = 0;
 			break;
 		case Piece::kColour:
 			colour = Sgr(p.bg, p.fg);
@@ -153,6 +197,7 @@ std::string RenderAnsi(const std::string& bulletin, bool raw)
 			// Reset before the line end, so that no colour runs on to
 			// the terminal's right edge.
 			out += colour.empty() ? "\n" : "\x1b[0m\n" + colour;
+			col = 0;
 			break;
 		}
 	}
@@ -164,12 +209,13 @@ std::string RenderAnsi(const std::string& bulletin, bool raw)
 std::string RenderHtml(const std::string& bulletin)
 {
 	std::string body;
-	int bg = 0, fg = 7;
+	int bg = 0, fg = 7, col = 0;
 	bool open = false;
 	for (const Piece& p : Parse(bulletin)) {
 		if (p.kind == Piece::kClear) {
 			body.clear();
 			open = false;
+			col = 0;
 			continue;
 		}
 		if (p.kind == Piece::kColour) {
@@ -184,7 +230,12 @@ std::string RenderHtml(const std::string& bulletin)
 			body += std::string("<span style=\"color:") + kRgb[fg] + ";background:" + kRgb[bg] + "\">";
 			open = true;
 		}
-		body += p.kind == Piece::kLineEnd ? "\n" : HtmlText(p.text);
+		if (p.kind == Piece::kLineEnd) {
+			body += "\n";
+			col = 0;
+		} else {
+			body += HtmlText(p.text, col);
+		}
 	}
 	if (open)
 		body += "</span>";

@@ -2,18 +2,22 @@
 //
 // The board's codes: "@CLS@" clears the screen; "@X" and two hex digits
 // set the background (first digit) and the foreground (second) from the
-// sixteen-colour text palette. Everything else is text, shown as it
-// stands; a code that is unknown or cut off is text too, never dropped.
-// CR LF ends a line.
+// sixteen-colour text palette. Everything else is text; a code that is
+// unknown or cut off is text too, never dropped. CR LF ends a line, and so
+// does an LF on its own.
 #pragma once
 
 #include <string>
 
-// The bulletin for a terminal, with ANSI escape sequences. Bytes above 127
-// become their code page 437 characters in UTF-8, or with raw pass through
-// as they stand, for a terminal that shows code page 437 itself.
+// The bulletin for a terminal, with ANSI escape sequences for the codes and
+// no other control than CR and LF: each byte of text becomes its code page
+// 437 character in UTF-8, the control bytes and DEL their pictures, a tab
+// spaces to the next stop of eight columns, and a CR on its own stays a CR.
+// With raw, the text's bytes pass through as they stand, controls and all,
+// for a terminal that shows code page 437 itself.
 std::string RenderAnsi(const std::string& bulletin, bool raw);
 
 // A self-contained HTML page of the same screen: 80 columns, monospace,
-// the same palette, bytes above 127 taken as code page 437.
+// the same palette, the text's bytes taken as code page 437 as on the
+// terminal, and a CR on its own shown as its picture.
 std::string RenderHtml(const std::string& bulletin);

@@ -1,5 +1,6 @@
 #include "run/datadir.h"
 
+#include "run/boardfiles.h"
 #include "run/messages.h"
 
 // The configuration is read whole into this buffer; it is not the stack's
@@ -16,7 +17,8 @@ void ReadDataDirectory(const Text& node, Text& dir)
 		ShowNoHost();
 		ShowUsageAndExit();
 	}
-	AddZ(home, "\\config.");
+	AddZ(home, "\\");
+	AddZ(home, kConfigName);
 	AddText(home, node);
 	RecFile f;
 	OpenRec(f, home, 1, kConfigFile);

@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include "bulletin/bulletin.h"
+#include "run/boardfiles.h"
 #include "run/datadir.h"
 #include "run/messages.h"
 #include "run/node.h"
@@ -19,7 +20,8 @@
 	GetArg(3, log);
 	if (log.len == 0) {
 		ReadDataDirectory(node, log);
-		AddZ(log, "\\download.dat");
+		AddZ(log, "\\");
+		AddZ(log, kLogName);
 	}
 
 	OpenLog(log);
@@ -42,6 +44,10 @@
 	Say("*** creating bulletin ");
 	ConsoleWrite(bulletin.c, bulletin.len);
 	Say(" .. ");
+	// Arguments given in the wrong order would name the board's own log
+	// or configuration as the bulletin, and the run would write over it.
+	if (IsBoardFileName(bulletin))
+		Fatal(kDosAccessDenied, {kBulletinFile, kOpCreate});
 	WriteBulletin(bulletin);
 	SayLine("done");
 

@@ -13,6 +13,16 @@ bool PassRun(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
 	return g_pass(dst, q, n, c);
 }
 
+Finder RunningFinder()
+{
+	return g_find;
+}
+
+Passer RunningPasser()
+{
+	return g_pass;
+}
+
 void UseForms(Finder find, Passer pass)
 {
 	g_find = find;

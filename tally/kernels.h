@@ -46,3 +46,7 @@ Passer ChosenPasser();
 // Makes FindName and PassRun run the forms given, for the benchmark's
 // check that every form makes the same tally.
 void UseForms(Finder find, Passer pass);
+
+// The forms FindName and PassRun run now.
+Finder RunningFinder();
+Passer RunningPasser();

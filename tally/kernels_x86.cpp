@@ -209,24 +209,28 @@ __attribute__((target("avx2"))) bool PassRunAvx2(uint8_t* dst, uint8_t* q, unsig
 
 #undef PASS_STEP
 
-bool HasSse41()
+Features CpuFeatures()
 {
 	__builtin_cpu_init();
-	return __builtin_cpu_supports("sse4.1");
+	return {__builtin_cpu_supports("sse4.1") != 0, __builtin_cpu_supports("avx2") != 0};
 }
 
-bool HasAvx2()
+Finder FinderFor(Features f)
 {
-	__builtin_cpu_init();
-	return __builtin_cpu_supports("avx2");
+	return f.sse41 ? FindNameSse41 : FindNameSse2;
+}
+
+Passer PasserFor(Features f)
+{
+	return f.avx2 ? PassRunAvx2 : PassRunSse2;
 }
 
 Finder ChosenFinder()
 {
-	return HasSse41() ? FindNameSse41 : FindNameSse2;
+	return FinderFor(CpuFeatures());
 }
 
 Passer ChosenPasser()
 {
-	return HasAvx2() ? PassRunAvx2 : PassRunSse2;
+	return PasserFor(CpuFeatures());
 }

@@ -14,6 +14,13 @@ bool PassRunSse2(uint8_t* dst, uint8_t* q, unsigned n, Carry& c);
 unsigned FindNameSse41(const uint8_t* p, unsigned run, const uint8_t* key);
 bool PassRunAvx2(uint8_t* dst, uint8_t* q, unsigned n, Carry& c);
 
-// Whether the processor has what the second forms need.
-bool HasSse41();
-bool HasAvx2();
+// What the second forms need, and whether the processor has it.
+struct Features {
+	bool sse41;
+	bool avx2;	// with the system saving the AVX registers
+};
+Features CpuFeatures();
+
+// The forms for a processor with f.
+Finder FinderFor(Features f);
+Passer PasserFor(Features f);

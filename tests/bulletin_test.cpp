@@ -95,7 +95,8 @@ TEST(Bulletin, Art)
 	for (char c : letters.substr(8, letters.size() - 9))
 		if (c != ' ')
 			version += c;
-	EXPECT_EQ(version, kVersion);
+	EXPECT_EQ(version, "1.0");
+	EXPECT_EQ(sig, "v a r n o x e l   1 . 0 .");
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 // console, exit status, bulletin and tally must be the bytes that the
 // Linux program gives for the same board and the same command line, its
 // DOS paths mapped to the session's drive C:; a few cases that only DOS
-// can give are held to bytes written out here.
+// can give are held to bytes written out here. Since the two programs
+// share their core, every case is also held to what is worked out here
+// from its board: how far the run gets and how it ends, the bulletin from
+// a model of the counting and the ranking, and the tally it leaves.
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
+#include "tests/dos_model.h"
 #include "tests/dosbox.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
@@ -35,10 +40,24 @@ struct Board {
 	std::string tail;
 };
 
+constexpr unsigned kConfig = 1, kLog = 2, kTally = 3, kBulletin = 4;
+constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3, kWrite = 4;
+
+const Ends kDone = {Reach::kDone, 0};
+const Ends kUsage = {Reach::kUsage, 1};
+const Ends kNoHost = {Reach::kNoHost, 1};
+
+Ends StopIn(Reach reach, int code, unsigned file, unsigned op)
+{
+	return {reach, code, file, op};
+}
+
 struct RunCase {
 	std::string what;
+	Ends ends;
 	std::string tail;	// %B: the board's directory, %D: the case's, %F: a full disk
 	Env env;		// values as the tail
+	bool built = false;	// env in a block RUNCASE builds, the names as written, not SET
 	Board board;
 	std::string home;	// the board's directory; empty: C:\Bn for case n
 	std::string bulletin;	// the bulletin file: in the case's directory, or from C:\ on
@@ -56,6 +75,7 @@ struct RunCase {
 	std::string want_bulletin;
 	std::string want_tally;
 	std::string log;		// the board's log
+	std::string where;		// the board's directory, as DOS names it
 };
 
 std::string Fill(std::string s, const std::vector<std::pair<std::string, std::string>>& marks)
@@ -87,8 +107,8 @@ std::vector<std::string> Split(const std::string& tail)
 }
 
 // The bytes of the file in dir whose name is name in any case, or "" and
-// false when there is none.
-bool Take(const std::string& dir, const std::string& name, std::string* bytes)
+// false when there is none; taken, the file is removed too.
+bool Look(const std::string& dir, const std::string& name, std::string* bytes, bool take = false)
 {
 	auto up = [](std::string s) {
 		for (char& c : s)
@@ -98,22 +118,36 @@ bool Take(const std::string& dir, const std::string& name, std::string* bytes)
 	for (const std::string& f : ListDir(dir))
 		if (up(f) == up(name)) {
 			*bytes = ReadFile(dir + "/" + f);
-			remove((dir + "/" + f).c_str());
+			if (take)
+				remove((dir + "/" + f).c_str());
 			return true;
 		}
 	bytes->clear();
 	return false;
 }
 
+bool Take(const std::string& dir, const std::string& name, std::string* bytes)
+{
+	return Look(dir, name, bytes, true);
+}
+
 // The same for the bulletin file of case k: a name in the case's
 // directory, or a path from the root of C:.
-bool TakeBulletin(DosSession& b, size_t k, const std::string& name, std::string* bytes)
+bool LookBulletin(DosSession& b, size_t k, const std::string& name, std::string* bytes,
+    bool take = false)
 {
 	if (name.compare(0, 3, "C:\\") != 0)
-		return Take(b.Dir(k), name, bytes);
+		return Look(b.Dir(k), name, bytes, take);
 	std::string host = b.OnHost(name);
 	size_t slash = host.rfind('/');
-	return Take(host.substr(0, slash), host.substr(slash + 1), bytes);
+	return Look(host.substr(0, slash), host.substr(slash + 1), bytes, take);
+}
+
+// The tally's name for the command tail: "VARNOXEL." and the node.
+std::string TallyName(const std::string& tail)
+{
+	std::vector<std::string> args = Split(tail);
+	return "VARNOXEL." + (args.empty() ? "" : args[0]);
 }
 
 // The bulletin of the ranks given, written out here.
@@ -149,17 +183,24 @@ Board Sample(std::vector<std::string> configs, size_t size = 10000)
 	return b;
 }
 
-RunCase Case(std::string what, std::string tail, Env env, Board board, std::string home = "",
+RunCase Case(std::string what, Ends ends, std::string tail, Env env, Board board, std::string home = "",
     std::string bulletin = "", std::string plant = "")
 {
 	RunCase c;
 	c.what = std::move(what);
+	c.ends = ends;
 	c.tail = std::move(tail);
 	c.env = std::move(env);
 	c.board = std::move(board);
 	c.home = std::move(home);
 	c.bulletin = std::move(bulletin);
 	c.plant = std::move(plant);
+	return c;
+}
+
+RunCase Built(RunCase c)
+{
+	c.built = true;
 	return c;
 }
 
@@ -172,47 +213,58 @@ Board Cut()
 
 std::vector<RunCase> g_runs = {
 	// The board's own nightly event, as the README gives it.
-	Case("through DESIRE, to C:\\TOPDL.BBS", "1 C:\\TOPDL.BBS", {{"DESIRE", "%B"}}, Sample(), "C:\\BBS",
-	    "C:\\TOPDL.BBS"),
-	Case("through SYSTEM, to standard output", "1", {{"SYSTEM", "%B"}}, Paths(GeneratePaths(500, 60, false, 3))),
-	Case("DESIRE before SYSTEM", "1 %D\\B.BBS", {{"DESIRE", "%B"}, {"SYSTEM", "C:\\NOWHERE"}}, Sample(), "",
-	    "B.BBS"),
-	Case("the node's own configuration", "$1F %D\\B.BBS", {{"DESIRE", "%B"}}, Sample({"CONFIG.$1F"}), "",
-	    "B.BBS"),
-	Case("node 7, the names in lower case", "7 %D\\b.bbs", {{"desire", "%B"}}, Sample({"CONFIG.7"}), "",
-	    "B.BBS"),
-	Case("a log path, the bulletin to standard output", "1 \"\" %B\\DATA\\DOWNLOAD.DAT", {},
+	Case("through DESIRE, to C:\\TOPDL.BBS", kDone, "1 C:\\TOPDL.BBS", {{"DESIRE", "%B"}}, Sample(),
+	    "C:\\BBS", "C:\\TOPDL.BBS"),
+	Case("through SYSTEM, to standard output", kDone, "1", {{"SYSTEM", "%B"}},
+	    Paths(GeneratePaths(500, 60, false, 3))),
+	Case("DESIRE before SYSTEM", kDone, "1 %D\\B.BBS", {{"DESIRE", "%B"}, {"SYSTEM", "C:\\NOWHERE"}},
+	    Sample(), "", "B.BBS"),
+	Case("the node's own configuration", kDone, "$1F %D\\B.BBS", {{"DESIRE", "%B"}},
+	    Sample({"CONFIG.$1F"}), "", "B.BBS"),
+	Case("node 7, the names in lower case", kDone, "7 %D\\b.bbs", {{"desire", "%B"}},
+	    Sample({"CONFIG.7"}), "", "B.BBS"),
+	Built(Case("desire in lower case, in a block a program built", kDone, "1 %D\\B.BBS",
+	    {{"desire", "%B"}, {"PATH", "Z:\\"}}, Sample(), "", "B.BBS")),
+	Case("a log path, the bulletin to standard output", kDone, "1 \"\" %B\\DATA\\DOWNLOAD.DAT", {},
 	    Paths(GeneratePaths(4000, 900, true, 4))),
-	Case("ties, long names, case and the empty name", "1 %D\\T.BBS %B\\DATA\\DOWNLOAD.DAT", {},
+	Case("ties, long names, case and the empty name", kDone, "1 %D\\T.BBS %B\\DATA\\DOWNLOAD.DAT", {},
 	    Paths({"C:\\A\\FILE.ZIP", "C:\\A\\file.zip", "C:\\A\\file.zip", "C:\\A\\", "", "C:README.TXT",
 	        "C:\\LONG\\ABCDEFGHIJKLMNOP.ZIP", "C:\\LONG\\ABCDEFGHIJKLxyz", "C:\\B\\FILE.ZIP",
 	        "C:\\LONG\\ABCDEFGHIJKL"}),
 	    "", "T.BBS"),
 	// The usage stops.
-	Case("no arguments", "", {}, Sample()),
-	Case("a node that is not a number", "abc C:\\X.BBS", {}, Sample()),
-	Case("no host installation", "1 %D\\B.BBS", {}, Sample()),
+	Case("no arguments", kUsage, "", {}, Sample()),
+	Case("a node that is not a number", kUsage, "abc C:\\X.BBS", {}, Sample()),
+	Case("no host installation", kNoHost, "1 %D\\B.BBS", {}, Sample(), "", "B.BBS"),
 	// The fatal stops that DOSBox gives.
-	Case("a missing log", "1 \"\" C:\\NOWHERE.DAT", {}, Sample()),
-	Case("a log in a missing directory", "1 \"\" C:\\NODIR\\DOWNLOAD.DAT", {}, Sample()),
-	Case("a missing configuration", "1", {{"DESIRE", "C:\\NOHOME"}}, Sample()),
-	Case("a configuration of 9,999 bytes", "1", {{"DESIRE", "%B"}}, Sample({"CONFIG.1"}, 9999)),
+	Case("a missing log", StopIn(Reach::kOpening, 2, kLog, kOpen), "1 \"\" C:\\NOWHERE.DAT", {}, Sample()),
+	Case("a log in a missing directory", StopIn(Reach::kOpening, 3, kLog, kOpen),
+	    "1 \"\" C:\\NODIR\\DOWNLOAD.DAT", {}, Sample()),
+	Case("a missing configuration", StopIn(Reach::kOpening, 3, kConfig, kOpen), "1",
+	    {{"DESIRE", "C:\\NOHOME"}}, Sample()),
+	Case("a configuration of 9,999 bytes", StopIn(Reach::kOpening, 100, kConfig, kRead), "1",
+	    {{"DESIRE", "%B"}}, Sample({"CONFIG.1"}, 9999)),
 	Case("a log cut short: the tally keeps the counts of its whole records",
-	    "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, Cut()),
-	Case("a directory as the log", "1 \"\" %B", {}, Sample()),
-	Case("the bulletin over the log: the arguments in the wrong order", "1 %B\\DATA\\DOWNLOAD.DAT",
-	    {{"DESIRE", "%B"}}, Sample()),
-	Case("the bulletin over the configuration, in another case", "1 %B\\config.1", {{"DESIRE", "%B"}},
+	    StopIn(Reach::kReading, 100, kLog, kRead), "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, Cut(), "",
+	    "B.BBS"),
+	Case("a directory as the log", StopIn(Reach::kOpening, 5, kLog, kOpen), "1 \"\" %B", {}, Sample()),
+	Case("the bulletin over the log: the arguments in the wrong order",
+	    StopIn(Reach::kBulletin, 5, kBulletin, kCreate), "1 %B\\DATA\\DOWNLOAD.DAT", {{"DESIRE", "%B"}},
 	    Sample()),
-	Case("a log named like the tally", "1 B.BBS VARNOXEL.1", {}, Sample(), "", "B.BBS", "VARNOXEL.1"),
-	Case("a bulletin in a missing directory", "1 C:\\NODIR\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, Sample()),
+	Case("the bulletin over the configuration, in another case",
+	    StopIn(Reach::kBulletin, 5, kBulletin, kCreate), "1 %B\\config.1", {{"DESIRE", "%B"}}, Sample()),
+	Case("a log named like the tally", StopIn(Reach::kOpening, 5, kTally, kCreate), "1 B.BBS VARNOXEL.1",
+	    {}, Sample(), "", "B.BBS", "VARNOXEL.1"),
+	Case("a bulletin in a missing directory", StopIn(Reach::kBulletin, 3, kBulletin, kCreate),
+	    "1 C:\\NODIR\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, Sample()),
 };
 
-RunCase Literal(std::string what, std::string tail, Board board, std::string out, int status,
-    std::string console_end)
+RunCase Literal(std::string what, Ends ends, std::string tail, Board board, std::string out,
+    int status, std::string console_end)
 {
 	RunCase c;
 	c.what = std::move(what);
+	c.ends = ends;
 	c.tail = std::move(tail);
 	c.board = std::move(board);
 	c.literal = true;
@@ -228,21 +280,20 @@ RunCase Starved(RunCase c)
 	return c;
 }
 
-const std::string kDoneLines =
-    "*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
-
 std::vector<RunCase> g_literal = {
-	Literal("the whole bulletin, byte for byte", "1 \"\" %B\\DATA\\DOWNLOAD.DAT",
+	Literal("the whole bulletin, byte for byte", kDone, "1 \"\" %B\\DATA\\DOWNLOAD.DAT",
 	    Paths({"C:\\FILES\\GAMES\\FOO.ZIP", "C:\\FILES\\GAMES\\FOO.ZIP", "C:\\UTIL\\ABCDEFGH.ARJ",
 	        "C:\\FILES\\GAMES\\FOO.ZIP"}),
 	    Bulletin({{"FOO.ZIP", 3}, {"ABCDEFGH.ARJ", 1}}), 0,
 	    kDoneLines + "*** creating bulletin  .. done\r\n"),
-	Literal("an empty log", "1 \"\" %B\\DATA\\DOWNLOAD.DAT", Paths({}), Bulletin({}), 0,
+	Literal("an empty log", kDone, "1 \"\" %B\\DATA\\DOWNLOAD.DAT", Paths({}), Bulletin({}), 0,
 	    kDoneLines + "*** creating bulletin  .. done\r\n"),
 	// DOS gives the program only what it needs to load: no cache at all.
-	Starved(Literal("no memory for the cache", "1 \"\" %B\\DATA\\DOWNLOAD.DAT", Sample(),
+	Starved(Literal("no memory for the cache", StopIn(Reach::kOpening, 8, kLog, kOpen),
+	    "1 \"\" %B\\DATA\\DOWNLOAD.DAT", Sample(),
 	    Stop(8, 2, 1), 8, "")),
-	Literal("the bulletin on a full disk", "1 %F\\B.BBS %B\\DATA\\DOWNLOAD.DAT", Sample(),
+	Literal("the bulletin on a full disk", StopIn(Reach::kBulletin, 101, kBulletin, kWrite),
+	    "1 %F\\B.BBS %B\\DATA\\DOWNLOAD.DAT", Sample(),
 	    Stop(101, 4, 4), 101, kDoneLines + "*** creating bulletin %F\\B.BBS .. "),
 };
 
@@ -258,6 +309,7 @@ std::string AfterBanner(const std::string& console)
 
 void Lay(DosSession& b, RunCase& c, const std::string& board)
 {
+	c.where = board;
 	std::string dir = b.OnHost(board + "\\DATA\\DOWNLOAD.DAT");
 	c.log = LogBytes(c.board.paths) + c.board.tail;
 	WriteFileBytes(dir, c.log);
@@ -284,8 +336,12 @@ void AddRuns(DosSession& b)
 			}
 			DosCase& dc = b.Case(c.k);
 			dc.tail = Fill(c.tail, marks);
-			for (const auto& e : c.env)
-				dc.env.push_back({e.first, Fill(e.second, marks)});
+			for (const auto& e : c.env) {
+				if (c.built)
+					dc.block.push_back(e.first + "=" + Fill(e.second, marks));
+				else
+					dc.env.push_back({e.first, Fill(e.second, marks)});
+			}
 			Lay(b, c, board);
 			dc.free = c.free;
 			if (c.literal)
@@ -295,16 +351,16 @@ void AddRuns(DosSession& b)
 			Launch l = InDir(b.Dir(c.k), Split(dc.tail));
 			l.args.insert(l.args.begin(), VARNOXEL_BIN);
 			l.env = {{"VARNOXEL_DRIVE_C", b.Root()}};
-			for (const auto& e : dc.env) {
+			for (const auto& e : c.env) {
 				std::string name = e.first;
 				for (char& ch : name)
 					ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-				l.env[name] = e.second;
+				l.env[name] = Fill(e.second, marks);
 			}
 			c.want = Execute(l);
 			if (!c.bulletin.empty())
-				TakeBulletin(b, c.k, c.bulletin, &c.want_bulletin);
-			Take(b.Dir(c.k), "VARNOXEL.1", &c.want_tally);
+				LookBulletin(b, c.k, c.bulletin, &c.want_bulletin, true);
+			Take(b.Dir(c.k), TallyName(dc.tail), &c.want_tally);
 			if (!c.plant.empty())
 				WriteFileBytes(b.Dir(c.k) + "/" + c.plant, c.log);
 		}
@@ -325,13 +381,53 @@ TEST_F(DosRun, AsTheLinuxProgramDoes)
 		EXPECT_EQ(o.err, c.want.err);
 		std::string bulletin, tally;
 		if (!c.bulletin.empty()) {
-			EXPECT_EQ(TakeBulletin(*box_, c.k, c.bulletin, &bulletin), !c.want_bulletin.empty());
+			EXPECT_EQ(LookBulletin(*box_, c.k, c.bulletin, &bulletin), !c.want_bulletin.empty());
 		}
 		EXPECT_EQ(bulletin, c.want_bulletin);
-		Take(box_->Dir(c.k), "VARNOXEL.1", &tally);
+		Look(box_->Dir(c.k), TallyName(box_->Case(c.k).tail), &tally);
 		EXPECT_EQ(tally, c.want_tally);
 		if (!c.plant.empty()) {
 			EXPECT_EQ(tally, c.log) << "the planted log is changed";
+		}
+	}
+}
+
+// Every case against what its board gives, worked out here: the status,
+// standard output, the console after the banner, the bulletin from the
+// model of the counting and the ranking (tests/support.h), the tally it
+// leaves, and the board's own files as they were.
+TEST_F(DosRun, AsWorkedOutFromTheBoard)
+{
+	for (std::vector<RunCase>* set : {&g_runs, &g_literal}) {
+		for (RunCase& c : *set) {
+			SCOPED_TRACE(c.what + ": VARNOXEL " + box_->Case(c.k).tail);
+			const DosOutcome& o = box_->Outcome(c.k);
+			const Ends& e = c.ends;
+			std::vector<std::string> args = Split(box_->Case(c.k).tail);
+			args.resize(3);
+			bool done = e.reach == Reach::kDone;
+			bool stopped = e.reach >= Reach::kOpening && !done;
+			std::string bulletin = BulletinText(ModelRows(c.log));
+			EXPECT_EQ(o.status, e.status) << o.line;
+			EXPECT_EQ(o.out, stopped ? Stop(e.status, e.file, e.op) : done && args[1].empty() ? bulletin : "");
+			EXPECT_EQ(AfterBanner(o.err), ModelConsole(e.reach, args[1]));
+			if (!c.bulletin.empty()) {
+				std::string made;
+				EXPECT_EQ(LookBulletin(*box_, c.k, c.bulletin, &made), done);
+				EXPECT_EQ(made, done ? bulletin : "");
+			}
+			std::string tally;
+			bool left = Look(box_->Dir(c.k), TallyName(box_->Case(c.k).tail), &tally);
+			if (!c.plant.empty())
+				EXPECT_EQ(tally, c.log) << "the log named like the tally";
+			else if (e.reach == Reach::kReading || e.reach == Reach::kBulletin)
+				EXPECT_EQ(tally, ModelTally(c.log, e.reach == Reach::kBulletin));
+			else
+				EXPECT_FALSE(left) << "a tally left behind";
+			EXPECT_EQ(ReadFile(box_->OnHost(c.where + "\\DATA\\DOWNLOAD.DAT")), c.log) << "the log";
+			for (const std::string& name : c.board.configs)
+				EXPECT_EQ(ReadFile(box_->OnHost(c.where + "\\" + name)),
+				    ConfigFixture(c.where + "\\DATA", c.board.configsize)) << name;
 		}
 	}
 }
@@ -381,6 +477,67 @@ TEST_F(DosRun, BytesWrittenOutHere)
 		EXPECT_EQ(o.status, c.status) << o.line;
 		EXPECT_EQ(o.out, c.out);
 		EXPECT_EQ(AfterBanner(o.err), c.console_end);
+	}
+}
+
+}  // namespace
+
+// A bulletin named like the board's log or a node configuration: refused
+// at its create under DOS as on Linux, and the board's file kept.
+namespace {
+
+struct NamedCase {
+	const char* bulletin;	// in the case's directory
+	bool refused;
+	size_t k = 0;
+};
+
+std::vector<NamedCase> g_named = {
+	{"DOWNLOAD.DAT", true},
+	{"config.1", true},
+	{"CONFIG.BBS", false},
+};
+
+const std::string kNamedLog = LogBytes({"C:\\FILES\\DOOM.ZIP"});
+const std::string kNamedConfig = ConfigFixture("C:\\DATA", 10000);
+
+void AddNamed(DosSession& b)
+{
+	for (NamedCase& c : g_named) {
+		DosCase d;
+		d.program = "VARNOXEL.EXE";
+		c.k = b.Add(d);
+		b.Case(c.k).tail = "1 " + b.DosDir(c.k) + "\\" + c.bulletin + " " + b.DosDir(c.k) + "\\TOPDL.NEW";
+		WriteFileBytes(b.Dir(c.k) + "/DOWNLOAD.DAT", kNamedLog);
+		WriteFileBytes(b.Dir(c.k) + "/CONFIG.1", kNamedConfig);
+		WriteFileBytes(b.Dir(c.k) + "/TOPDL.NEW", "");
+	}
+}
+
+[[maybe_unused]] const bool g_named_added = AddToSuite(AddNamed);
+
+using DosNamed = DosSuite;
+
+TEST_F(DosNamed, BulletinNamedLikeTheBoardsFiles)
+{
+	std::vector<std::string> empty;
+	for (unsigned i = 1; i <= 10; i++)
+		empty.push_back(Row(i, nullptr, 0, nullptr, 0));
+	for (const NamedCase& c : g_named) {
+		SCOPED_TRACE(box_->Case(c.k).tail);
+		const DosOutcome& o = box_->Outcome(c.k);
+		EXPECT_EQ(ReadFile(box_->Dir(c.k) + "/DOWNLOAD.DAT"), kNamedLog);
+		EXPECT_EQ(ReadFile(box_->Dir(c.k) + "/CONFIG.1"), kNamedConfig);
+		if (!c.refused) {
+			EXPECT_EQ(o.status, 0) << o.line << o.out;
+			EXPECT_EQ(ReadFile(box_->Dir(c.k) + "/" + c.bulletin), BulletinText(empty));
+			continue;
+		}
+		EXPECT_EQ(o.status, 5) << o.line;
+		EXPECT_EQ(o.out, "Runtime error 005 at 0004:0002.\r\n");
+		std::string end = "*** creating bulletin " + box_->DosDir(c.k) + "\\" + c.bulletin + " .. ";
+		ASSERT_GE(o.err.size(), end.size());
+		EXPECT_EQ(o.err.substr(o.err.size() - end.size()), end);
 	}
 }
 

@@ -89,6 +89,7 @@ struct EnvCase {
 	std::vector<std::pair<std::string, std::string>> sets;
 	std::string names;	// after "ENV "
 	std::vector<std::string> values;
+	std::vector<std::string> block = {};	// built by RUNCASE, the names as they stand
 	size_t k = 0;
 };
 
@@ -98,6 +99,26 @@ std::vector<EnvCase> g_env = {
 	    {"C:\\BBS", "C:\\BBS", "C:\\BBS", "", "", "C:\\MY BBS", "a=b", ""}},
 	{{{"desire", "lower"}}, "DESIRE dEsIrE", {"lower", "lower"}},
 	{{}, "DESIRE SYSTEM", {"", ""}},
+	// DOSBox's SET upper-cases a name; a block built by a program keeps
+	// it as written, as NTVDM does.
+	{{}, "DESIRE desire SYSTEM XDESIRE PATH", {"C:\\BBS", "C:\\BBS", "C:\\MY BBS", "wrong", ""},
+	    {"xdesire=wrong", "desire=C:\\BBS", "System=C:\\MY BBS", "pAtH"}},
+};
+
+// An environment block whose memory control block ends it before any
+// double NUL: the probe's ENVIN, the block's paragraphs, its text ("|" a
+// NUL, "." to its end), the names looked up and their values.
+struct EnvInCase {
+	std::string tail;
+	std::vector<std::string> values;
+	size_t k = 0;
+};
+
+std::vector<EnvInCase> g_envin = {
+	{"1 DESIRE=ABCDEFGHI DESIRE", {"ABCDEFGHI"}},
+	{"2 A=1|DESIRE=xy DESIRE A", {"xy" + std::string(19, '.'), "1"}},
+	{"1 A=1|DESIRE=x SYSTEM DESIRE", {"", "x" + std::string(4, '.')}},
+	{"2 A=1|SYSTEM=C:\\BBS|| SYSTEM A", {"C:\\BBS", "1"}},
 };
 
 struct TalkCase {
@@ -182,6 +203,25 @@ std::function<void(const std::string&)> Absent(const char* name)
 
 const std::string kOk = "ok\r\n";
 
+// The log SHRINK reads: 100 records, four blocks of 27 in the cache.
+std::vector<std::string> ShrinkPaths()
+{
+	std::vector<std::string> paths;
+	for (unsigned i = 0; i < 100; i++)
+		paths.push_back("C:\\FILES\\F" + std::to_string(i % 7) + ".ZIP");
+	return paths;
+}
+
+// Lays the log out as C:\dir\LOG.DAT; %L in the tail stands for it.
+std::function<void(DosSession&, DosCase&)> ShrinkLog(const char* dir)
+{
+	return [dir](DosSession& box, DosCase& c) {
+		std::string log = std::string("C:\\") + dir + "\\LOG.DAT";
+		WriteFileBytes(box.OnHost(log), LogBytes(ShrinkPaths()));
+		c.tail.replace(c.tail.find("%L"), 2, log);
+	};
+}
+
 std::string Times(const std::string& s, int n)
 {
 	std::string t;
@@ -258,6 +298,17 @@ std::vector<StopCase> g_stops = {
 	    Unchanged("B.TXT", "B.TXT")},
 	{"a closed console taken by no file", "TALK hello world 0", Stop(6, kConsole, kWrite), 6, "",
 	    Closed("err")},
+
+	// What the run read of the log before the cut is gone from the disk
+	// too: a read past the cut stops, rather than count zeros.
+	{"a log cut under the run, within the block read next", "SHRINK %L 1 4530", Stop(100, kLog, kRead),
+	    100, "", ShrinkLog("CUT1")},
+	{"a log cut under the run, at the end of the block read", "SHRINK %L 1 4077", Stop(100, kLog, kRead),
+	    100, "", ShrinkLog("CUT2")},
+	{"a log cut under the run to nothing", "SHRINK %L 1 0", Stop(100, kLog, kRead), 100, "",
+	    ShrinkLog("CUT3")},
+	{"a log cut under the run to its own size", "SHRINK %L 1 15100",
+	    BulletinText(ModelRows(LogBytes(ShrinkPaths()))), 0, "", ShrinkLog("CUT4")},
 };
 
 struct MixCase {
@@ -329,8 +380,11 @@ void AddProbeCases(DosSession& b)
 	for (EnvCase& c : g_env) {
 		DosCase d = Probe("ENV " + c.names);
 		d.env = c.sets;
+		d.block = c.block;
 		c.k = b.Add(d);
 	}
+	for (EnvInCase& c : g_envin)
+		c.k = b.Add(Probe("ENVIN " + c.tail));
 	for (TalkCase& c : g_talk)
 		c.k = b.Add(Probe("TALK " + c.tail));
 	for (StopCase& c : g_stops) {
@@ -390,6 +444,16 @@ TEST_F(Dos, EnvironmentNamesMatchWhateverTheirCase)
 	for (const EnvCase& c : g_env) {
 		EXPECT_EQ(Of(c.k).out, Bracketed(c.values, c.values.size())) << c.names;
 		EXPECT_EQ(Of(c.k).status, 0) << c.names;
+	}
+}
+
+// Nothing past the block's own memory is read as its strings: the next
+// paragraph is the next block's control block, 'M' or 'Z'.
+TEST_F(Dos, EnvironmentEndsWhereItsMemoryBlockEnds)
+{
+	for (const EnvInCase& c : g_envin) {
+		EXPECT_EQ(Of(c.k).out, Bracketed(c.values, c.values.size())) << c.tail;
+		EXPECT_EQ(Of(c.k).status, 0) << c.tail;
 	}
 }
 

@@ -173,9 +173,12 @@ std::string DosSession::FullDisk()
 
 static std::string CaseFile(const DosCase& c)
 {
-	return "RUN C:\\" + c.program + "\r\nTAIL " + c.tail + "\r\nOUT " + c.out +
+	std::string f = "RUN C:\\" + c.program + "\r\nTAIL " + c.tail + "\r\nOUT " + c.out +
 	    "\r\nERR " + c.err + "\r\nSTATUS STATUS.TXT\r\n" +
 	    (c.free >= 0 ? "FREE " + std::to_string(c.free) + "\r\n" : "");
+	for (const std::string& e : c.block)
+		f += "ENV " + e + "\r\n";
+	return f;
 }
 
 // A DOS path in the case's directory, on the host; empty for another

@@ -20,6 +20,11 @@ struct DosCase {
 	std::string program = "PROBE.EXE";	// of the DOS build, run from the root of C:
 	std::string tail;			// its command tail
 	std::vector<std::pair<std::string, std::string>> env;	// SET name=value
+	// The strings of an environment block that RUNCASE builds and gives
+	// the program instead of a copy of its own, the names as they stand
+	// ("desire=C:\\BBS"), as a program that builds its own block leaves
+	// them; empty: none.
+	std::vector<std::string> block;
 	std::string cwd;	// below the case's directory; empty: that one
 	std::string out = "OUT.TXT";	// handle 1: a DOS path, or "-": closed
 	std::string err = "ERR.TXT";	// handle 2

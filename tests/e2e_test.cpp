@@ -310,9 +310,28 @@ TEST_F(Run, NoArgumentsIsTheUsageStop)
 	EXPECT_TRUE(ListDir(s.dir).empty());
 }
 
+// The banner, byte for byte: a box 76 characters wide round the title and
+// version, then a blank line.
+TEST_F(Run, BannerBytes)
+{
+	auto boxed = [](const std::string& text) {
+		return "|  " + text + std::string(72 - text.size(), ' ') + "|\r\n";
+	};
+	std::string banner = "." + std::string(74, '-') + ".\r\n" +
+	    boxed("varnoxel 1.0  -  the top twenty downloads bulletin for your board") +
+	    boxed("reads download.dat, counts every file, ranks them, writes the screen") +
+	    "`" + std::string(74, '-') + "'\r\n" + "\r\n";
+	Outcome o = Go({});
+	EXPECT_EQ(o.err.substr(0, banner.size()), banner);
+	Log("dl", {"A"});
+	o = Go({"1", "", "dl"});
+	EXPECT_EQ(o.err, banner + Complete(""));
+}
+
 TEST_F(Run, InvalidNodesAreTheUsageStop)
 {
-	for (const char* node : {"abc", "1x", "+", "$", "", "2147483648", "$100000000", "1 ", "\t1"}) {
+	for (const char* node : {"abc", "1x", "+", "$", "", "2147483648", "$100000000", "$a00000000",
+	         "1 ", "\t1"}) {
 		WriteFileBytes(s / "dl", "");
 		Outcome o = Go({node, "out", "dl"});
 		EXPECT_EQ(o.status, 1) << "node '" << node << "'";
@@ -485,6 +504,69 @@ TEST_F(Lookup, CreatingReplacesTheNameInAnotherCase)
 	EXPECT_EQ(Lines(ReadFile(s / "BULL.TXT")).size(), 19u);
 }
 
+// A drive letter with no separator after it names the drive's current
+// directory, which Linux has not: what the shell leaves of an unquoted DOS
+// path ("C:DESIRETEXTTOPDL.BBS") is "path not found" at its open or
+// create, and nothing is made from the drive's root.
+TEST_F(Lookup, DriveWithoutItsRootIsPathNotFound)
+{
+	MakeDir(s / "c");
+	MakeDir(s / "c/DESIRE");
+	MakeDir(s / "c/DESIRE/DATA");
+	MakeDir(s / "c/DESIRE/TEXT");
+	WriteFileBytes(s / "c/DESIRE/CONFIG.1", ConfigFixture("C:\\DESIRE\\DATA", 10000));
+	WriteFileBytes(s / "c/DESIRE/DATA/DOWNLOAD.DAT", LogBytes({"C:\\Z\\Z.ZIP"}));
+	WriteFileBytes(s / "c/DESIRE/TEXT/TOPDL.BBS", "old");
+	std::string log = s / "c/DESIRE/DATA/DOWNLOAD.DAT";
+	struct {
+		const char* desire;
+		std::vector<std::string> args;
+		const char* line;
+	} cases[] = {
+		{"C:\\DESIRE", {"1", "C:DESIRETEXTTOPDL.BBS"}, "Runtime error 003 at 0004:0002.\r\n"},
+		{"", {"1", "C:DESIRE\\TEXT\\TOPDL.BBS", log}, "Runtime error 003 at 0004:0002.\r\n"},
+		{"", {"1", "c:", log}, "Runtime error 003 at 0004:0002.\r\n"},
+		{"", {"1", "", "C:DESIREDATADOWNLOAD.DAT"}, "Runtime error 003 at 0002:0001.\r\n"},
+		{"C:DESIRE", {"1", "C:\\DESIRE\\TEXT\\TOPDL.BBS"}, "Runtime error 003 at 0001:0001.\r\n"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.args[1] + " " + (c.args.size() > 2 ? c.args[2] : std::string(c.desire)));
+		Outcome o = GoEnv({{"DESIRE", c.desire}, {"VARNOXEL_DRIVE_C", s / "c"}}, c.args);
+		EXPECT_EQ(o.status, 3);
+		EXPECT_EQ(o.out, c.line);
+		EXPECT_EQ(ListDir(s / "c"), (std::vector<std::string>{"DESIRE"}));
+		EXPECT_EQ(ListDir(s / "c/DESIRE/TEXT"), (std::vector<std::string>{"TOPDL.BBS"}));
+		EXPECT_EQ(ReadFile(s / "c/DESIRE/TEXT/TOPDL.BBS"), "old");
+		remove((s / "varnoxel.1").c_str());
+	}
+	// Quoted, the path is the board's bulletin.
+	Outcome o = GoEnv({{"DESIRE", "C:\\DESIRE"}, {"VARNOXEL_DRIVE_C", s / "c"}},
+	    {"1", "C:\\DESIRE\\TEXT\\TOPDL.BBS"});
+	EXPECT_EQ(o.status, 0) << o.out;
+	EXPECT_EQ(Lines(ReadFile(s / "c/DESIRE/TEXT/TOPDL.BBS")).size(), 19u);
+}
+
+// The drive's variable is named with its letter in either case; the upper
+// case is looked at first.
+TEST_F(Lookup, DriveVariableInEitherCase)
+{
+	MakeDir(s / "c");
+	MakeDir(s / "c/BBS");
+	WriteFileBytes(s / "c/BBS/CONFIG.1", ConfigFixture("C:\\BBS", 10000));
+	WriteFileBytes(s / "c/BBS/DOWNLOAD.DAT", LogBytes({"C:\\Z\\Z.ZIP"}));
+	for (const char* home : {"C:\\BBS", "c:\\bbs"}) {
+		Outcome o = GoEnv({{"DESIRE", home}, {"VARNOXEL_DRIVE_c", s / "c"}});
+		EXPECT_EQ(o.status, 0) << home << o.out;
+		ExpectBulletin(o.out, ZRows());
+		o = GoEnv({{"DESIRE", home}, {"VARNOXEL_DRIVE_C", s / "c"}, {"VARNOXEL_DRIVE_c", s / "nowhere"}});
+		EXPECT_EQ(o.status, 0) << home << o.out;
+		o = GoEnv({{"DESIRE", home}, {"VARNOXEL_DRIVE_C", ""}, {"VARNOXEL_DRIVE_c", s / "c"}});
+		EXPECT_EQ(o.status, 0) << home << o.out;
+		o = GoEnv({{"DESIRE", home}, {"VARNOXEL_DRIVE_C", s / "nowhere"}, {"VARNOXEL_DRIVE_c", s / "c"}});
+		EXPECT_EQ(o.status, 3) << home << o.out;
+	}
+}
+
 // --- the fatal stops ---
 
 TEST_F(Run, MissingLog)
@@ -525,6 +607,8 @@ TEST_F(Run, PartialRecordAfterTheWholeOnes)
 TEST_F(Run, BulletinThatCannotBeWritten)
 {
 	MakeDir(s / "sub");
+	// A full device of the test's own, where every write fails.
+	bool device = MakeFullDevice(s / "full");
 	struct {
 		const char* target;
 		int status;
@@ -533,10 +617,12 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		{"nodir\\out.bbs", 3, "Runtime error 003 at 0004:0002.\r\n"},
 		{"sub", 5, "Runtime error 005 at 0004:0002.\r\n"},
 		{"sub\\", 5, "Runtime error 005 at 0004:0002.\r\n"},
-		{"/dev/full", 101, "Runtime error 101 at 0004:0004.\r\n"},
+		{"full", 101, "Runtime error 101 at 0004:0004.\r\n"},
 		{"Q:\\OUT.BBS", 3, "Runtime error 003 at 0004:0002.\r\n"},
 	};
 	for (const auto& c : cases) {
+		if (c.status == 101 && !device)
+			continue;
 		Log("dl", {"A"});
 		Outcome o = Go({"1", c.target, "dl"});
 		EXPECT_EQ(o.status, c.status) << c.target;
@@ -545,28 +631,94 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		EXPECT_TRUE(Exists(s / "varnoxel.1")) << c.target;
 		remove((s / "varnoxel.1").c_str());
 	}
+	if (!device)
+		GTEST_SKIP() << "no device node can be made here (it needs root): "
+		    "a bulletin on a full device was not checked";
+}
+
+// A bulletin named like the board's own log or a node configuration is
+// refused at its create, before the file is touched, whatever the run
+// read: arguments in the wrong order ("varnoxel 1 download.dat topdl.new")
+// would write the bulletin over the board's log.
+TEST_F(Run, BulletinNamedLikeTheBoardsFiles)
+{
+	MakeDir(s / "data");
+	MakeDir(s / "home");
+	std::string log = LogBytes({"C:\\A\\DOOM.ZIP", "C:\\A\\DOOM.ZIP"});
+	WriteFileBytes(s / "data/download.dat", log);
+	WriteFileBytes(s / "home/CONFIG.1", "board's");
+	WriteFileBytes(s / "home/config.$1F", "board's");
+	WriteFileBytes(s / "topdl.new", "");
+	MakeDir(s / "config.1");
+	struct {
+		std::string target;
+		bool refused;
+	} cases[] = {
+		{s / "data/download.dat", true},
+		{s / "data/DOWNLOAD.DAT", true},
+		{"data\\Download.Dat", true},
+		{s / "home/config.1", true},
+		{s / "home/CONFIG.$1F", true},
+		{"home/config.-3", true},
+		{"home/Config.+007", true},
+		{"C:\\HOME\\CONFIG.1", true},
+		{"C:download.dat", true},
+		{"home/CONFIG.BBS", false},
+		{"home/config.1x", false},
+		{"home/config.", false},
+		{"data/download.dat.new", false},
+		{"data/xdownload.dat", false},
+		{"config.1/download.dat.bbs", false},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.target);
+		Launch l = Cmd({"1", c.target, s / "topdl.new"});
+		l.env = {{"VARNOXEL_DRIVE_C", s.dir}};
+		Outcome o = Execute(l);
+		EXPECT_EQ(ReadFile(s / "data/download.dat"), log);
+		EXPECT_EQ(ReadFile(s / "home/CONFIG.1"), "board's");
+		EXPECT_EQ(ReadFile(s / "home/config.$1F"), "board's");
+		if (!c.refused) {
+			EXPECT_EQ(o.status, 0) << o.out;
+			continue;
+		}
+		EXPECT_EQ(o.status, 5);
+		EXPECT_EQ(o.out, "Runtime error 005 at 0004:0002.\r\n");
+		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(c.target));
+		EXPECT_EQ(ListDir(s / "data"), (std::vector<std::string>{"download.dat"}));
+		EXPECT_EQ(ListDir(s / "home"), (std::vector<std::string>{"CONFIG.1", "config.$1F"}));
+	}
 }
 
 // Standard output that takes no bulletin: the bulletin phase stops, with
 // the status of the failure.
 TEST_F(Run, StandardOutputThatFails)
 {
+	bool device = MakeFullDevice(s / "full");
 	struct {
-		bool Launch::*how;
+		bool Launch::*how;	// none: on a full device
 		int status;
 	} cases[] = {
-		{&Launch::stdout_to_full, 101},
+		{nullptr, 101},
 		{&Launch::close_stdout, 6},
 		{&Launch::close_stdout_read, 29},	// a reader that has gone: a broken pipe
 	};
 	for (const auto& c : cases) {
+		if (c.how == nullptr && !device)
+			continue;
 		Log("dl", {"A"});
 		Launch l = Cmd({"1", "", "dl"});
-		l.*c.how = true;
+		if (c.how != nullptr)
+			l.*c.how = true;
+		else
+			l.stdout_file = s / "full";
 		Outcome o = Execute(l);
 		EXPECT_EQ(o.status, c.status);
 		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
 	}
+	if (!device)
+		GTEST_SKIP() << "no device node can be made here (it needs root): "
+		    "standard output on a full device was not checked";
 }
 
 TEST_F(Run, ClosedStandardInputAndOutput)
@@ -654,7 +806,8 @@ TEST_F(Run, ClosedStandardOutputWithABulletinFile)
 TEST_F(Run, AccessDenied)
 {
 	if (geteuid() != 0 || !Exists("/usr/bin/setpriv"))
-		GTEST_SKIP() << "needs root and setpriv";
+		GTEST_SKIP() << "needs root and setpriv, for a second account: access denied on "
+		    "another account's log, tally and bulletin was not checked";
 	ASSERT_EQ(chmod(s.dir.c_str(), 0777), 0);
 	Log("dl", {"A"});
 	Log("locked", {"A"});
@@ -702,7 +855,9 @@ TEST_F(Run, TwoNodesShareADirectory)
 	t.join();
 	EXPECT_EQ(oa.status, 0);
 	EXPECT_EQ(ob.status, 0);
-	EXPECT_EQ(ReadFile(s / "one"), ReadFile(s / "two"));
+	std::string want = BulletinText(ModelRows(LogBytes(paths)));
+	EXPECT_EQ(ReadFile(s / "one"), want);
+	EXPECT_EQ(ReadFile(s / "two"), want);
 	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl", "one", "two"}));
 }
 

@@ -41,25 +41,51 @@ TEST_F(Host, WriteFailures)
 	BigLog();
 	WriteFileBytes(s / "small", LogBytes({"C:\\A\\DOOM.ZIP"}));
 	MakeDir(s / "sub");
+	// Every write to a full device fails; the device is the test's own.
+	std::string full = s / "full";
+	bool device = MakeFullDevice(full);
 	struct {
 		std::vector<std::string> args;
-		bool to_full;	// standard output on /dev/full
-		const char* err;
+		bool to_full;	// standard output on the full device
+		std::string err;
 	} cases[] = {
-		{{"config", "/dev/full", "C:\\DATA"}, false, "write /dev/full: No space left on device"},
-		{{"log", "/dev/full", "list"}, false, "write /dev/full: No space left on device"},
-		{{"generate", "/dev/full", "10", "2"}, false, "write /dev/full: No space left on device"},
+		{{"config", full, "C:\\DATA"}, false, "write " + full + ": No space left on device"},
+		{{"log", full, "list"}, false, "write " + full + ": No space left on device"},
+		{{"generate", full, "10", "2"}, false, "write " + full + ": No space left on device"},
 		{{"config", "sub", "C:\\DATA"}, false, "create sub: Is a directory"},
 		{{"names", "small"}, true, "cannot write the names: No space left on device"},
 		{{"names", "big"}, true, "cannot write the names: No space left on device"},
 	};
 	for (const auto& c : cases) {
+		bool needs = c.to_full || c.args[1] == full;
+		if (needs && !device)
+			continue;
 		Launch l = InDir(s.dir, c.args);
 		l.args.insert(l.args.begin(), HOST_BIN);
-		l.stdout_to_full = c.to_full;
+		if (c.to_full)
+			l.stdout_file = full;
 		Outcome o = Execute(l);
 		EXPECT_EQ(o.status, 1) << c.args[0] << " " << c.args[1];
-		EXPECT_EQ(o.err, std::string("varnoxel-host: ") + c.err + "\n");
+		EXPECT_EQ(o.err, "varnoxel-host: " + c.err + "\n");
+	}
+	if (!device)
+		GTEST_SKIP() << "no device node can be made here (it needs root): "
+		    "writes to a full file and a full standard output were not checked";
+}
+
+// A log that cannot be generated is a command line refused: a message and
+// status 2, and no file; no downloads of any number of files is an empty
+// log.
+TEST_F(Host, GenerateRefusesDownloadsOfNoFiles)
+{
+	Outcome o = Execute(InDir(s.dir, {HOST_BIN, "generate", "g.dat", "10", "0"}));
+	EXPECT_EQ(o.status, 2);
+	EXPECT_EQ(o.err, "varnoxel-host: cannot generate 10 downloads of no files\n");
+	EXPECT_FALSE(Exists(s / "g.dat"));
+	for (const char* files : {"0", "5"}) {
+		o = Execute(InDir(s.dir, {HOST_BIN, "generate", "g.dat", "0", files}));
+		EXPECT_EQ(o.status, 0) << files << o.err;
+		EXPECT_EQ(ReadFile(s / "g.dat"), "") << files;
 	}
 }
 

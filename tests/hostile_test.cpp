@@ -179,9 +179,19 @@ TEST_F(Hostile, NodeTextsOfAnyBytes)
 		Outcome o = Execute(InDir(s.dir, {VARNOXEL_BIN, node, "out", "dl"}));
 		EXPECT_EQ(o.status, ReferenceNode(node) ? 0 : 1) << "'" << node << "'";
 	}
-	EXPECT_TRUE(ReferenceNode("-2147483648"));
-	EXPECT_FALSE(ReferenceNode("2147483648"));
-	EXPECT_TRUE(ReferenceNode("$0000FFFFFFFF"));
+	// The edges, each held to its own status, and the model with them.
+	struct {
+		const char* node;
+		int status;
+	} edges[] = {
+		{"-2147483648", 0}, {"2147483648", 1}, {"$0000FFFFFFFF", 0}, {"$a00000000", 1},
+		{"$ffffffff", 0}, {"-2147483649", 1},
+	};
+	for (const auto& e : edges) {
+		Outcome o = Execute(InDir(s.dir, {VARNOXEL_BIN, e.node, "out", "dl"}));
+		EXPECT_EQ(o.status, e.status) << e.node;
+		EXPECT_EQ(ReferenceNode(e.node), e.status == 0) << e.node;
+	}
 }
 
 }  // namespace

@@ -2,14 +2,32 @@
 # Installs the build into a staging directory and checks what lands there:
 # the programs run, the manual pages and the changelog are compressed as
 # Debian's policy asks and render without warnings, and the copyright file
-# holds the licence.
+# holds the licence. Then the uninstall takes it all away again, and only
+# that. The install is of the component varnoxel, as the package's is, so
+# that the build's install_manifest.txt stays the record of the user's own
+# install.
 set -eu
 build=$1
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-cmake --install "$build" --prefix "$stage" >/dev/null
-
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
+
+# The user's install's record: what the uninstall target reads.
+record() {
+	for f in install_manifest.txt install_dirs.txt; do
+		if [ -e "$build/$f" ]; then cksum <"$build/$f"; else echo "no $f"; fi
+	done
+}
+recorded=$(record)
+
+# A prefix that holds something already: a program of its own in bin/ and
+# an empty share/man/man1/, which the uninstall must leave.
+stage=$scratch/usr
+mkdir -p "$stage/bin" "$stage/share/man/man1"
+echo other >"$stage/bin/other"
+layout() { (cd "$stage" && find . | sort); }
+before=$(layout)
+cmake --install "$build" --prefix "$stage" --component varnoxel >/dev/null
 
 pages="varnoxel.1 varnoxel-preview.1 varnoxel-host.1"
 for f in bin/varnoxel bin/varnoxel-host bin/varnoxel-preview \
@@ -32,19 +50,36 @@ grep -q '^ THE SOFTWARE IS PROVIDED "AS IS"' "$stage/share/doc/varnoxel/copyrigh
 	fail "the copyright file lacks the licence text"
 
 status=0
-"$stage/bin/varnoxel" >"$stage/out" 2>"$stage/err" || status=$?
+"$stage/bin/varnoxel" >"$scratch/out" 2>"$scratch/err" || status=$?
 [ "$status" -eq 1 ] || fail "varnoxel without arguments exited $status, not 1"
-grep -q '^\*\*\* syntax : varnoxel.exe <node> \[outbull\] \[download.dat+path\]' "$stage/err" ||
+grep -q '^\*\*\* syntax : varnoxel.exe <node> \[outbull\] \[download.dat+path\]' "$scratch/err" ||
 	fail "no usage message"
 
-"$stage/bin/varnoxel-host" generate "$stage/dl" 100 10
-"$stage/bin/varnoxel" 1 "" "$stage/dl" 2>/dev/null | "$stage/bin/varnoxel-preview" >"$stage/screen"
-grep -q 'gets\.' "$stage/screen" || fail "no bulletin through the preview"
+"$stage/bin/varnoxel-host" generate "$scratch/dl" 100 10
+"$stage/bin/varnoxel" 1 "" "$scratch/dl" 2>/dev/null | "$stage/bin/varnoxel-preview" >"$scratch/screen"
+grep -q 'gets\.' "$scratch/screen" || fail "no bulletin through the preview"
 
+rendered=false
 if command -v groff >/dev/null; then
 	for p in $pages; do
 		warnings=$(gzip -dc "$stage/share/man/man1/$p.gz" | groff -ww -z -man 2>&1)
 		[ -z "$warnings" ] || fail "$p: $warnings"
 	done
+	rendered=true
+fi
+
+# Installed twice, as an update over an install is: the uninstall still
+# takes away the directories the first one made.
+cmake --install "$build" --prefix "$stage" --component varnoxel >/dev/null
+cmake -DCMAKE_INSTALL_COMPONENT=varnoxel -P "$build/cmake_uninstall.cmake" >/dev/null
+after=$(layout)
+[ "$after" = "$before" ] || fail "after the uninstall the prefix holds $(echo "$after" | tr '\n' ' '), not $(echo "$before" | tr '\n' ' ')"
+[ "$(cat "$stage/bin/other")" = other ] || fail "the uninstall changed bin/other"
+[ "$(record)" = "$recorded" ] || fail "the install changed the build's install_manifest.txt or install_dirs.txt"
+
+if ! $rendered; then
+	# Status 77: CTest reports the test as skipped.
+	echo "install test: no groff: the manual pages' rendering was not checked (the rest was)"
+	exit 77
 fi
 echo "install test: ok"

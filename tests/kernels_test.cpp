@@ -2,7 +2,10 @@
 // model written here: the first record whose 13 key bytes are the key,
 // and one pass of the bubble sort that swaps neighbours. Runs are laid
 // against an unreadable page, so that a form that reads or writes past
-// its records stops the test.
+// its records stops the test. On x86-64, the forms chosen are held to
+// what the processor's features call for, read here from the processor.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -11,12 +14,124 @@
 
 #include "tally/kernels.h"
 #if defined(__x86_64__)
+#include <cpuid.h>
+
 #include "tally/kernels_x86.h"
 #endif
 
 namespace {
 
 constexpr unsigned R = 15;
+
+#if defined(__x86_64__)
+// The processor's features, read with cpuid and xgetbv, not through the
+// dispatch's own reading:
+//   leaf 1, ecx bit 19   SSE4.1
+//   leaf 1, ecx bit 27   OSXSAVE: the system saves the registers it enables
+//   leaf 1, ecx bit 28   AVX
+//   leaf 7, ebx bit 5    AVX2
+//   XCR0 bits 1 and 2    the SSE and AVX registers are enabled
+// AVX2 counts only where the system saves the AVX registers.
+struct Cpu {
+	bool sse41;
+	bool avx2;
+};
+
+Cpu ReadCpu()
+{
+	Cpu cpu = {false, false};
+	unsigned a, b, c, d;
+	if (!__get_cpuid(1, &a, &b, &c, &d))
+		return cpu;
+	cpu.sse41 = c >> 19 & 1;
+	bool ymm = false;
+	if (c >> 27 & 1) {
+		unsigned lo, hi;
+		__asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+		ymm = (lo & 6) == 6;
+	}
+	bool avx = (c >> 28 & 1) && ymm;
+	if (avx && __get_cpuid_count(7, 0, &a, &b, &c, &d))
+		cpu.avx2 = b >> 5 & 1;
+	return cpu;
+}
+
+// "sse4.1 avx2", "sse4.1" or "none": what the processor has of the two.
+std::string Describe(Cpu cpu)
+{
+	std::string s = cpu.sse41 ? "sse4.1" : "";
+	if (cpu.avx2)
+		s += s.empty() ? "avx2" : " avx2";
+	return s.empty() ? "none" : s;
+}
+
+// The forms each set of features calls for: the lookup's second form
+// needs SSE4.1, the sort's AVX2, and each is chosen on its own feature.
+struct FormsFor {
+	Cpu cpu;
+	Finder find;
+	Passer pass;
+};
+
+const FormsFor kFormsFor[] = {
+	{{false, false}, FindNameSse2, PassRunSse2},
+	{{true, false}, FindNameSse41, PassRunSse2},
+	{{false, true}, FindNameSse2, PassRunAvx2},
+	{{true, true}, FindNameSse41, PassRunAvx2},
+};
+
+const char* Name(Finder f)
+{
+	return f == FindNameSse41 ? "sse4.1" : f == FindNameSse2 ? "sse2" : "another";
+}
+
+const char* Name(Passer f)
+{
+	return f == PassRunAvx2 ? "avx2" : f == PassRunSse2 ? "sse2" : "another";
+}
+
+const FormsFor& Expected(Cpu cpu)
+{
+	for (const FormsFor& w : kFormsFor)
+		if (w.cpu.sse41 == cpu.sse41 && w.cpu.avx2 == cpu.avx2)
+			return w;
+	abort();
+}
+
+TEST(Kernels, FormsForEachFeatureSet)
+{
+	for (const FormsFor& w : kFormsFor) {
+		Features f = {w.cpu.sse41, w.cpu.avx2};
+		EXPECT_STREQ(Name(FinderFor(f)), Name(w.find)) << "for a processor with " << Describe(w.cpu);
+		EXPECT_STREQ(Name(PasserFor(f)), Name(w.pass)) << "for a processor with " << Describe(w.cpu);
+	}
+}
+
+// A form this processor lacks would die in the tests below, on its first
+// instruction that the processor does not have; one it has but that is
+// not the best would only be slow. This test comes first, to say which.
+// VARNOXEL_CPU_HAS, where set, states what the processor has ("none",
+// "sse4.1", "sse4.1 avx2"), so that a run on an emulated processor fails
+// if it is not the processor meant.
+TEST(Kernels, FormsChosenAreThoseThisProcessorCallsFor)
+{
+	Cpu cpu = ReadCpu();
+	const char* has = getenv("VARNOXEL_CPU_HAS");
+	if (has != nullptr) {
+		ASSERT_EQ(Describe(cpu), has);
+	}
+	Features f = CpuFeatures();
+	EXPECT_EQ(f.sse41, cpu.sse41);
+	EXPECT_EQ(f.avx2, cpu.avx2);
+	const FormsFor& w = Expected(cpu);
+	EXPECT_STREQ(Name(ChosenFinder()), Name(w.find)) << "on a processor with " << Describe(cpu);
+	EXPECT_STREQ(Name(ChosenPasser()), Name(w.pass)) << "on a processor with " << Describe(cpu);
+	EXPECT_STREQ(Name(RunningFinder()), Name(w.find)) << "on a processor with " << Describe(cpu);
+	EXPECT_STREQ(Name(RunningPasser()), Name(w.pass)) << "on a processor with " << Describe(cpu);
+	printf("sse4.1, avx2: %s; the lookup runs its %s form, the sort its %s form\n",
+	    Describe(cpu).c_str(), Name(RunningFinder()), Name(RunningPasser()));
+}
+#endif
 
 struct FindForm {
 	const char* name;
@@ -33,7 +148,7 @@ std::vector<FindForm> Finders()
 	std::vector<FindForm> v = {{"scalar", FindNameScalar}, {"chosen", FindName}};
 #if defined(__x86_64__)
 	v.push_back({"sse2", FindNameSse2});
-	if (HasSse41())
+	if (ReadCpu().sse41)
 		v.push_back({"sse4.1", FindNameSse41});
 #endif
 	return v;
@@ -44,7 +159,7 @@ std::vector<PassForm> Passers()
 	std::vector<PassForm> v = {{"scalar", PassRunScalar}, {"chosen", PassRun}};
 #if defined(__x86_64__)
 	v.push_back({"sse2", PassRunSse2});
-	if (HasAvx2())
+	if (ReadCpu().avx2)
 		v.push_back({"avx2", PassRunAvx2});
 #endif
 	return v;

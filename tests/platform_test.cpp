@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/os.h"
@@ -20,7 +21,8 @@ TEST(DosError, Table)
 		bool writing;
 		int code;
 	} cases[] = {
-		{ENOTDIR, false, 3}, {ENAMETOOLONG, false, 3}, {EMFILE, false, 4},
+		{ENOTDIR, false, 3}, {ENAMETOOLONG, false, 3}, {ELOOP, false, 3},
+		{ELOOP, true, 3}, {EMFILE, false, 4},
 		{ENFILE, true, 4}, {EACCES, false, 5}, {EPERM, true, 5}, {EROFS, true, 5},
 		{EISDIR, true, 5}, {ETXTBSY, true, 5}, {ENOSPC, true, 101},
 		{EDQUOT, true, 101}, {EFBIG, true, 101}, {EBADF, true, 6}, {ENOMEM, false, 8},
@@ -29,6 +31,37 @@ TEST(DosError, Table)
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(DosError(c.err, "/tmp/x", c.writing), c.code) << c.err;
+}
+
+// A text holds 255 characters: exactly that many are whole, one more is
+// cut to them.
+TEST(Text, KeepsAndCutsAt255)
+{
+	struct {
+		size_t set, add;	// characters set, then added
+		unsigned len;
+		bool cut;
+	} cases[] = {
+		{0, 0, 0, false}, {255, 0, 255, false}, {256, 0, 255, true}, {300, 0, 255, true},
+		{200, 55, 255, false}, {200, 56, 255, true}, {254, 1, 255, false}, {255, 1, 255, true},
+		{0, 255, 255, false}, {0, 256, 255, true},
+	};
+	for (const auto& c : cases) {
+		std::string a(c.set, 'a'), b(c.add, 'b');
+		Text t;
+		SetText(t, a.data(), static_cast<unsigned>(a.size()));
+		AddText(t, b.data(), static_cast<unsigned>(b.size()));
+		EXPECT_EQ(t.len, c.len) << c.set << " + " << c.add;
+		EXPECT_EQ(t.cut, c.cut) << c.set << " + " << c.add;
+		EXPECT_EQ(Str(t), (a + b).substr(0, 255)) << c.set << " + " << c.add;
+	}
+	// A cut text carries its cut into the text it is added to.
+	Text whole, cut;
+	SetText(whole, "x", 1);
+	std::string many(256, 'c');
+	SetText(cut, many.data(), 256);
+	AddText(whole, cut);
+	EXPECT_TRUE(whole.cut);
 }
 
 TEST(DosError, NotFoundDependsOnTheDirectory)
@@ -87,10 +120,8 @@ TEST_F(DosPath, Table)
 		{"C:\\BBS\\CONFIG.1", s / "BBS/CONFIG.1"},
 		{"c:\\bbs\\config.1", s / "BBS/CONFIG.1"},
 		{"C:/bbs/Config.1", s / "BBS/CONFIG.1"},
-		{"C:BBS\\CONFIG.1", s / "BBS/CONFIG.1"},
 		{"C:\\\\BBS\\\\CONFIG.1", s / "BBS/CONFIG.1"},
 		{"E:\\CONFIG.1", s / "BBS/CONFIG.1"},
-		{"e:config.1", s / "BBS/CONFIG.1"},
 		// An exact match wins over another case.
 		{"C:\\BBS\\DATA\\download.dat", s / "BBS/Data/download.dat"},
 		{"C:\\BBS\\DATA\\DOWNLOAD.DAT", s / "BBS/Data/DOWNLOAD.DAT"},
@@ -125,6 +156,10 @@ TEST_F(DosPath, UnmappedDrive)
 	std::string out;
 	EXPECT_FALSE(ResolveDosPath("D:\\X", &out));
 	EXPECT_FALSE(ResolveDosPath("d:", &out));
+	// A drive's current directory, which Linux has not: a path whose
+	// backslashes the shell took away would name another file.
+	for (const char* dos : {"C:BBSCONFIG.1", "C:BBS\\CONFIG.1", "e:config.1", "C:", "c:.."})
+		EXPECT_FALSE(ResolveDosPath(dos, &out)) << dos;
 	setenv("VARNOXEL_DRIVE_D", "", 1);
 	EXPECT_FALSE(ResolveDosPath("D:\\X", &out));
 	unsetenv("VARNOXEL_DRIVE_D");
@@ -230,9 +265,6 @@ TEST_F(Records, Failures)
 	EXPECT_EXIT(OpenRec(f, ToText(s.dir), 1, 0x0002), ::testing::ExitedWithCode(5), "");
 	EXPECT_EXIT(CreateRec(f, ToText(s.dir), 1, 0x0003), ::testing::ExitedWithCode(5), "");
 	EXPECT_EXIT(CreateRec(f, ToText("Q:\\X"), 1, 0x0003), ::testing::ExitedWithCode(3), "");
-	// A device is never taken for a work file, nor removed to make one.
-	EXPECT_EXIT(CreateRec(f, ToText("/dev/full"), 1, 0x0003), ::testing::ExitedWithCode(5), "");
-	EXPECT_TRUE(Exists("/dev/full"));
 	// A path cut by the 255-character limit names no file, even where
 	// the part kept does.
 	std::string longer = s.dir + "/" + std::string(300 - s.dir.size(), 'x');
@@ -250,6 +282,21 @@ TEST_F(Records, Failures)
 		    EraseRec(f);
 	    },
 	    ::testing::ExitedWithCode(2), "");
+}
+
+// A device is never taken for a work file, nor removed to make one. The
+// device is one the test makes, never the machine's own.
+TEST_F(Records, DeviceIsNeverAWorkFile)
+{
+	std::string dev = s / "full";
+	if (!MakeFullDevice(dev))
+		GTEST_SKIP() << "no device node can be made here (it needs root): "
+		    "the refusal of a device as a work file was not checked";
+	RecFile f;
+	EXPECT_EXIT(CreateRec(f, ToText(dev), 1, 0x0003), ::testing::ExitedWithCode(5), "");
+	struct stat st;
+	ASSERT_EQ(lstat(dev.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "preview/render.h"
 #include "tests/support.h"
@@ -78,6 +81,219 @@ TEST(Preview, Html)
 	EXPECT_EQ(page.find("http"), std::string::npos);	// self-contained
 }
 
+// The escape sequences the terminal preview may write: clear, home, reset,
+// and each of ANSI's sixteen foregrounds on each of its sixteen backgrounds.
+const std::set<std::string>& OwnSequences()
+{
+	static std::set<std::string> own;
+	if (own.empty()) {
+		own = {"\x1b[2J", "\x1b[H", "\x1b[0m"};
+		for (int f : {30, 90})
+			for (int b : {40, 100})
+				for (int i = 0; i < 8; i++)
+					for (int k = 0; k < 8; k++)
+						own.insert("\x1b[0;" + std::to_string(f + i) + ";" + std::to_string(b + k) + "m");
+	}
+	return own;
+}
+
+// The length of the preview's own sequence at s[i], or 0.
+size_t Own(const std::string& s, size_t i)
+{
+	size_t end = s.find_first_of("JHm", i);
+	if (end == std::string::npos || OwnSequences().count(s.substr(i, end + 1 - i)) == 0)
+		return 0;
+	return end + 1 - i;
+}
+
+// What a preview holds that it must not: a control byte other than LF (and,
+// on the terminal, CR and the preview's own escape sequences), DEL, or
+// anything but UTF-8 without C1 controls, which some terminals obey even
+// as characters. The first such thing found, or "".
+std::string Flaw(const std::string& s, bool terminal)
+{
+	for (size_t i = 0; i < s.size();) {
+		unsigned char c = s[i];
+		std::string at = " at " + std::to_string(i);
+		if (c == 0x1b && terminal && Own(s, i) > 0) {
+			i += Own(s, i);
+			continue;
+		}
+		if ((c < 32 && c != '\n' && !(c == '\r' && terminal)) || c == 127)
+			return "control byte " + std::to_string(c) + at;
+		if (c < 0x80) {
+			i++;
+			continue;
+		}
+		size_t n = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc2 ? 1 : 0;
+		if (n == 0 || c > 0xf4 || i + n >= s.size())
+			return "bad UTF-8 lead" + at;
+		unsigned cp = c & (0x3f >> n);
+		for (size_t k = 1; k <= n; k++) {
+			if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80)
+				return "bad UTF-8 continuation" + at;
+			cp = cp << 6 | (s[i + k] & 0x3f);
+		}
+		if (cp < 0xa0 || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || (cp >= 0xd800 && cp < 0xe000))
+			return "C1 control or overlong UTF-8" + at;
+		i += n + 1;
+	}
+	return "";
+}
+
+// Whether a colour span's tag starts at t[i]; its length in n.
+bool Tag(const std::string& t, size_t i, size_t* n)
+{
+	if (t.compare(i, 7, "</span>") == 0) {
+		*n = 7;
+		return true;
+	}
+	std::string open = "<span style=\"color:#hhhhhh;background:#hhhhhh\">";
+	for (size_t k = 0; k < open.size(); k++) {
+		char c = i + k < t.size() ? t[i + k] : 0;
+		if (open[k] == 'h' ? !isxdigit(static_cast<unsigned char>(c)) : c != open[k])
+			return false;
+	}
+	*n = open.size();
+	return true;
+}
+
+// The page's screen, past its colour spans, must hold no markup and no '&'
+// that does not begin an entity.
+std::string MarkupFlaw(const std::string& page)
+{
+	size_t b = page.find("<pre>"), e = page.rfind("</pre>");
+	if (b == std::string::npos || e == std::string::npos || e < b)
+		return "no screen";
+	for (size_t i = b + 5, n; i < e; i++) {
+		if (page[i] == '<' && Tag(page, i, &n)) {
+			i += n - 1;
+			continue;
+		}
+		bool entity = false;
+		for (const char* x : {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"})
+			entity |= page.compare(i, strlen(x), x) == 0;
+		if ((page[i] != 0 && strchr("<>\"'", page[i]) != nullptr) || (page[i] == '&' && !entity))
+			return "markup " + page.substr(i, 8) + " at " + std::to_string(i);
+	}
+	return "";
+}
+
+// Each byte that could work a terminal or a page, and the picture both show
+// of it: code page 437's, as on a PC's screen.
+TEST(Preview, ControlBytesAreShownAsPictures)
+{
+	struct {
+		std::string in;
+		const char* ansi;
+		const char* html;	// when it differs
+	} cases[] = {
+		{"\x01", "\xe2\x98\xba", nullptr},	// ☺
+		{"\x07", "\xe2\x80\xa2", nullptr},	// • for BEL
+		{"\x08", "\xe2\x97\x98", nullptr},	// ◘ for BS
+		{"\x0b", "\xe2\x99\x82", nullptr},	// ♂ for VT
+		{"\x0c", "\xe2\x99\x80", nullptr},	// ♀ for FF
+		{"\x0e", "\xe2\x99\xab", nullptr},	// ♫ for SO, which changes a terminal's character set
+		{"\x18", "\xe2\x86\x91", nullptr},	// ↑ for CAN
+		{"\x1a", "\xe2\x86\x92", nullptr},	// → for DOS's end of file
+		{"\x1b", "\xe2\x86\x90", nullptr},	// ← for ESC
+		{"\x1b[2J", "\xe2\x86\x90[2J", nullptr},
+		{"\x1b]0;x\x07", "\xe2\x86\x90]0;x\xe2\x80\xa2", nullptr},
+		{"\x1f", "\xe2\x96\xbc", nullptr},	// ▼
+		{"\x7f", "\xe2\x8c\x82", nullptr},	// ⌂ for DEL
+		{std::string(1, '\0'), " ", nullptr},	// NUL is a blank
+		// C1 controls as single bytes: their code page 437 characters.
+		{"\x85", "\xc3\xa0", nullptr},	// à, not NEL
+		{"\x90", "\xc3\x89", nullptr},	// É, not DCS
+		{"\x9b", "\xc2\xa2", nullptr},	// ¢, not CSI
+		{"\x9d", "\xc2\xa5", nullptr},	// ¥, not OSC
+		{"\x9b" "2J", "\xc2\xa2" "2J", nullptr},
+		// A CR on its own goes back on the terminal; a page shows ♪.
+		{"\r", "\r", "\xe2\x99\xaa"},
+		{"<", "<", "&lt;"},
+		{">", ">", "&gt;"},
+		{"&", "&", "&amp;"},
+		{"\"", "\"", "&quot;"},
+		{"'", "'", "&#39;"},
+		{"&amp;", "&amp;", "&amp;amp;"},
+	};
+	for (const auto& c : cases) {
+		std::string in = "a" + c.in + "z";
+		std::string html = c.html ? c.html : c.ansi;
+		EXPECT_EQ(RenderAnsi(in, false), std::string("a") + c.ansi + "z") << c.ansi;
+		EXPECT_NE(RenderHtml(in).find(std::string("#000000\">a") + html + "z</span>"), std::string::npos)
+		    << html;
+		EXPECT_EQ(RenderAnsi(in, true), in) << "raw " << c.ansi;
+	}
+}
+
+// A tab spaces to the next stop of eight columns. A byte of text is one
+// column whatever its UTF-8 length, a code none; a line end and a clear
+// start again at the left.
+TEST(Preview, Tabs)
+{
+	struct {
+		const char* in;
+		const char* ansi;
+		const char* html;	// the page's screen
+	} cases[] = {
+		{"\tz", "        z", "        z"},
+		{"a\tz", "a       z", "a       z"},
+		{"abcdefg\tz", "abcdefg z", "abcdefg z"},
+		{"abcdefgh\tz", "abcdefgh        z", "abcdefgh        z"},
+		{"a\t\tz", "a               z", "a               z"},
+		{"\xdb\tz", "\xe2\x96\x88       z", "\xe2\x96\x88       z"},
+		{"\x1b\tz", "\xe2\x86\x90       z", "\xe2\x86\x90       z"},
+		{"&\tz", "&       z", "&amp;       z"},
+		{"@X07ab\tz", "\x1b[0;37;40m" "ab      z\x1b[0m", "ab      z"},
+		{"abc\r\n\tz", "abc\n        z", "abc\n        z"},
+		{"abc\n\tz", "abc\n        z", "abc\n        z"},
+		{"abc\r\tz", "abc\r        z", "abc\xe2\x99\xaa    z"},
+		{"xyz@CLS@ab\tz", "xyz\x1b[2J\x1b[Hab      z", "ab      z"},
+	};
+	for (const auto& c : cases) {
+		EXPECT_EQ(RenderAnsi(c.in, false), c.ansi) << c.in;
+		EXPECT_NE(RenderHtml(c.in).find(std::string("#000000\">") + c.html + "</span></pre>"), std::string::npos)
+		    << c.in;
+		EXPECT_NE(RenderAnsi(c.in, true).find('\t'), std::string::npos) << "raw " << c.in;
+	}
+}
+
+std::string EveryByte()
+{
+	std::string all;
+	for (int b = 0; b < 256; b++)
+		all += static_cast<char>(b);
+	return all;
+}
+
+// No byte, and no code with any two bytes after it, makes the preview send
+// a control of the bulletin's, or its page hold one or markup.
+TEST(Preview, NoByteWorksTheTerminal)
+{
+	std::string all = EveryByte();
+	std::string backwards(all.rbegin(), all.rend());
+	for (const std::string& in : {all, backwards, "@X" + all, all + "@X"}) {
+		EXPECT_EQ(Flaw(RenderAnsi(in, false), true), "");
+		EXPECT_EQ(Flaw(RenderHtml(in), false), "");
+		EXPECT_EQ(MarkupFlaw(RenderHtml(in)), "");
+	}
+	for (int b = 0; b < 256; b++) {
+		std::string in = std::string("a") + static_cast<char>(b) + "z";
+		EXPECT_EQ(Flaw(RenderAnsi(in, false), true), "") << b;
+		EXPECT_EQ(Flaw(RenderHtml(in), false), "") << b;
+		EXPECT_EQ(MarkupFlaw(RenderHtml(in)), "") << b;
+	}
+	int flawed = 0;
+	for (int b1 = 0; b1 < 256; b1++)
+		for (int b2 = 0; b2 < 256 && flawed < 10; b2++) {
+			std::string in = std::string("@X") + static_cast<char>(b1) + static_cast<char>(b2) + "z";
+			std::string f = Flaw(RenderAnsi(in, false), true) + Flaw(RenderHtml(in), false);
+			EXPECT_EQ(f, "") << b1 << " " << b2;
+			flawed += !f.empty();
+		}
+}
+
 // A whole bulletin from the program, through the preview tool.
 TEST(Preview, WholeBulletin)
 {
@@ -111,8 +327,12 @@ TEST(Preview, WholeBulletin)
 	EXPECT_EQ(Execute(l).status, 2);
 	l.args = {PREVIEW_BIN, "--html", "--raw", "out"};
 	EXPECT_EQ(Execute(l).status, 2);
+	// Standard output that takes nothing: a full device of the test's own.
+	if (!MakeFullDevice(s / "full"))
+		GTEST_SKIP() << "no device node can be made here (it needs root): "
+		    "the preview's failure on a full standard output was not checked";
 	l.args = {PREVIEW_BIN, "out"};
-	l.stdout_to_full = true;
+	l.stdout_file = s / "full";
 	EXPECT_EQ(Execute(l).status, 1);
 }
 
@@ -141,6 +361,47 @@ TEST(Preview, CharactersThroughTheTool)
 		else
 			EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
 	}
+}
+
+// Names in the board's log reach the bulletin as they stand; through the
+// tool, their controls are pictures on the terminal and in the page, and
+// only --raw sends them on.
+TEST(Preview, ControlsThroughTheTool)
+{
+	Scratch s;
+	WriteFileBytes(s / "dl", LogBytes({"C:\\A\\\x1b[2J.ZIP", "C:\\A\\\x1b]0;X\x07.ZIP", "C:\\A\\\x9b" "5M.ZIP"}));
+	Launch l = InDir(s.dir, {VARNOXEL_BIN, "1", "out", "dl"});
+	ASSERT_EQ(Execute(l).status, 0);
+	ASSERT_NE(ReadFile(s / "out").find("\x1b[2J.ZIP"), std::string::npos);
+	WriteFileBytes(s / "all", EveryByte());
+	struct {
+		const char* mode;
+		const char* file;
+		const char* part;
+	} cases[] = {
+		{nullptr, "out", "\xe2\x86\x90[2J.ZIP"},
+		{nullptr, "out", "\xe2\x86\x90]0;X\xe2\x80\xa2.ZIP"},
+		{nullptr, "out", "\xc2\xa2" "5M.ZIP"},
+		{"--html", "out", "\xe2\x86\x90[2J.ZIP"},
+		{"--raw", "out", "\x1b[2J.ZIP"},
+		{nullptr, "all", "\xe2\x86\x90"},
+		{"--html", "all", "\xe2\x86\x90"},
+	};
+	for (const auto& c : cases) {
+		l.args = {PREVIEW_BIN, c.file};
+		if (c.mode != nullptr)
+			l.args.insert(l.args.begin() + 1, c.mode);
+		Outcome o = Execute(l);
+		ASSERT_EQ(o.status, 0) << o.err;
+		EXPECT_NE(o.out.find(c.part), std::string::npos) << c.part;
+		std::string mode = c.mode ? c.mode : "";
+		if (mode != "--raw") {
+			EXPECT_EQ(Flaw(o.out, mode.empty()), "") << c.file << " " << mode;
+		}
+	}
+	// --raw sends every byte on as it stands.
+	l.args = {PREVIEW_BIN, "--raw", "all"};
+	EXPECT_EQ(Execute(l).out, EveryByte());
 }
 
 }  // namespace

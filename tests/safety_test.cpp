@@ -73,7 +73,8 @@ std::string AfterBanner(const std::string& err)
 TEST_F(Safety, LinkAtTheTallyNameIsNeverFollowed)
 {
 	if (!AsRoot())
-		GTEST_SKIP() << "needs root and setpriv";
+		GTEST_SKIP() << "needs root and setpriv, for a second account: a link that another "
+		    "account planted at the tally's name was not checked";
 	MakeDir(s / "secret");
 	WriteFileBytes(s / "secret/file", "root's own");
 	ASSERT_EQ(chmod((s / "run").c_str(), 0777), 0);
@@ -94,7 +95,8 @@ TEST_F(Safety, LinkAtTheTallyNameIsNeverFollowed)
 TEST_F(Safety, PlantedFileIsReplacedNotWrittenThrough)
 {
 	if (!AsRoot())
-		GTEST_SKIP() << "needs root and setpriv";
+		GTEST_SKIP() << "needs root and setpriv, for a second account: a file that another "
+		    "account planted at the tally's name was not checked";
 	ASSERT_EQ(chmod((s / "run").c_str(), 0777), 0);
 	AsNobody(s / "run", {"/bin/sh", "-c", "echo planted > keep && chmod 666 keep && ln keep varnoxel.1"});
 	// A cut record stops the run after counting, so the tally stays.
@@ -262,6 +264,8 @@ TEST_F(Safety, OnlyRegularFilesAreRead)
 	ASSERT_LT(sp.size(), sizeof a.sun_path);
 	memcpy(a.sun_path, sp.c_str(), sp.size() + 1);
 	ASSERT_EQ(bind(sock, reinterpret_cast<struct sockaddr*>(&a), sizeof a), 0);
+	// A link to a socket, as /dev/log is on many systems.
+	ASSERT_EQ(symlink("sock", (s / "socklink").c_str()), 0);
 	MakeDir(s / "home");
 	struct {
 		std::string log;	// the log; the configuration when empty
@@ -271,21 +275,26 @@ TEST_F(Safety, OnlyRegularFilesAreRead)
 	} cases[] = {
 		{s / "fifo", "", 25, "Runtime error 025 at 0002:0001.\r\n"},
 		{s / "sock", "", 25, "Runtime error 025 at 0002:0001.\r\n"},
+		{s / "socklink", "", 25, "Runtime error 025 at 0002:0001.\r\n"},
 		{"/dev/stdin", "", 25, "Runtime error 025 at 0002:0001.\r\n"},
 		{"/dev/zero", "", 5, "Runtime error 005 at 0002:0001.\r\n"},
 		{"/dev/null", "", 5, "Runtime error 005 at 0002:0001.\r\n"},
 		{"/proc/self/status", "", 5, "Runtime error 005 at 0002:0001.\r\n"},
 		{"/sys/kernel/mm/transparent_hugepage/enabled", "", 5, "Runtime error 005 at 0002:0001.\r\n"},
 		{"", s / "fifo", 25, "Runtime error 025 at 0001:0001.\r\n"},
+		{"", s / "sock", 25, "Runtime error 025 at 0001:0001.\r\n"},
 		{"", "/dev/zero", 5, "Runtime error 005 at 0001:0001.\r\n"},
 		{"", "/proc/self/environ", 5, "Runtime error 005 at 0001:0001.\r\n"},
 	};
+	std::string missing;
 	for (const auto& c : cases) {
 		std::string what = c.log.empty() ? c.config : c.log;
 		SCOPED_TRACE(what);
 		// Not every container shows /sys.
-		if (!Exists(what) && what.compare(0, 5, "/sys/") == 0)
+		if (!Exists(what) && what.compare(0, 5, "/sys/") == 0) {
+			missing += " " + what;
 			continue;
+		}
 		WriteFileBytes(s / "out.bbs", "the good bulletin");
 		std::vector<std::string> args = {VARNOXEL_BIN, "1", s / "out.bbs"};
 		Launch l = InDir(s / "run", args);
@@ -306,6 +315,9 @@ TEST_F(Safety, OnlyRegularFilesAreRead)
 		EXPECT_EQ(ListDir(s / "run"), std::vector<std::string>{});
 	}
 	close(sock);
+	if (!missing.empty())
+		GTEST_SKIP() << "not on this machine:" << missing << ": that file as the log was not "
+		    "checked (the other cases were)";
 }
 
 // A text that the 255-character limit cut names no file, even where the
@@ -363,7 +375,8 @@ TEST_F(Safety, CutPathsNameNoFile)
 TEST_F(Safety, OutOfMemory)
 {
 #if defined(__SANITIZE_ADDRESS__)
-	GTEST_SKIP() << "the address sanitizer needs far more address space than any limit here";
+	GTEST_SKIP() << "the address sanitizer needs far more address space than any limit here: "
+	    "the stop on running out of memory was not checked";
 #endif
 	WriteFileBytes(s / "dl", LogBytes(GeneratePaths(3000, 300, true, 2)));
 	int stops = 0, done = 0;

@@ -10,7 +10,10 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -36,8 +39,10 @@ static void Child(const Launch& l, int in[2], int out[2], int err[2])
 	signal(SIGPIPE, SIG_DFL);
 	dup2(in[0], 0);
 	dup2(err[1], 2);
-	if (l.stdout_to_full) {
-		int fd = open("/dev/full", O_WRONLY);
+	if (!l.stdout_file.empty()) {
+		int fd = open(l.stdout_file.c_str(), O_WRONLY);
+		if (fd < 0)
+			_exit(121);
 		dup2(fd, 1);
 		close(fd);
 	} else {
@@ -105,8 +110,27 @@ std::vector<std::string> Lines(const std::string& text)
 	return lines;
 }
 
-Outcome Execute(const Launch& l)
+// With VARNOXEL_EMULATOR set to a command, its program by its full path
+// ("/usr/bin/qemu-x86_64-static -cpu qemu64"), each program a test starts
+// runs in it, on the processor it emulates. Running the tests themselves
+// in the emulator would not do: a program they start leaves it at exec.
+static Launch Emulated(const Launch& l)
 {
+	const char* e = getenv("VARNOXEL_EMULATOR");
+	if (e == nullptr || *e == '\0')
+		return l;
+	Launch el = l;
+	std::istringstream words(e);
+	std::vector<std::string> pre;
+	for (std::string w; words >> w;)
+		pre.push_back(w);
+	el.args.insert(el.args.begin(), pre.begin(), pre.end());
+	return el;
+}
+
+Outcome Execute(const Launch& launch)
+{
+	Launch l = Emulated(launch);
 	int in[2], out[2], err[2];
 	if (pipe(in) || pipe(out) || pipe(err))
 		throw std::runtime_error("pipe failed");
@@ -165,6 +189,62 @@ std::string ConfigFixture(const std::string& datadir, size_t size)
 	b.replace(724, datadir.size(), datadir);
 	b.resize(size);
 	return b;
+}
+
+bool MakeFullDevice(const std::string& path)
+{
+	// /dev/full is character device 1, 7 on every Linux system.
+	if (mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+		return false;
+	int fd = open(path.c_str(), O_WRONLY);
+	if (fd < 0)
+		return false;
+	bool full = write(fd, "x", 1) < 0 && errno == ENOSPC;
+	close(fd);
+	return full;
+}
+
+std::string InOwnMounts(const std::function<std::string()>& fn, bool* made)
+{
+	int p[2];
+	if (pipe(p) != 0)
+		throw std::runtime_error("pipe failed");
+	pid_t pid = fork();
+	if (pid == 0) {
+		close(p[0]);
+		// Private from the root down, so that no mount made here reaches
+		// the namespace it came from.
+		char ok = unshare(CLONE_NEWNS) == 0 &&
+		    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+		std::string answer;
+		if (ok) {
+			try {
+				answer = fn();
+			} catch (const std::exception& e) {
+				answer = std::string("exception: ") + e.what();
+			}
+		}
+		if (write(p[1], &ok, 1) == 1)
+			for (size_t at = 0; at < answer.size();) {
+				ssize_t w = write(p[1], answer.data() + at, answer.size() - at);
+				if (w <= 0)
+					break;
+				at += static_cast<size_t>(w);
+			}
+		// Nothing of the parent's is cleaned up here: its scratch
+		// directories are its own to remove.
+		_exit(0);
+	}
+	close(p[1]);
+	std::string got;
+	char buf[4096];
+	for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;)
+		got.append(buf, static_cast<size_t>(n));
+	close(p[0]);
+	int st;
+	waitpid(pid, &st, 0);
+	*made = !got.empty() && got[0] == 1;
+	return got.empty() ? std::string() : got.substr(1);
 }
 
 std::string ReadFile(const std::string& path)

@@ -1,6 +1,7 @@
 // Helpers for tests that run the built programs in a scratch directory.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -31,7 +32,7 @@ struct Launch {
 	bool close_stdin = false;
 	bool close_stdout = false;
 	bool close_stderr = false;
-	bool stdout_to_full = false;	// standard output on /dev/full
+	std::string stdout_file;	// standard output on this file, when given
 	bool close_stdout_read = false;	// a reader that has gone: a broken pipe
 	int nofile = -1;		// RLIMIT_NOFILE, when >= 0
 	long long fsize = -1;		// RLIMIT_FSIZE in bytes, when >= 0
@@ -64,6 +65,18 @@ std::vector<std::string> ModelRows(const std::string& log);
 // text from 724), so that a wrong offset in the program is caught rather
 // than shared. The host's own bytes around it are neither zero nor text.
 std::string ConfigFixture(const std::string& datadir, size_t size);
+
+// Makes at path a device node that works as /dev/full does, so that a
+// test never writes to, creates or removes the machine's own: every
+// write fails with "no space left on device". False where no such node
+// can be made (it needs root) or opened (a file system mounted nodev).
+bool MakeFullDevice(const std::string& path);
+
+// Runs fn in a child process with a mount namespace of its own: what fn
+// mounts no other process sees, and it goes when the child ends. Returns
+// fn's text; *made is false, and fn does not run, where no such namespace
+// can be made here (it needs root, allowed to mount).
+std::string InOwnMounts(const std::function<std::string()>& fn, bool* made);
 
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);

@@ -32,6 +32,14 @@ static void Usage()
 	exit(2);
 }
 
+// A command line it knows whose log cannot be made: said, and refused as
+// a command line it does not know is, before any file is written.
+[[noreturn]] static void Refuse(const std::string& why)
+{
+	std::cerr << "varnoxel-host: " << why << "\n";
+	exit(2);
+}
+
 static uint64_t Number(const char* s)
 {
 	char* end;
@@ -110,8 +118,10 @@ int main(int argc, char** argv)
 					Usage();
 			}
 			uint64_t seed = argc == 7 ? Number(argv[6]) : 1;
-			WriteFileBytes(argv[2], LogBytes(GeneratePaths(Number(argv[3]),
-			    Number(argv[4]), zipf, seed)));
+			uint64_t downloads = Number(argv[3]), files = Number(argv[4]);
+			if (downloads > 0 && files == 0)
+				Refuse("cannot generate " + std::to_string(downloads) + " downloads of no files");
+			WriteFileBytes(argv[2], LogBytes(GeneratePaths(downloads, files, zipf, seed)));
 		} else if (cmd == "names" && argc == 3) {
 			Names(argv[2]);
 		} else {

@@ -12,8 +12,12 @@ constexpr uint16_t kPspTail = 0x81;
 constexpr unsigned kTailMax = 126;
 
 // The environment block is "NAME=value" strings, each ended by NUL, and a
-// NUL after the last; DOS keeps it under 32 KB.
+// NUL after the last; DOS keeps it under 32 KB. A block that a program
+// built itself may lack the last NUL: the block's memory control block,
+// the paragraph before it, gives its size, and no byte past that is read.
+//   offset 3  2 bytes  the block's size in paragraphs
 constexpr uint16_t kEnvMax = 0x8000;
+constexpr uint16_t kMcbSize = 3;
 
 static char g_tail[kTailMax];
 static unsigned g_len;
@@ -61,25 +65,35 @@ static char Upper(char c)
 	return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The environment block's byte at p, a NUL past its end.
+static uint16_t g_env, g_envend;
+
+static char EnvByte(uint16_t p)
+{
+	return p < g_envend ? static_cast<char>(FarByte(g_env, p)) : '\0';
+}
+
 void GetEnv(const char* name, Text& out)
 {
 	SetText(out, "", 0);
-	uint16_t seg = static_cast<uint16_t>(FarByte(g_psp, kPspEnv) |
-	    FarByte(g_psp, kPspEnv + 1) << 8);
-	if (seg == 0)
+	g_env = static_cast<uint16_t>(FarByte(g_psp, kPspEnv) | FarByte(g_psp, kPspEnv + 1) << 8);
+	if (g_env == 0)
 		return;
+	uint16_t mcb = static_cast<uint16_t>(g_env - 1);
+	uint16_t paras = static_cast<uint16_t>(FarByte(mcb, kMcbSize) | FarByte(mcb, kMcbSize + 1) << 8);
+	g_envend = paras < kEnvMax / 16 ? static_cast<uint16_t>(paras * 16) : kEnvMax;
 	uint16_t at = 0;
-	while (at < kEnvMax && FarByte(seg, at) != 0) {
+	while (EnvByte(at) != '\0') {
 		uint16_t p = at;
 		unsigned i = 0;
-		while (name[i] != '\0' && Upper(static_cast<char>(FarByte(seg, p))) == Upper(name[i])) {
+		while (name[i] != '\0' && Upper(EnvByte(p)) == Upper(name[i])) {
 			i++;
 			p++;
 		}
-		bool hit = name[i] == '\0' && FarByte(seg, p) == '=';
+		bool hit = name[i] == '\0' && EnvByte(p) == '=';
 		if (hit)
 			p++;
-		for (char c; p < kEnvMax && (c = static_cast<char>(FarByte(seg, p))) != 0; p++)
+		for (char c; (c = EnvByte(p)) != '\0'; p++)
 			if (hit)
 				AddText(out, &c, 1);
 		if (hit)

@@ -28,6 +28,20 @@ static bool SameFolded(const char* a, const std::string& b)
 	return true;
 }
 
+// The directory that VARNOXEL_DRIVE_ and the letter names, in upper case
+// first, then in lower case; empty when neither is set.
+static std::string DriveRoot(char letter)
+{
+	for (char c : {Upper(letter), static_cast<char>(Upper(letter) - 'A' + 'a')}) {
+		std::string var = "VARNOXEL_DRIVE_";
+		var += c;
+		const char* root = getenv(var.c_str());
+		if (root != nullptr && root[0] != '\0')
+			return root;
+	}
+	return "";
+}
+
 // The name under which comp stands in dir: comp itself when it exists or
 // when nothing else matches.
 static std::string Match(const std::string& dir, const std::string& comp)
@@ -60,13 +74,16 @@ bool ResolveDosPath(const std::string& dos, std::string* linux)
 	bool drive = false;
 	if (dos.size() >= 2 && dos[1] == ':' &&
 	    ((dos[0] >= 'A' && dos[0] <= 'Z') || (dos[0] >= 'a' && dos[0] <= 'z'))) {
-		std::string var = "VARNOXEL_DRIVE_";
-		var += Upper(dos[0]);
-		const char* root = getenv(var.c_str());
-		out = root != nullptr ? root : "";
+		// "C:NAME" and "C:" alone are in the drive's current directory,
+		// which only DOS keeps: taken from the drive's root they would
+		// name another file, as a path whose backslashes the shell took
+		// away ("C:BBSTEXTTOPDL.BBS") does.
+		rest = dos.substr(2);
+		if (rest.empty() || !IsSep(rest[0]))
+			return false;
+		out = DriveRoot(dos[0]);
 		if (out.empty())
 			return false;
-		rest = dos.substr(2);
 		drive = true;
 		while (out.size() > 1 && out.back() == '/')
 			out.pop_back();

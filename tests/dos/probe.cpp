@@ -1,29 +1,33 @@
 // A DOS program that calls the platform the way the core does, one
-// service at a time, for the DOSBox suite (tests/dos_test.cpp). The first
-// argument names what it does; its results go to standard output.
+// service at a time, for the DOSBox suite (tests/dos_test.cpp), or runs
+// the core's own phases on it (tests/dos/phases.cpp). The first argument
+// names what it does; its results go to standard output.
+#include "tests/dos/probe.h"
+
 #include "platform/dos/blocks.h"
+#include "platform/dos/dos.h"
 #include "platform/os.h"
 #include "tests/dos/decimal.h"
 
 static TextFile g_out;
 
-static void Say(const char* z)
+void Print(const char* z)
 {
 	WriteText(g_out, z, ZLen(z));
 }
 
-static void SayText(const Text& t)
+static void PrintText(const Text& t)
 {
 	WriteText(g_out, t.c, t.len);
 }
 
-static void SayNum(uint32_t v)
+void PrintNum(uint32_t v)
 {
 	char d[10];
 	WriteText(g_out, d, Decimal(d, v));
 }
 
-static uint32_t Num(int k)
+uint32_t Num(int k)
 {
 	Text t;
 	GetArg(k, t);
@@ -45,15 +49,16 @@ static void Args()
 	for (int k = 1; k <= 12; k++) {
 		Text a;
 		GetArg(k, a);
-		Say("[");
-		SayText(a);
-		Say("]\r\n");
+		Print("[");
+		PrintText(a);
+		Print("]\r\n");
 	}
 }
 
-static void Env()
+// The values of the variables named by the arguments from the k-th on.
+static void Env(int k)
 {
-	for (int k = 2;; k++) {
+	for (;; k++) {
 		Text a, v;
 		GetArg(k, a);
 		if (a.len == 0)
@@ -62,10 +67,30 @@ static void Env()
 		__builtin_memcpy(name, a.c, a.len);
 		name[a.len] = '\0';
 		GetEnv(name, v);
-		Say("[");
-		SayText(v);
-		Say("]\r\n");
+		Print("[");
+		PrintText(v);
+		Print("]\r\n");
 	}
+}
+
+// ENVIN paras text names: the environment block made a block of paras
+// paragraphs from DOS that holds text, each "|" of it a NUL, and "." to
+// its end, with no NUL after the text: a block that the size its memory
+// control block gives ends, not its strings. Then the values of the
+// variables named.
+static void EnvIn()
+{
+	Text text;
+	GetArg(3, text);
+	uint16_t paras = static_cast<uint16_t>(Num(2)), seg, most;
+	if (DosAlloc(paras, &seg, &most) != 0)
+		return;
+	for (unsigned i = 0; i < paras * 16u; i++) {
+		char c = i < text.len ? (text.c[i] == '|' ? '\0' : text.c[i]) : '.';
+		FarPut(seg, static_cast<uint16_t>(i), &c, 1);
+	}
+	FarPut(g_psp, 0x2C, &seg, 2);
+	Env(4);
 }
 
 // A console line, then a line of standard output, each as many times as
@@ -81,8 +106,8 @@ static void Env()
 		ConsoleEnd();
 	}
 	for (uint32_t i = 0; i < times; i++) {
-		SayText(b);
-		Say("\r\n");
+		PrintText(b);
+		Print("\r\n");
 	}
 	CloseText(g_out);
 	ExitProcess(static_cast<int>(Num(4)));
@@ -90,11 +115,11 @@ static void Env()
 
 static void State(RecFile& f)
 {
-	Say("count ");
-	SayNum(RecCount(f));
-	Say(" pos ");
-	SayNum(RecPos(f));
-	Say(RecEof(f) ? " eof\r\n" : " more\r\n");
+	Print("count ");
+	PrintNum(RecCount(f));
+	Print(" pos ");
+	PrintNum(RecPos(f));
+	Print(RecEof(f) ? " eof\r\n" : " more\r\n");
 }
 
 // Reads n records of the file, in one request or one record a request.
@@ -160,7 +185,7 @@ static void Files()
 		Use(kind.c[0], path);
 		Ok();
 	}
-	Say("done\r\n");
+	Print("done\r\n");
 }
 
 // A path that the 255-character limit cuts: the second argument, then the
@@ -218,7 +243,7 @@ static void Erase()
 	EraseRec(f);
 	if (how.c[0] == '2')
 		EraseRec(f);
-	Say("erased\r\n");
+	Print("erased\r\n");
 }
 
 // Writes n records to a new file and leaves them held in the cache, then
@@ -337,9 +362,9 @@ static void Mix()
 	State(in);
 	CloseRec(in);
 	CloseRec(out);
-	Say("cache ");
-	SayNum(CacheBytes());
-	Say("\r\n");
+	Print("cache ");
+	PrintNum(CacheBytes());
+	Print("\r\n");
 }
 
 // Counts the log's records by their length byte into n tally records,
@@ -382,7 +407,8 @@ struct Command {
 
 static const Command kCommands[] = {
 	{"ARGS", Args},
-	{"ENV", Env},
+	{"ENV", [] { Env(2); }},
+	{"ENVIN", EnvIn},
 	{"TALK", Talk},
 	{"READ", [] { Read(false); }},
 	{"READ1", [] { Read(true); }},
@@ -392,6 +418,8 @@ static const Command kCommands[] = {
 	{"HELD", Held},
 	{"MIX", Mix},
 	{"COUNT", Count},
+	{"READS", Reads},
+	{"SHRINK", Shrink},
 	{"ERASE", Erase},
 };
 

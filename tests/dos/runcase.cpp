@@ -12,6 +12,11 @@
 //           "exec NNN" CR LF when DOS could not run the program
 //   FREE    optional: paragraphs of memory left free beyond what the
 //           program needs to load
+//   ENV     optional, any number of lines: the strings, in order, of an
+//           environment block built here and given to the program instead
+//           of a copy of this one's, the names as they stand: a program
+//           that builds its own block leaves them so, where the shell's
+//           SET would have upper-cased them
 #include "platform/dos/dos.h"
 #include "tests/dos/decimal.h"
 
@@ -38,22 +43,31 @@ static bool Key(unsigned at, const char* key, unsigned* after)
 	return true;
 }
 
-static Field Get(const char* key)
+// The value of the first line from offset *at on that holds key; *at
+// becomes the offset after that line.
+static Field Get(const char* key, unsigned* at)
 {
 	Field f;
-	for (unsigned at = 0; at < g_caselen;) {
-		unsigned end = at;
+	while (*at < g_caselen) {
+		unsigned end = *at;
 		while (end < g_caselen && g_case[end] != '\r' && g_case[end] != '\n')
 			end++;
 		unsigned v;
-		if (Key(at, key, &v) && v <= end) {
+		bool hit = Key(*at, key, &v) && v <= end;
+		*at = end + 1;
+		if (hit) {
 			f.at = g_case + v;
 			f.len = end - v;
 			return f;
 		}
-		at = end + 1;
 	}
 	return f;
+}
+
+static Field Get(const char* key)
+{
+	unsigned at = 0;
+	return Get(key, &at);
 }
 
 static void Z(const Field& f, char* z, unsigned max)
@@ -150,11 +164,43 @@ static uint16_t LoadParas(const char* path)
 	return static_cast<uint16_t>(16 + (bytes + 15) / 16 + extra);
 }
 
-// The paragraphs of the environment block DOS makes for a child: a copy
-// of this one, with DOSBox's 83 bytes to spare for the program's name.
-static uint16_t EnvParas()
+// The segment of this program's environment block.
+static uint16_t OwnEnv()
 {
-	uint16_t seg = static_cast<uint16_t>(FarByte(g_psp, 0x2C) | FarByte(g_psp, 0x2D) << 8);
+	return static_cast<uint16_t>(FarByte(g_psp, 0x2C) | FarByte(g_psp, 0x2D) << 8);
+}
+
+// The block of the case's ENV lines, in memory from DOS, or 0 when it has
+// none.
+static uint16_t BuildEnv()
+{
+	static char env[1024];
+	unsigned n = 0;
+	for (unsigned at = 0;;) {
+		Field f = Get("ENV", &at);
+		if (f.at == nullptr)
+			break;
+		if (n + f.len + 2 > sizeof env)
+			Fail("an environment block too large");
+		for (unsigned i = 0; i < f.len; i++)
+			env[n++] = f.at[i];
+		env[n++] = '\0';
+	}
+	if (n == 0)
+		return 0;
+	env[n++] = '\0';
+	uint16_t seg, most;
+	if (DosAlloc(static_cast<uint16_t>((n + 15) / 16), &seg, &most))
+		Fail("no memory for the environment block");
+	FarPut(seg, 0, env, n);
+	return seg;
+}
+
+// The paragraphs of the environment block DOS makes for a child: a copy
+// of the block at seg, with DOSBox's 83 bytes to spare for the program's
+// name.
+static uint16_t EnvParas(uint16_t seg)
+{
 	uint16_t n = 0;
 	while (FarByte(seg, n) != 0 || FarByte(seg, static_cast<uint16_t>(n + 1)) != 0)
 		n++;
@@ -163,11 +209,11 @@ static uint16_t EnvParas()
 
 // Takes memory from DOS so that its largest free block holds exactly what
 // the program needs to load, its environment, and free paragraphs more.
-static void Leave(const char* path, uint16_t free)
+static void Leave(const char* path, uint16_t env, uint16_t free)
 {
 	uint16_t seg, most;
 	DosAlloc(0xFFFF, &seg, &most);
-	uint32_t leave = static_cast<uint32_t>(EnvParas()) + 1 + LoadParas(path) + free;
+	uint32_t leave = static_cast<uint32_t>(EnvParas(env)) + 1 + LoadParas(path) + free;
 	if (most < leave + 2)
 		Fail("less memory free than the case leaves");
 	if (DosAlloc(static_cast<uint16_t>(most - leave - 1), &seg, &most))
@@ -219,15 +265,16 @@ int main(int, char**)
 	for (unsigned i = 0; i < static_cast<unsigned>(cmd[0]); i++)
 		cmd[1 + i] = tail.at[i];
 	cmd[1 + cmd[0]] = '\r';
+	uint16_t env = BuildEnv();
 	Field free = Get("FREE");
 	if (free.at != nullptr)
-		Leave(run, Num(free));
+		Leave(run, env != 0 ? env : OwnEnv(), Num(free));
 
 	uint16_t out = Dup(kStdout), err = Dup(kStderr);
 	Redirect(Get("OUT"), kStdout);
 	Redirect(Get("ERR"), kStderr);
 	static uint8_t fcb[37];
-	ExecBlock b = {0, Near(cmd), DataSeg(),
+	ExecBlock b = {env, Near(cmd), DataSeg(),
 	    Near(fcb), DataSeg(),
 	    Near(fcb), DataSeg()};
 	int fail = DosExec(run, &b);

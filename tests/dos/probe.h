@@ -1,0 +1,15 @@
+// What the probe's commands share: its standard output and its
+// arguments.
+#pragma once
+
+#include <stdint.h>
+
+void Print(const char* z);
+void PrintNum(uint32_t v);
+
+// Argument k as a decimal number.
+uint32_t Num(int k);
+
+// READS and SHRINK (tests/dos/phases.cpp).
+void Reads();
+void Shrink();
