@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times varnoxel against two peers on boards made by the host simulator.
 
-    python3 bench/run.py [--build DIR] [--runs N] [--boards small,large,...]
+    python3 bench/run.py [--build DIR] [--runs N] [--boards small,large,...] [--against DIR]
 
 For each board it first checks the program: the bulletin must hold the
 ranking worked out here, and the bulletin and the final tally file (kept by
@@ -14,6 +14,11 @@ names of the binary log with collections.Counter; the ratios of varnoxel to
 each; varnoxel's share of its processor time spent in the kernel; and its
 peak resident memory (from wait4, in the small launcher bench/peak, since a
 child of this large process would start with its high-water mark).
+
+--against names the build directory of another version of the program (an
+earlier commit, say): its varnoxel is timed in the same loop, its bulletin
+must be the same bytes, and its median and the ratio of varnoxel to it are
+printed too, so that a change is held to what it replaces in one run.
 """
 import argparse
 import os
@@ -129,13 +134,16 @@ def main():
     ap.add_argument("--build", default=os.path.join(top, "build"))
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--boards", default=",".join(b[0] for b in BOARDS))
+    ap.add_argument("--against")
     args = ap.parse_args()
+    args.build = os.path.abspath(args.build)
     varnoxel = os.path.join(args.build, "varnoxel")
     variant = os.path.join(args.build, "varnoxel-variant")
     host = os.path.join(args.build, "varnoxel-host")
     global PEAK
     PEAK = os.path.join(args.build, "peak")
-    for exe in (varnoxel, variant, host, PEAK):
+    other = os.path.join(args.against, "varnoxel") if args.against else None
+    for exe in (varnoxel, variant, host, PEAK) + ((other,) if other else ()):
         if not os.access(exe, os.X_OK):
             sys.exit(f"bench: {exe} is not built (cmake -S . -B build && cmake --build build)")
     wanted = args.boards.split(",")
@@ -143,7 +151,8 @@ def main():
     c_locale = dict(os.environ, LC_ALL="C")
     print(f"cores: {os.cpu_count()}, runs per figure: {args.runs} (median)")
     print(f"{'board':<8} {'downloads':>9} {'files':>6} {'varnoxel':>9} {'sort|uniq':>9} {'Counter':>9}"
-          f" {'x sort':>7} {'x Counter':>9} {'kernel':>7} {'peak RSS':>9}")
+          f" {'x sort':>7} {'x Counter':>9} {'kernel':>7} {'peak RSS':>9}"
+          + (f" {'against':>9} {'x against':>9}" if other else ""))
     failed = False
     try:
         counter = os.path.join(work, "counter.py")
@@ -166,7 +175,7 @@ def main():
                 failed = True
                 continue
             bull = os.path.join(work, name + ".bbs")
-            ours, pipe, py, rss, kernel = [], [], [], [], []
+            ours, pipe, py, rss, kernel, before = [], [], [], [], [], []
             for _ in range(args.runs):
                 t, m, user, system, _ = timed([varnoxel, "1", bull, log], work)
                 ours.append(t)
@@ -178,9 +187,21 @@ def main():
                 pipe.append(t)
                 t, _, _, _, _ = timed([sys.executable, counter, log], work)
                 py.append(t)
+                if other:
+                    theirs = os.path.join(work, name + ".against.bbs")
+                    t, _, _, _, _ = timed([other, "1", theirs, log], work)
+                    before.append(t)
             o, p, c, k = (statistics.median(x) for x in (ours, pipe, py, kernel))
+            extra = ""
+            if other:
+                with open(bull, "rb") as f, open(theirs, "rb") as g:
+                    if f.read() != g.read():
+                        print(f"{name}: the bulletin differs from the one of {args.against}")
+                        failed = True
+                a = statistics.median(before)
+                extra = f" {a:>8.3f}s {o / a:>8.2f}x"
             print(f"{name:<8} {downloads:>9} {files:>6} {o:>8.3f}s {p:>8.3f}s {c:>8.3f}s"
-                  f" {o / p:>6.2f}x {o / c:>8.2f}x {100 * k:>6.1f}% {max(rss) / 1024:>7.2f}MiB")
+                  f" {o / p:>6.2f}x {o / c:>8.2f}x {100 * k:>6.1f}% {max(rss) / 1024:>7.2f}MiB" + extra)
     finally:
         shutil.rmtree(work)
     sys.exit(1 if failed else 0)
