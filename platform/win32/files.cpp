@@ -123,9 +123,49 @@ bool IsRunFile(const WidePath& p)
 	return known;
 }
 
+// The path of the open file h as Windows resolves it, into w (n units).
+static bool FinalPath(HANDLE h, wchar_t* w, DWORD n)
+{
+	DWORD got = GetFinalPathNameByHandleW(h, w, n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+	return got > 0 && got < n;
+}
+
+// Whether h is the entry that p names, rather than what a link there
+// points to: its resolved path is its directory's resolved path and the
+// name the path gives. A system may show a link as a plain file (Wine does
+// a Unix symbolic link), and removing it through a handle would remove
+// what it points to.
+static bool Itself(HANDLE h, const WidePath& p)
+{
+	static wchar_t full[kWideMax + 1], dir[kWideMax + 1], file[kWideMax + 1];
+	wchar_t* name;
+	DWORD n = GetFullPathNameW(p.w, kWideMax + 1, full, &name);
+	if (n == 0 || n > kWideMax || name == nullptr || !FinalPath(h, file, kWideMax + 1))
+		return false;
+	wchar_t saved = *name;
+	*name = L'\0';
+	HANDLE d = CreateFileW(full, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+	    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+	*name = saved;
+	if (d == INVALID_HANDLE_VALUE)
+		return false;
+	bool ok = FinalPath(d, dir, kWideMax + 1);
+	CloseHandle(d);
+	if (!ok)
+		return false;
+	unsigned len = static_cast<unsigned>(lstrlenW(dir));
+	if (len > 0 && dir[len - 1] != L'\\' && len < kWideMax)
+		dir[len++] = L'\\';
+	unsigned k = 0;
+	for (; name[k] != L'\0' && len + k < kWideMax; k++)
+		dir[len + k] = name[k];
+	dir[len + k] = L'\0';
+	return CompareStringOrdinal(dir, -1, file, -1, TRUE) == CSTR_EQUAL;
+}
+
 // The entry at p itself, not what a link or a junction there points to,
 // opened to be removed; another run's tally, opened without sharing,
-// refuses it.
+// refuses it, and so does an entry that is not what it seems.
 static int RemoveStale(const WidePath& p)
 {
 	HANDLE h = CreateFileW(p.w, DELETE, 0, nullptr, OPEN_EXISTING,
@@ -140,11 +180,13 @@ static int RemoveStale(const WidePath& p)
 	int code = 0;
 	if (!GetFileInformationByHandle(h, &fi)) {
 		code = LastCode();
-	} else if (GetFileType(h) != FILE_TYPE_DISK ||
-	    (fi.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-	        FILE_ATTRIBUTE_DIRECTORY) {
+	} else if (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+		// A link or a junction, opened as itself.
+	} else if (GetFileType(h) != FILE_TYPE_DISK || (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+	    !Itself(h, p)) {
 		code = kDosAccessDenied;
-	} else {
+	}
+	if (code == 0) {
 		FILE_DISPOSITION_INFO gone = {TRUE};
 		if (!SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone))
 			code = LastCode();

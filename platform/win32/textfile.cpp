@@ -59,6 +59,12 @@ void CreateText(TextFile& tf, const Text& dos, uint16_t tag)
 		Fatal(e, where);
 	if (IsRunFile(p))
 		Fatal(kDosAccessDenied, where);
+	// Windows refuses to empty a read-only file, whoever runs it; said
+	// here too, for a system that lets an administrator do it (Wine as
+	// root).
+	DWORD a = GetFileAttributesW(p.w);
+	if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) && !(a & FILE_ATTRIBUTE_DIRECTORY))
+		Fatal(kDosAccessDenied, where);
 	HANDLE h = CreateFileW(p.w, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
 	    FILE_ATTRIBUTE_NORMAL, nullptr);
 	if (h == INVALID_HANDLE_VALUE)
