@@ -129,11 +129,13 @@ static std::string CaseName(size_t k)
 }
 
 // Wine's settings: its prefix, made once and kept in the build; no debug
-// output; and no offer to install Mono or Gecko while the prefix is made.
+// output; no offer to install Mono or Gecko while the prefix is made; and
+// host file names in UTF-8.
 static std::map<std::string, std::string> WineEnv()
 {
 	return {{"WINEPREFIX", Prefix()}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="},
-	    {"HOME", FromEnv("HOME", "/root")}, {"PATH", FromEnv("PATH", "/usr/bin:/bin")}};
+	    {"HOME", FromEnv("HOME", "/root")},
+	    {"LANG", "C.UTF-8"}, {"PATH", FromEnv("PATH", "/usr/bin:/bin")}};
 }
 
 static void Shell(const std::string& cmd, unsigned timeout, const std::string& what)
@@ -233,7 +235,7 @@ void WineSession::Run()
 		l += "RUN " + WinPath(Program(c.program)) + "\n";
 		for (const std::string& a : c.args)
 			l += "ARG " + a + "\n";
-		l += "CWD " + WinDir(k) + "\n";
+		l += "CWD " + (c.cwd.empty() ? WinDir(k) : WinPath(c.cwd)) + "\n";
 		l += "ENV VARNOXEL_DRIVE_C=" + WinPath(Root()) + "\n";
 		for (const auto& e : c.env)
 			l += "ENV " + e.first + "=" + e.second + "\n";

@@ -20,6 +20,7 @@ struct WinCase {
 	std::string program = "varnoxel.exe";	// of the Windows build
 	std::vector<std::string> args;	// UTF-8
 	std::vector<std::pair<std::string, std::string>> env;	// beside VARNOXEL_DRIVE_C
+	std::string cwd;	// the working directory on the host; empty: the case's
 	std::string out = "OUT.TXT";	// in the case's directory, or "-": closed
 	std::string err = "ERR.TXT";
 	std::string pipe;	// a named pipe \\.\pipe\<pipe> stands while it runs
