@@ -30,6 +30,11 @@ target_link_libraries(hostsim PUBLIC varnoxel_core)
 add_executable(varnoxel-host tools/varnoxel-host.cpp)
 target_link_libraries(varnoxel-host PRIVATE hostsim)
 
+# The programs as they are released, without their symbols.
+foreach(program varnoxel varnoxel-host varnoxel-preview)
+  target_link_options(${program} PRIVATE -s)
+endforeach()
+
 # The release: cmake --build --preset windows --target zip makes
 # varnoxel-1.0-win64.zip, the three programs and the README.TXT and
 # LICENSE.TXT of Windows, in CR LF, as the DOS release is made.

@@ -246,9 +246,12 @@ void WineSession::Run()
 			l += "HOLD\n";
 		l += "STATUS " + WinPath(Dir(k) + "/STATUS.TXT") + "\nGO\n";
 	}
-	Shell("mkdir -p " + Quoted(Prefix()) + " && " + Quoted(WineServer()) + " -p </dev/null >/dev/null 2>&1", 60,
-	    "wineserver -p");
-	server_ = true;
+	// A server already up for the prefix is used as it is, and left up.
+	Launch server;
+	server.args = {"/bin/sh", "-c",
+	    "mkdir -p " + Quoted(Prefix()) + " && " + Quoted(WineServer()) + " -p </dev/null >/dev/null 2>&1"};
+	server.env = WineEnv();
+	server_ = Execute(server).status == 0;
 	std::string list = s_ / "cases.txt";
 	WriteFileBytes(list, l);
 	// Wine's own output goes to a file: the processes it leaves beside its
