@@ -6,6 +6,9 @@
 #include <string>
 
 #include "preview/render.h"
+#ifdef _WIN32
+#include "preview/winconsole.h"
+#endif
 
 static int Usage()
 {
@@ -34,6 +37,9 @@ int main(int argc, char** argv)
 	}
 	if (html && raw)
 		return Usage();
+#ifdef _WIN32
+	BinaryStdio();
+#endif
 	FILE* in = stdin;
 	if (file != nullptr && strcmp(file, "-") != 0) {
 		in = fopen(file, "rb");
@@ -53,6 +59,17 @@ int main(int argc, char** argv)
 		return 1;
 	}
 	std::string out = html ? RenderHtml(bulletin) : RenderAnsi(bulletin, raw);
+#ifdef _WIN32
+	// A console shows the board's characters, whatever its code page;
+	// with --raw the bytes go to it as they are, for one set to 437.
+	bool written;
+	if (!raw && ShowOnConsole(out, &written)) {
+		if (written)
+			return 0;
+		fprintf(stderr, "varnoxel-preview: cannot write the preview to the console\n");
+		return 1;
+	}
+#endif
 	if (fwrite(out.data(), 1, out.size(), stdout) != out.size() || fflush(stdout) != 0) {
 		fprintf(stderr, "varnoxel-preview: cannot write the preview: %s\n", strerror(errno));
 		return 1;

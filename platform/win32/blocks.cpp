@@ -1,0 +1,88 @@
+// Block memory on Windows: one region of slots from VirtualAlloc, whose
+// views are the slots themselves, so that a peek costs no copy. Its shape
+// is a setting that tests change (platform/win32/recfile.h).
+#include "platform/blocks.h"
+#include "platform/win32/recfile.h"
+#include "platform/win32/win.h"
+
+// As on Linux: the work file's blocks hold a tally of 100,000 names and
+// more; a file opened for reading is read through, and keeps to two
+// blocks beside them.
+static constexpr size_t kSlots = 32;
+static constexpr size_t kReadSlots = 2;
+static constexpr size_t kBlockBytes = 64 * 1024;
+static size_t g_slots = kSlots;
+static size_t g_bytes = kBlockBytes;
+
+static uint8_t* g_mem;
+static BlockShape g_shape;
+
+void SetCacheShape(size_t slots, size_t blockbytes)
+{
+	g_slots = slots < 2 ? 2 : slots;
+	g_bytes = blockbytes;
+}
+
+void DefaultCacheShape()
+{
+	SetCacheShape(kSlots, kBlockBytes);
+}
+
+// Memory that the system commits a page at a time as it is first
+// touched, zero to start with; null when it has none.
+void* TakeMemory(size_t bytes)
+{
+	return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void GiveMemory(void* p)
+{
+	if (p != nullptr)
+		VirtualFree(p, 0, MEM_RELEASE);
+}
+
+int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
+{
+	size_t want = g_slots + kReadSlots;
+	unsigned slots = static_cast<unsigned>(want < kSlotsMax ? want : kSlotsMax);
+	unsigned bytes = static_cast<unsigned>(g_bytes > least ? g_bytes : least);
+	if (idle && (g_mem == nullptr || slots != g_shape.slots || bytes != g_shape.bytes)) {
+		GiveMemory(g_mem);
+		g_mem = static_cast<uint8_t*>(TakeMemory(size_t{slots} * bytes));
+		g_shape = {};
+		if (g_mem == nullptr)
+			return kDosNoMemory;
+		g_shape = {slots, bytes, kAnyViews};
+	}
+	*shape = g_shape;
+	return 0;
+}
+
+static uint8_t* Slot(unsigned s)
+{
+	return g_mem + size_t{s} * g_shape.bytes;
+}
+
+void ZeroBlock(unsigned s, unsigned from, unsigned n)
+{
+	__builtin_memset(Slot(s) + from, 0, n);
+}
+
+uint8_t* TakeView(unsigned s)
+{
+	return Slot(s);
+}
+
+void GiveView(unsigned, uint8_t*, bool)
+{
+}
+
+int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
+{
+	return RawRead(id, off, Slot(s), n, got);
+}
+
+int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
+{
+	return WriteAt(id, off, Slot(s), n, put);
+}

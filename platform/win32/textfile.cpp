@@ -1,0 +1,129 @@
+// The bulletin and the console on Windows. Standard output and standard
+// error are written with WriteFile, byte for byte: no C runtime stands
+// between, so nothing turns LF into CR LF or the board's bytes into
+// another code page.
+#include "platform/win32/win.h"
+
+namespace {
+
+// Text is held and written in large pieces; the whole bulletin fits.
+constexpr unsigned kBuffer = 16 * 1024;
+
+struct WinText {
+	HANDLE h;
+	uint16_t tag;
+	bool owned;	// closed by CloseText; standard output is not
+	unsigned held;
+	char buf[kBuffer];
+};
+
+WinText g_text;
+
+// A standard handle that the parent left closed is no handle at all here.
+HANDLE Standard(DWORD which)
+{
+	HANDLE h = GetStdHandle(which);
+	return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+void Put(HANDLE h, const char* p, unsigned n, Where where)
+{
+	if (h == nullptr)
+		Fatal(kDosBadHandle, where);
+	while (n > 0) {
+		DWORD w;
+		if (!WriteFile(h, p, n, &w, nullptr))
+			Fatal(LastCode(), where);
+		if (w == 0)
+			Fatal(kDosShortWrite, where);
+		p += w;
+		n -= w;
+	}
+}
+
+void Flush(WinText& t)
+{
+	if (t.held == 0)
+		return;
+	Put(t.h, t.buf, t.held, {t.tag, kOpWrite});
+	t.held = 0;
+}
+
+}  // namespace
+
+void CreateText(TextFile& tf, const Text& dos, uint16_t tag)
+{
+	static WidePath p;
+	Where where = {tag, kOpCreate};
+	if (int e = ToWindows(dos, &p))
+		Fatal(e, where);
+	if (IsRunFile(p))
+		Fatal(kDosAccessDenied, where);
+	// Windows refuses to empty a read-only file, whoever runs it; said
+	// here too, for a system that lets an administrator do it (Wine as
+	// root).
+	DWORD a = GetFileAttributesW(p.w);
+	if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) && !(a & FILE_ATTRIBUTE_DIRECTORY))
+		Fatal(kDosAccessDenied, where);
+	HANDLE h = CreateFileW(p.w, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+	    FILE_ATTRIBUTE_NORMAL, nullptr);
+	if (h == INVALID_HANDLE_VALUE)
+		Fatal(LastCode(), where);
+	g_text.h = h;
+	g_text.tag = tag;
+	g_text.owned = true;
+	g_text.held = 0;
+	tf.id = 0;
+}
+
+void AttachStdout(TextFile& tf)
+{
+	g_text.h = Standard(STD_OUTPUT_HANDLE);
+	g_text.tag = kStdoutFile;
+	g_text.owned = false;
+	g_text.held = 0;
+	tf.id = 0;
+}
+
+void WriteText(TextFile&, const char* s, unsigned n)
+{
+	WinText& t = g_text;
+	if (t.held + n > kBuffer)
+		Flush(t);
+	if (n > kBuffer) {
+		Put(t.h, s, n, {t.tag, kOpWrite});
+		return;
+	}
+	__builtin_memcpy(t.buf + t.held, s, n);
+	t.held += n;
+}
+
+void CloseText(TextFile& tf)
+{
+	WinText& t = g_text;
+	Flush(t);
+	if (t.owned && !CloseHandle(t.h))
+		Fatal(LastCode(), {t.tag, kOpClose});
+	t.h = nullptr;
+	tf.id = -1;
+}
+
+void ConsoleWrite(const char* s, unsigned n)
+{
+	Put(Standard(STD_ERROR_HANDLE), s, n, {kConsoleFile, kOpWrite});
+}
+
+void ConsoleEnd()
+{
+	ConsoleWrite("\r\n", 2);
+}
+
+void StdoutWrite(const char* s, unsigned n)
+{
+	HANDLE h = Standard(STD_OUTPUT_HANDLE);
+	DWORD w;
+	while (h != nullptr && n > 0 && WriteFile(h, s, n, &w, nullptr) && w > 0) {
+		s += w;
+		n -= w;
+	}
+}

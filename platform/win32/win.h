@@ -1,0 +1,71 @@
+// What the Windows files share: the Win32 API without what the program
+// does not use, paths from the board's code page 437 to the UTF-16 that
+// the API takes, and Windows' error codes as the run reports them.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "platform/os.h"
+#include "platform/raw.h"
+
+// A Windows path: a drive's mapped directory and the board's path after it.
+// Windows' paths without the long form stop short of 260 characters; a
+// longer one than this gets Windows' own "file name too long".
+constexpr unsigned kWideMax = 2048;
+
+struct WidePath {
+	wchar_t w[kWideMax + 1];	// NUL-terminated
+	unsigned len;
+};
+
+// The DOS code for Windows' error e. Windows numbers its errors as DOS
+// did, and they pass through as they are, but for what the run reports
+// as its own: a full disk is a write that stored less (101), and Windows'
+// other word for no memory is 8.
+int DosCode(DWORD e);
+
+// The DOS code for the last error of the calling thread.
+int LastCode();
+
+// Sets *out to the Windows path for the DOS path dos and returns 0, or
+// returns "path not found" (3) for a path that lost characters to the
+// 255-character limit, holds a NUL byte, or names the current directory of
+// a drive that VARNOXEL_DRIVE_ maps, or 206 for one longer than kWideMax.
+int ToWindows(const Text& dos, WidePath* out);
+
+// Whether the last name of the path is one of Windows' device names (CON,
+// NUL, AUX, PRN, COM1, LPT1 and the rest), with any extension and in any
+// case: Windows opens the device for it, wherever the path says.
+bool DeviceName(const WidePath& p);
+
+// Appends the UTF-16 text at w (n units) to t, each character as its
+// code page 437 byte; one that the code page lacks becomes "?", which no
+// Windows file name holds, so that it never names another file.
+void AddWide(Text& t, const wchar_t* w, unsigned n);
+
+// The files a run has opened, by volume and file index, so that no file
+// it reads or works in is created over, whatever the spelling of its path.
+void RememberFile(HANDLE h);
+bool IsRunFile(const WidePath& p);
+
+// Creates the work file at p, empty, for this run alone (no sharing), and
+// never through what stands at its name: a stale file, a link or a
+// junction there is removed itself, and the new file made only where no
+// entry is. A file another run holds, a directory, and a file this
+// account may not remove are refused ("access denied"). Returns 0 or the
+// DOS code.
+int CreateWorkFile(const WidePath& p, HANDLE* h);
+
+// Writes n bytes at off into raw file id (platform/raw.h) and sets *put to
+// the bytes stored: fewer when the disk is full.
+int WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put);
+
+// Writes to standard output as far as it goes, for the fatal stop, which
+// has nothing left to report a failure to.
+void StdoutWrite(const char* s, unsigned n);
