@@ -47,7 +47,7 @@ struct Own {
 	int status;
 	std::string out;
 	std::string console;
-	std::string pipe;
+	std::string pipe = "";
 	bool hold = false;
 	size_t k = 0;
 };

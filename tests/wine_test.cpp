@@ -21,13 +21,6 @@ namespace {
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-std::string Stop(int code, unsigned file, unsigned op)
-{
-	char s[64];
-	snprintf(s, sizeof s, "Runtime error %03d at %04X:%04X.\r\n", code, file, op);
-	return s;
-}
-
 std::string Upper(std::string s)
 {
 	for (char& c : s)
@@ -48,16 +41,6 @@ bool Look(const std::string& dir, const std::string& name, std::string* bytes, b
 		}
 	bytes->clear();
 	return false;
-}
-
-// The five banner lines, whatever they hold.
-std::string AfterBanner(const std::string& console)
-{
-	size_t at = 0;
-	for (int i = 0; i < 5 && at != std::string::npos; i++)
-		if ((at = console.find("\r\n", at)) != std::string::npos)
-			at += 2;
-	return at == std::string::npos ? "<no banner>" : console.substr(at);
 }
 
 // A board under C:\Bn: CONFIG.1 (or the names given) naming its DATA
