@@ -68,7 +68,7 @@ CacheShape ModelCache(unsigned paras, long xmskb)
 		c = {few, paras / few * 16, false};
 	if (xmskb >= 0 && paras >= slot / 16) {
 		CacheShape x = {std::min(static_cast<unsigned>(xmskb) / (slot / 1024), most), slot, true};
-		if (x.Total() > c.Total())
+		if (x.slots >= few && x.Total() > c.Total())
 			c = x;
 	}
 	return c;

@@ -55,7 +55,7 @@ struct CacheShape {
 // 64 KB are left free, up to 768, while that leaves 22 or more; below
 // that, 22 slots of 4 KB while there are 88 KB, and else 22 of as many
 // paragraphs each as there are. Extended memory gives 768 slots of 4 KB or
-// as many as it has room for, where that is more than conventional memory
-// gives and conventional memory holds a slot's buffer. No slot of a
-// paragraph: no cache.
+// as many as it has room for, where that is 22 or more and more than
+// conventional memory gives, and conventional memory holds a slot's
+// buffer. No slot of a paragraph: no cache.
 CacheShape ModelCache(unsigned paras, long xmskb);

@@ -37,9 +37,11 @@ static uint16_t g_handle;	// the extended memory block's; 0: none
 static uint8_t g_view[kViews][kSlotBytes];
 static bool g_out[kViews];
 
-// Extended memory where the driver has more of it free than the
-// conventional memory that the cache would take, and conventional memory
-// has room for the slot's buffer.
+// Extended memory where the driver has room for kFewSlots whole slots and
+// more than the conventional memory that the cache would take, and
+// conventional memory has room for the slot's buffer. Fewer slots would
+// not do: a file's views of its two latest accesses each need a slot of
+// their own, and the run has two files open.
 static bool TakeExtended(uint16_t most, uint32_t conventional)
 {
 	if (most < kSlotParas || !XmsFound())
@@ -47,7 +49,7 @@ static bool TakeExtended(uint16_t most, uint32_t conventional)
 	unsigned slots = XmsLargest() / (kSlotBytes / 1024);
 	if (slots > kSlotsMax)
 		slots = kSlotsMax;
-	if (slots * kSlotBytes <= conventional)
+	if (slots < kFewSlots || slots * kSlotBytes <= conventional)
 		return false;
 	uint16_t h = XmsAlloc(static_cast<uint16_t>(slots * (kSlotBytes / 1024)));
 	if (h == 0)
