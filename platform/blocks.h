@@ -20,10 +20,12 @@ struct BlockShape {
 // A memory whose views are its slots gives out any number of them.
 constexpr unsigned kAnyViews = ~0u;
 
-// The most slots the cache keeps account of: DOS's memory has 22, and its
-// data segment has no room to spare; elsewhere tests ask for many more.
+// The most slots the cache keeps account of. On DOS, 768 slots of 4 KB:
+// 3 MB of extended memory, which holds the tally of 200,000 names, and
+// whose account (about 13 bytes a slot) still fits the data segment;
+// elsewhere tests ask for many slots of a few bytes.
 #if defined(VARNOXEL_DOS)
-constexpr unsigned kSlotsMax = 22;
+constexpr unsigned kSlotsMax = 768;
 #else
 constexpr unsigned kSlotsMax = 256;
 #endif

@@ -1,18 +1,68 @@
 #include "platform/cache.h"
 
+// Bits rather than bools: DOS keeps hundreds of these in its data segment.
 struct Slot {
-	bool used;	// holding block of file
-	bool dirty;	// holding writes not yet in the file
-	bool held;	// by a view
-	uint8_t file;
-	uint32_t stamp;	// last use
 	FileOff block;
+	uint32_t stamp;	// last use
+	uint16_t next;	// 1 + the next slot of its chain (see Find); 0 ends it
+	uint8_t file;
+	uint8_t used : 1;	// holding block of file
+	uint8_t dirty : 1;	// holding writes not yet in the file
+	uint8_t held : 1;	// by a view
 };
+
+constexpr unsigned PowerOfTwoUpTo(unsigned n)
+{
+	unsigned p = 1;
+	while (p * 2 <= n)
+		p *= 2;
+	return p;
+}
+
+// The slots in use, chained by their blocks' numbers: a run looks its
+// blocks up far more often than it reads one, and on a cache of hundreds
+// of slots a scan of them all for each lookup would cost more than the
+// reads it saves.
+constexpr unsigned kChains = PowerOfTwoUpTo(kSlotsMax);
 
 RecState g_recs[kRecFiles];
 static Slot g_slots[kSlotsMax];
+static uint16_t g_chain[kChains];	// 1 + the first slot of each chain; 0: none
 static BlockShape g_shape;
 static uint32_t g_clock;
+
+static unsigned Chain(unsigned fi, FileOff b)
+{
+	return (static_cast<unsigned>(b) + fi * 37u) % kChains;
+}
+
+static void Link(unsigned s)
+{
+	Slot& sl = g_slots[s];
+	uint16_t& head = g_chain[Chain(sl.file, sl.block)];
+	sl.next = head;
+	head = static_cast<uint16_t>(s + 1);
+}
+
+static void Unlink(unsigned s)
+{
+	const Slot& sl = g_slots[s];
+	uint16_t* at = &g_chain[Chain(sl.file, sl.block)];
+	while (*at != s + 1)
+		at = &g_slots[*at - 1].next;
+	*at = sl.next;
+}
+
+// The slot that holds block b of fi, or -1.
+static int Find(int fi, FileOff b)
+{
+	for (unsigned k = g_chain[Chain(static_cast<unsigned>(fi), b)]; k != 0; k = g_slots[k - 1].next) {
+		const Slot& s = g_slots[k - 1];
+		if (s.file == fi && s.block == b)
+			return static_cast<int>(k - 1);
+	}
+	return -1;
+}
 
 int ReadyCache(unsigned recsize)
 {
@@ -53,7 +103,7 @@ static void Bind(View& v, unsigned s)
 {
 	v.bound = true;
 	v.changed = false;
-	v.slot = static_cast<uint8_t>(s);
+	v.slot = static_cast<uint16_t>(s);
 	v.block = g_slots[s].block;
 	v.p = TakeView(s);
 	g_slots[s].held = true;
@@ -190,24 +240,25 @@ static unsigned Victim(int fi)
 // The slot that holds block b of fi, read in when needed.
 static unsigned Fetch(int fi, FileOff b)
 {
-	for (unsigned i = 0; i < g_shape.slots; i++) {
-		const Slot& s = g_slots[i];
-		if (s.used && s.file == fi && s.block == b) {
-			Touch(i);
-			return i;
-		}
+	int hit = Find(fi, b);
+	if (hit >= 0) {
+		Touch(static_cast<unsigned>(hit));
+		return static_cast<unsigned>(hit);
 	}
 	unsigned v = Victim(fi);
 	Slot& s = g_slots[v];
 	if (s.used && s.dirty)
 		if (int e = Store(v))
 			Fatal(e, {g_recs[s.file].tag, kOpWrite});
+	if (s.used)
+		Unlink(v);
 	s.used = false;
 	Load(v, fi, b);
 	s.used = true;
 	s.dirty = false;
 	s.file = static_cast<uint8_t>(fi);
 	s.block = b;
+	Link(v);
 	Touch(v);
 	return v;
 }
@@ -261,9 +312,12 @@ void DropFile(int fi)
 {
 	for (View& v : g_recs[fi].views)
 		Release(v);
-	for (unsigned i = 0; i < g_shape.slots; i++)
-		if (g_slots[i].used && g_slots[i].file == fi)
+	for (unsigned i = 0; i < g_shape.slots; i++) {
+		if (g_slots[i].used && g_slots[i].file == fi) {
+			Unlink(i);
 			g_slots[i] = {};
+		}
+	}
 }
 
 // As the system would on closing the files: the tally keeps what was

@@ -24,7 +24,7 @@ constexpr unsigned kRecFiles = 4;
 struct View {
 	bool bound;	// to slot, holding block
 	bool changed;	// written since it was taken or last given back
-	uint8_t slot;
+	uint16_t slot;
 	FileOff block;
 	uint8_t* p;
 };

@@ -1,10 +1,12 @@
 // The DOS cache under DOSBox: the blocks the run's phases read from the
-// disk, counted by the probe's READS, in the suite's one session.
+// disk, counted by the probe's READS, on the machine without an XMS driver
+// and on the one with it, in the suite's sessions.
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 
+#include "tests/dos_model.h"
 #include "tests/dosbox.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
@@ -18,8 +20,9 @@ namespace {
 struct ReadsCase {
 	const char* what;
 	std::vector<std::string> paths;
-	int free;
-	size_t k = 0;
+	int free;	// paragraphs left free beyond the probe's load
+	bool past = false;	// the tally larger than the cache without XMS
+	size_t k[2] = {};	// without the driver, with it
 };
 
 // Names met once each, then the last of them again and again: each of
@@ -33,82 +36,105 @@ std::vector<std::string> Repeated(unsigned files, unsigned repeats)
 	return paths;
 }
 
+// 5633 paragraphs: 22 slots of 4 KB without XMS (tests/dos_model.h).
 std::vector<ReadsCase> g_reads = {
-	{"a tally of four blocks beside a log five times the cache", GeneratePaths(3000, 1000, false, 7), -1},
+	{"a tally of four blocks beside a log five times the cache", GeneratePaths(3000, 1000, false, 7), 5633},
 	{"a tally of seven blocks beside a log of 300 blocks", GeneratePaths(3000, 700, false, 7), 2048},
-	{"a tally larger than the cache, scanned whole beside the log", Repeated(340, 600), 300},
+	{"a tally larger than the cache, scanned whole beside the log", Repeated(340, 600), 300, true},
 };
 
-void AddReads(DosSession& b)
+void AddReads(DosSession& b, bool xms)
 {
 	for (ReadsCase& c : g_reads) {
 		DosCase d;
 		d.tail = "READS LOG.DAT 1";
 		d.free = c.free;
-		c.k = b.Add(d);
-		WriteFileBytes(b.Dir(c.k) + "/LOG.DAT", LogBytes(c.paths));
+		c.k[xms] = b.Add(d);
+		WriteFileBytes(b.Dir(c.k[xms]) + "/LOG.DAT", LogBytes(c.paths));
 	}
 }
 
-[[maybe_unused]] const bool g_added = AddToSuite(AddReads);
+[[maybe_unused]] const bool g_added = AddToSuite([](DosSession& b) { AddReads(b, true); });
+[[maybe_unused]] const bool g_plain = AddToSuite([](DosSession& b) { AddReads(b, false); }, false);
 
 using DosCache = DosSuite;
-
-// The cache's slots, all of a size: a block holds as many whole records
-// as a slot does, at most 4 KB of them.
-constexpr unsigned kSlots = 22;
-
-unsigned BlockRecs(unsigned long cache, unsigned size)
-{
-	return static_cast<unsigned>(std::min(cache / kSlots, 4096ul) / size);
-}
 
 unsigned Blocks(unsigned records, unsigned per)
 {
 	return (records + per - 1) / per;
 }
 
-// The blocks read from the disk. The log is read through once: each block
+struct Reads {
+	unsigned long log, tally, sort;
+};
+
+// The blocks read from the disk, in a cache of the shape worked out from
+// the memory the case leaves (tests/dos_model.h): a block holds as many
+// whole records as a slot does. The log is read through once: each block
 // once. The cache keeps the tally's first blocks: a lookup that scans m
-// blocks reads again at most those past the first kSlots - 4 (the log's
-// two windows and the tally's own two take the rest), and the tally's
-// blocks are read once more besides. So a tally that fits the cache beside
-// the log is read at most once a block, as it is while it is sorted, and
-// the whole run reads at most three times the log's size.
+// blocks reads again at most those past the first slots - 4 (the log's two
+// windows and the tally's own two take the rest), and the tally's blocks
+// are read once more besides. So a tally that fits the cache beside the
+// log is read at most once a block, as it is while it is sorted, and the
+// whole run reads at most three times the log's size.
+Reads Check(const ReadsCase& c, const DosOutcome& o, bool xms)
+{
+	std::string what = std::string(c.what) + (xms ? ", XMS" : ", no XMS");
+	Reads r = {};
+	EXPECT_EQ(o.status, 0) << what << ": " << o.out;
+	char in[8] = "";
+	unsigned long cache;
+	EXPECT_GE(sscanf(o.out.c_str(), "log %lu tally %lu sort %lu cache %lu %3s", &r.log, &r.tally,
+	    &r.sort, &cache, in), 4) << what << ": " << o.out;
+	CacheShape m = ModelCache(static_cast<unsigned>(c.free - 1), xms ? 15 * 1024 : -1);
+	EXPECT_EQ(cache, m.Total()) << what;
+	EXPECT_EQ(std::string(in), m.xms ? "xms" : "") << what;
+	unsigned logrecs = m.bytes / 151, per = m.bytes / 15, slots = m.slots;
+	unsigned logblocks = Blocks(static_cast<unsigned>(c.paths.size()), logrecs);
+	std::map<std::string, unsigned> at;
+	unsigned long most = 0;
+	for (const std::string& p : c.paths) {
+		std::string name = p.substr(p.rfind('\\') + 1).substr(0, 12);
+		auto f = at.find(name);
+		unsigned k = f != at.end() ? f->second : static_cast<unsigned>(at.size());
+		if (f == at.end())
+			at[name] = k;
+		unsigned n = k / per + 1;
+		most += n > slots - 4 ? n - (slots - 4) : 0;
+	}
+	unsigned blocks = Blocks(static_cast<unsigned>(at.size()), per);
+	most += blocks;
+	printf("%s: the log read %lu of its %u blocks, the tally of %u blocks %lu beside it (at most"
+	    " %lu) and %lu sorted\n", what.c_str(), r.log, logblocks, blocks, r.tally, most, r.sort);
+	if (!xms) {
+		EXPECT_GT(logblocks, 4 * slots) << what;
+	}
+	EXPECT_EQ(r.log, logblocks) << what;
+	EXPECT_LE(r.tally, most) << what;
+	if (blocks + 4 <= slots) {
+		EXPECT_LE(r.sort, blocks) << what;
+		EXPECT_LE(r.log * logrecs * 151 + (r.tally + r.sort) * per * 15, 3 * c.paths.size() * 151)
+		    << what;
+	} else {
+		EXPECT_GT(most, 2 * blocks) << what << ": the tally scanned whole, again and again";
+	}
+	return r;
+}
+
+// Where conventional memory holds less than the tally, extended memory
+// holds all of it: the tally's blocks are read once at the most, and
+// fewer than without it.
 TEST_F(DosCache, BlockReadsOfTheLogReadThroughBesideTheTally)
 {
 	for (const ReadsCase& c : g_reads) {
-		const DosOutcome& o = box_->Outcome(c.k);
-		ASSERT_EQ(o.status, 0) << c.what << ": " << o.out;
-		unsigned long log, tally, sort, cache;
-		ASSERT_EQ(sscanf(o.out.c_str(), "log %lu tally %lu sort %lu cache %lu", &log, &tally, &sort,
-		    &cache), 4) << c.what << ": " << o.out;
-		unsigned logrecs = BlockRecs(cache, 151), r = BlockRecs(cache, 15);
-		unsigned logblocks = Blocks(static_cast<unsigned>(c.paths.size()), logrecs);
-		std::map<std::string, unsigned> at;
-		unsigned long most = 0;
-		for (const std::string& p : c.paths) {
-			std::string name = p.substr(p.rfind('\\') + 1).substr(0, 12);
-			auto f = at.find(name);
-			unsigned k = f != at.end() ? f->second : static_cast<unsigned>(at.size());
-			if (f == at.end())
-				at[name] = k;
-			unsigned m = k / r + 1;
-			most += m > kSlots - 4 ? m - (kSlots - 4) : 0;
+		Reads plain = Check(c, plain_->Outcome(c.k[false]), false);
+		Reads xms = Check(c, box_->Outcome(c.k[true]), true);
+		CacheShape m = ModelCache(static_cast<unsigned>(c.free - 1), -1);
+		if (plain.tally + plain.sort > 0) {
+			EXPECT_LT(xms.tally + xms.sort, plain.tally + plain.sort) << c.what;
 		}
-		unsigned blocks = Blocks(static_cast<unsigned>(at.size()), r);
-		most += blocks;
-		printf("%s: the log read %lu of its %u blocks, the tally of %u blocks %lu beside it (at most"
-		    " %lu) and %lu sorted\n", c.what, log, logblocks, blocks, tally, most, sort);
-		ASSERT_GT(logblocks, 4 * kSlots) << c.what;
-		EXPECT_EQ(log, logblocks) << c.what;
-		EXPECT_LE(tally, most) << c.what;
-		if (blocks + 4 <= kSlots) {
-			EXPECT_LE(sort, blocks) << c.what;
-			EXPECT_LE(log * logrecs * 151 + (tally + sort) * r * 15, 3 * c.paths.size() * 151)
-			    << c.what;
-		} else {
-			EXPECT_GT(most, 2 * blocks) << c.what << ": the tally scanned whole, again and again";
+		if (c.past) {
+			EXPECT_GT(plain.tally, 0u) << c.what << ": a tally larger than " << m.Total() << " bytes";
 		}
 	}
 }

@@ -55,3 +55,21 @@ std::string ModelConsole(Reach reach, const std::string& outbull)
 	}
 	return kDoneLines + bulletin + "done\r\n";
 }
+
+CacheShape ModelCache(unsigned paras, long xmskb)
+{
+	const unsigned slot = 4096, most = 768, few = 22, reserve = 64 * 1024 / 16;
+	CacheShape c;
+	if (paras >= few * slot / 16 + reserve)
+		c = {std::min((paras - reserve) / (slot / 16), most), slot, false};
+	else if (paras >= few * slot / 16)
+		c = {few, slot, false};
+	else if (paras / few > 0)
+		c = {few, paras / few * 16, false};
+	if (xmskb >= 0 && paras >= slot / 16) {
+		CacheShape x = {std::min(static_cast<unsigned>(xmskb) / (slot / 1024), most), slot, true};
+		if (x.slots >= few && x.Total() > c.Total())
+			c = x;
+	}
+	return c;
+}

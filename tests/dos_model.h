@@ -37,3 +37,25 @@ std::string ModelTally(const std::string& log, bool sorted);
 // The console after the banner of a run that gets as far as reach, its
 // bulletin argument outbull.
 std::string ModelConsole(Reach reach, const std::string& outbull);
+
+// The cache that the DOS program takes, worked out from the memory it is
+// given: its slots, the bytes of each, and whether they lie in extended
+// memory.
+struct CacheShape {
+	unsigned slots = 0;
+	unsigned bytes = 0;
+	bool xms = false;
+
+	unsigned long Total() const { return static_cast<unsigned long>(slots) * bytes; }
+};
+
+// The largest free block of conventional memory, in paragraphs, holds
+// para; an XMS driver has xmskb KB free in its largest block, or there is
+// none (-1). Conventional memory gives slots of 4 KB, as many as fit once
+// 64 KB are left free, up to 768, while that leaves 22 or more; below
+// that, 22 slots of 4 KB while there are 88 KB, and else 22 of as many
+// paragraphs each as there are. Extended memory gives 768 slots of 4 KB or
+// as many as it has room for, where that is 22 or more and more than
+// conventional memory gives, and conventional memory holds a slot's
+// buffer. No slot of a paragraph: no cache.
+CacheShape ModelCache(unsigned paras, long xmskb);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "tests/dos_model.h"
 #include "tests/dosbox.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
@@ -311,25 +312,45 @@ std::vector<StopCase> g_stops = {
 	    BulletinText(ModelRows(LogBytes(ShrinkPaths()))), 0, "", ShrinkLog("CUT4")},
 };
 
+// Each case runs on the machine with an XMS driver and, unless it leaves
+// extended memory of its own, on the one without.
 struct MixCase {
 	unsigned size, n;
 	int free;	// paragraphs; -1: all
-	size_t k = 0;
+	int xms = -1;	// KB of extended memory free; -1: all
+	size_t k[2] = {};	// without the driver, with it
 };
 
-// The cache takes 88 KB (5632 paragraphs) from DOS, in one block behind
-// the program's own, which its block's header paragraph precedes.
-constexpr int kWholeCache = 5632 + 1;
+// The least conventional memory for 22 slots of 4 KB (5632 paragraphs),
+// in one block behind the program's own, which the block's header
+// paragraph precedes: DOS's largest free block holds what FREE leaves but
+// that paragraph.
+constexpr int kFewWholeSlots = 5632 + 1;
+
+unsigned Largest(int free)
+{
+	return static_cast<unsigned>(free - 1);
+}
+
+// DOSBox's 16 MB leave 15 MB of extended memory, more than the cache
+// takes.
+constexpr long kXmsAll = 15 * 1024;
 
 std::vector<MixCase> g_mix = {
 	{15, 1, -1},
 	{15, 50, -1},
 	{15, 7000, -1},
 	{151, 700, -1},
-	{15, 7000, kWholeCache},
-	{15, 7000, kWholeCache - 1},
+	{15, 7000, kFewWholeSlots},
+	{15, 7000, kFewWholeSlots - 1},
 	{15, 7000, 2048},
 	{151, 300, 300},
+	{15, 7000, 2048, 88},
+	{151, 700, 2048, 88},
+	{15, 7000, 2048, 84},
+	{15, 7000, 2048, 0},
+	{15, 7000, 256, -1},
+	{15, 7000, 257, -1},
 };
 
 // A log and a tally open at once: the log read record by record while
@@ -398,12 +419,6 @@ void AddProbeCases(DosSession& b)
 			t.replace(at, 2, b.DosDir(c.k));
 		Board(b.Dir(c.k));
 	}
-	for (MixCase& c : g_mix) {
-		DosCase d = Probe("MIX T.DAT U.DAT " + std::to_string(c.size) + " " +
-		    std::to_string(c.n));
-		d.free = c.free;
-		c.k = b.Add(d);
-	}
 	for (CountCase& c : g_count) {
 		std::string log = "C:\\BBS" + std::to_string(b.Count()) + "\\DATA\\DOWNLOAD.DAT";
 		DosCase d = Probe("COUNT " + log + " T.DAT " + std::to_string(c.tally));
@@ -413,7 +428,22 @@ void AddProbeCases(DosSession& b)
 	}
 }
 
+void AddMix(DosSession& b, bool xms)
+{
+	for (MixCase& c : g_mix) {
+		if (!xms && c.xms >= 0)
+			continue;
+		DosCase d = Probe("MIX T.DAT U.DAT " + std::to_string(c.size) + " " +
+		    std::to_string(c.n));
+		d.free = c.free;
+		d.xms = c.xms;
+		c.k[xms] = b.Add(d);
+	}
+}
+
 [[maybe_unused]] const bool g_added = AddToSuite(AddProbeCases);
+[[maybe_unused]] const bool g_mixed = AddToSuite([](DosSession& b) { AddMix(b, true); });
+[[maybe_unused]] const bool g_plain = AddToSuite([](DosSession& b) { AddMix(b, false); }, false);
 
 class Dos : public DosSuite {
 protected:
@@ -478,34 +508,47 @@ TEST_F(Dos, StopsGiveTheDosCodeAndTheirLine)
 	}
 }
 
+// The cache each takes is the one worked out from the memory it is given;
+// where DOS has all its memory free, conventional memory gives whole slots,
+// fewer than 640 KB of them but the reserve.
 TEST_F(Dos, RecordServicesMixedOnFilesLargerThanTheCache)
 {
+	bool larger[2] = {};
 	for (const MixCase& c : g_mix) {
-		std::string what = std::to_string(c.n) + " records of " + std::to_string(c.size) +
-		    " bytes, " + std::to_string(c.free) + " paragraphs free";
-		const DosOutcome& o = Of(c.k);
-		ASSERT_EQ(o.status, 0) << what << ": " << o.out;
-		std::vector<std::string> l = Lines(o.out);
-		ASSERT_EQ(l.size(), 3u) << what << ": " << o.out;
-		std::string end = "count " + std::to_string(c.n + 5) + " pos " + std::to_string(c.n + 5) + " eof";
-		EXPECT_EQ(l[0], end) << what;
-		EXPECT_EQ(l[1], end) << what;
-		ASSERT_EQ(l[2].substr(0, 6), "cache ") << what;
-		unsigned long cache = std::stoul(l[2].substr(6));
-		if (c.free < 0 || c.free >= kWholeCache) {
-			EXPECT_EQ(cache, 90112u) << what;
-		} else {
-			EXPECT_GT(cache, 0u) << what;
-			EXPECT_LT(cache, static_cast<unsigned long>(c.free) * 16) << what;
-		}
-		std::string want = Mixed(c.size, c.n);
-		std::string dir = box_->Dir(c.k);
-		EXPECT_EQ(ReadFile(dir + "/T.DAT"), want) << what;
-		EXPECT_EQ(ReadFile(dir + "/U.DAT"), want) << what << ", copied one record at a time";
-		if (c.n > 1000) {
-			EXPECT_GT(want.size(), cache) << what;
+		for (bool xms : {false, true}) {
+			if (!xms && c.xms >= 0)
+				continue;
+			std::string what = std::to_string(c.n) + " records of " + std::to_string(c.size) +
+			    " bytes, " + std::to_string(c.free) + " paragraphs free, " +
+			    (xms ? std::to_string(c.xms) + " KB of extended memory" : "no XMS");
+			const DosOutcome& o = (xms ? box_ : plain_)->Outcome(c.k[xms]);
+			ASSERT_EQ(o.status, 0) << what << ": " << o.out;
+			std::vector<std::string> l = Lines(o.out);
+			ASSERT_EQ(l.size(), 3u) << what << ": " << o.out;
+			std::string end = "count " + std::to_string(c.n + 5) + " pos " + std::to_string(c.n + 5) +
+			    " eof";
+			EXPECT_EQ(l[0], end) << what;
+			EXPECT_EQ(l[1], end) << what;
+			std::string want = Mixed(c.size, c.n);
+			if (c.free >= 0 || xms) {
+				CacheShape m = ModelCache(c.free >= 0 ? Largest(c.free) : 0xA000,
+				    xms ? (c.xms >= 0 ? c.xms : kXmsAll) : -1);
+				EXPECT_EQ(l[2], "cache " + std::to_string(m.Total()) + (m.xms ? " xms" : "")) << what;
+				larger[xms] = larger[xms] || want.size() > m.Total();
+			} else {
+				unsigned long cache = std::stoul(l[2].substr(6));
+				EXPECT_EQ(l[2], "cache " + std::to_string(cache)) << what;
+				EXPECT_EQ(cache % 4096, 0u) << what;
+				EXPECT_GT(cache, 22u * 4096) << what;
+				EXPECT_LE(cache, 576u * 1024) << what;
+			}
+			std::string dir = (xms ? box_ : plain_)->Dir(c.k[xms]);
+			EXPECT_EQ(ReadFile(dir + "/T.DAT"), want) << what;
+			EXPECT_EQ(ReadFile(dir + "/U.DAT"), want) << what << ", copied one record at a time";
 		}
 	}
+	EXPECT_TRUE(larger[false]);
+	EXPECT_TRUE(larger[true]);
 }
 
 TEST_F(Dos, LogAndTallyShareTheCache)
@@ -521,16 +564,18 @@ TEST_F(Dos, LogAndTallyShareTheCache)
 	}
 }
 
-// The program and its whole cache fit in 160 KB of free conventional
-// memory, the most a board's machine can be asked for; the environment's
-// copy, a few hundred bytes, comes on top.
-TEST_F(Dos, ProgramAndCacheFitIn160Kilobytes)
+// Without XMS, the 500 KB of conventional memory that a board's nightly
+// event commonly leaves hold the program, the 64 KB it leaves free and 80
+// slots of 4 KB: the tally of 20,000 names (300,000 bytes, 74 blocks of
+// 273 records) beside the log's two blocks and room to spare. The
+// environment's copy, a few hundred bytes, comes on top.
+TEST_F(Dos, ProgramAndACacheOf80SlotsFitIn500Kilobytes)
 {
 	for (const char* exe : {"VARNOXEL.EXE", "PROBE.EXE"}) {
-		unsigned need = LoadParagraphs(exe) + kWholeCache;
-		printf("%s loads in %u bytes and runs with its whole cache in %u\n", exe,
-		    LoadParagraphs(exe) * 16, need * 16);
-		EXPECT_LE(need * 16, 160u * 1024) << exe;
+		unsigned need = LoadParagraphs(exe) + 1 + 4096 + 80 * 256;
+		printf("%s loads in %u bytes and runs with 80 slots in %u\n", exe, LoadParagraphs(exe) * 16,
+		    need * 16);
+		EXPECT_LE(need * 16, 500u * 1024) << exe;
 	}
 }
 

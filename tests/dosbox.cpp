@@ -5,6 +5,7 @@
 #include <memory>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 #include "tests/fatimage.h"
@@ -41,37 +42,47 @@ static std::string DosBuild()
 	return FromEnv("VARNOXEL_DOS_BUILD", DOS_BUILD);
 }
 
-static std::vector<DosAdder>& Adders()
+static std::vector<DosAdder>& Adders(bool xms)
 {
-	static std::vector<DosAdder> adders;
-	return adders;
+	static std::vector<DosAdder> adders[2];
+	return adders[xms];
 }
 
-bool AddToSuite(DosAdder add)
+bool AddToSuite(DosAdder add, bool xms)
 {
-	Adders().push_back(add);
+	Adders(xms).push_back(add);
 	return true;
 }
 
-DosSession* SuiteSession(std::string* failed)
+// Both sessions at once, each DOSBox in a thread of its own.
+DosSession* SuiteSession(std::string* failed, bool xms)
 {
-	static std::unique_ptr<DosSession> box;
-	static std::string why;
+	static std::unique_ptr<DosSession> box[2];
+	static std::string why[2];
 	static bool ran = false;
 	if (!ran && DosSession::Unavailable().empty()) {
 		ran = true;
-		box = std::make_unique<DosSession>();
-		for (DosAdder add : Adders())
-			add(*box);
-		try {
-			box->Run();
-		} catch (const std::exception& e) {
-			why = e.what();
+		std::vector<std::thread> runs;
+		for (bool x : {true, false}) {
+			box[x] = std::make_unique<DosSession>(x);
+			for (DosAdder add : Adders(x))
+				add(*box[x]);
+			runs.emplace_back([x] {
+				try {
+					box[x]->Run();
+				} catch (const std::exception& e) {
+					why[x] = e.what();
+				}
+			});
 		}
-		printf("DOSBox ran %zu cases in %.2f s\n", box->Count(), box->seconds);
+		for (std::thread& t : runs)
+			t.join();
+		for (bool x : {true, false})
+			printf("DOSBox %s XMS ran %zu cases in %.2f s\n", x ? "with" : "without",
+			    box[x]->Count(), box[x]->seconds);
 	}
-	*failed = why;
-	return box.get();
+	*failed = why[xms];
+	return box[xms].get();
 }
 
 bool DosRequired()
@@ -122,7 +133,7 @@ static std::string CaseName(size_t k)
 	return n;
 }
 
-DosSession::DosSession()
+DosSession::DosSession(bool xms) : xms_(xms)
 {
 	MakeDir(s_ / "C");
 	MakeDir(s_ / "C/CASES");
@@ -175,7 +186,8 @@ static std::string CaseFile(const DosCase& c)
 {
 	std::string f = "RUN C:\\" + c.program + "\r\nTAIL " + c.tail + "\r\nOUT " + c.out +
 	    "\r\nERR " + c.err + "\r\nSTATUS STATUS.TXT\r\n" +
-	    (c.free >= 0 ? "FREE " + std::to_string(c.free) + "\r\n" : "");
+	    (c.free >= 0 ? "FREE " + std::to_string(c.free) + "\r\n" : "") +
+	    (c.xms >= 0 ? "XMS " + std::to_string(c.xms) + "\r\n" : "");
 	for (const std::string& e : c.block)
 		f += "ENV " + e + "\r\n";
 	return f;
@@ -211,7 +223,8 @@ void DosSession::Run()
 	WriteFileBytes(s_ / "C/RUN.BAT", bat);
 
 	std::string conf = "[dosbox]\nmemsize=16\n[cpu]\ncore=dynamic\ncycles=max\n"
-	    "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[autoexec]\nmount c " + s_ / "C" + "\n";
+	    "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[dos]\nxms=" +
+	    std::string(xms_ ? "true" : "false") + "\n[autoexec]\nmount c " + s_ / "C" + "\n";
 	for (const std::string& d : disks_)
 		conf += d + "\n";
 	conf += "c:\ncall RUN.BAT\nexit\n";

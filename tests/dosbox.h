@@ -29,6 +29,7 @@ struct DosCase {
 	std::string out = "OUT.TXT";	// handle 1: a DOS path, or "-": closed
 	std::string err = "ERR.TXT";	// handle 2
 	int free = -1;	// paragraphs left free beyond the load; -1: all
+	int xms = -1;	// KB of extended memory left free; -1: all
 };
 
 struct DosOutcome {
@@ -43,7 +44,9 @@ public:
 	// Why no session can run here (no dosbox, no DOS build), or empty.
 	static std::string Unavailable();
 
-	DosSession();
+	// A session on a machine with an XMS driver, as DOSBox has by
+	// default, or without one.
+	explicit DosSession(bool xms = true);
 
 	size_t Add(const DosCase& c);
 	DosCase& Case(size_t k) { return cases_.at(k); }
@@ -75,20 +78,22 @@ public:
 
 private:
 	Scratch s_;
+	bool xms_;
 	std::vector<DosCase> cases_;
 	std::vector<DosOutcome> done_;
 	std::vector<std::string> disks_;	// imgmount lines
 	char drive_ = 'D';
 };
 
-// The suite's one session. Each test file adds its cases through an adder
-// it registers at start-up (a static initialiser); the first test that
-// asks for the session builds it from every adder and runs it, so that
-// the whole suite takes one DOSBox run. Null when no session can run
-// here; *failed says when DOSBox failed.
+// The suite's two sessions: on a machine with an XMS driver, and on one
+// without. Each test file adds its cases through an adder it registers at
+// start-up (a static initialiser); the first test that asks for a session
+// builds both from every adder and runs them, so that the whole suite
+// takes two DOSBox runs. Null when no session can run here; *failed says
+// when DOSBox failed.
 using DosAdder = void (*)(DosSession& box);
-bool AddToSuite(DosAdder add);
-DosSession* SuiteSession(std::string* failed);
+bool AddToSuite(DosAdder add, bool xms = true);
+DosSession* SuiteSession(std::string* failed, bool xms = true);
 
 // Whether a missing DOSBox or DOS build fails the suite rather than
 // skipping it: VARNOXEL_REQUIRE_DOS=1.
@@ -98,7 +103,8 @@ bool DosRequired();
 // unless it is required, and failed where DOSBox failed.
 class DosSuite : public ::testing::Test {
 protected:
-	DosSession* box_ = nullptr;
+	DosSession* box_ = nullptr;	// the session with an XMS driver
+	DosSession* plain_ = nullptr;	// and the one without
 
 	void SetUp() override
 	{
@@ -110,6 +116,8 @@ protected:
 		}
 		std::string failed;
 		box_ = SuiteSession(&failed);
+		ASSERT_EQ(failed, "");
+		plain_ = SuiteSession(&failed, false);
 		ASSERT_EQ(failed, "");
 	}
 };

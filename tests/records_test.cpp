@@ -214,6 +214,7 @@ const Memory kMemories[] = {
 	{"TwoSlotsCopiedTwoViews", {2, 24, true, 2}, 1},
 	{"FiveSlotsCopied", {5, 40, true, 4}, 2},
 	{"AsOnDos", {22, 4096, true, 4}, 2},
+	{"ManySlotsCopied", {250, 16, true, 4}, 2},
 	{"AsOnLinux", {34, 65536, false, 0}, 4},
 };
 
@@ -703,6 +704,46 @@ TEST_P(Policy, ABlockReadThroughGoesFirst)
 	CloseRec(log);
 	CloseRec(tally);
 	EXPECT_EQ(fake::Files()["TALLY"].blockwrites, (std::vector<FileOff>{0, 16, 32, 48}));
+}
+
+// A cache of many slots finds every block it holds, however many of them
+// lie in one chain: blocks 0 to 99 and 300 to 399 of a file read where
+// they lie, in turn, on a cache of 256 slots, whose chains go by the block
+// number modulo a power of two. Each block is read once, then found, its
+// bytes its own. Blocks 100 to 299 read after them take the 56 free slots
+// and then, one after another, the slot of the block used most recently:
+// the 200 blocks read first stay, and are found again.
+TEST_P(Policy, ACacheOfManySlotsFindsEveryBlockItHolds)
+{
+	Use(256, 8);
+	fake::Files()["R"].bytes = Recs(400, 8);
+	RecFile f;
+	OpenRec(f, T("R"), 8, kLogFile);
+	std::vector<unsigned> order;
+	for (unsigned i = 0; i < 100; i++) {
+		order.push_back(i);
+		order.push_back(399 - i);
+	}
+	std::vector<FileOff> first;
+	for (unsigned b : order)
+		first.push_back(8 * b);
+	for (int pass = 0; pass < 3; pass++) {
+		for (unsigned b : order) {
+			unsigned run;
+			ASSERT_EQ(Bytes(PeekRecs(f, b, &run), 8), Rec(b, 8)) << pass << ": " << b;
+		}
+		EXPECT_EQ(fake::Files()["R"].blockreads, first) << pass;
+	}
+	for (unsigned b = 100; b < 300; b++) {
+		unsigned run;
+		ASSERT_EQ(Bytes(PeekRecs(f, b, &run), 8), Rec(b, 8)) << b;
+	}
+	for (unsigned b : order) {
+		unsigned run;
+		ASSERT_EQ(Bytes(PeekRecs(f, b, &run), 8), Rec(b, 8)) << b;
+	}
+	EXPECT_EQ(fake::Files()["R"].blockreads.size(), 400u);
+	CloseRec(f);
 }
 
 // --- A fault at every raw call of a run ---

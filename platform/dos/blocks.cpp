@@ -4,31 +4,86 @@
 #include "platform/dos/dos.h"
 #include "platform/where.h"
 
-// kSlotsMax slots of 4 KB: 88 KB, with the program's load about 150 KB,
-// short of the 160 KB a board's machine may be asked to have free. Four
-// views: two for each of the two files a run has open at once.
-constexpr unsigned kSlotBytesMax = 4096;
-constexpr uint16_t kSlotParasMax = kSlotBytesMax / 16;
+// Slots of 4 KB, up to kSlotsMax of them (3 MB). Four views: two for each
+// of the two files a run has open at once; larger slots would make larger
+// views, and the data segment has no room for them.
+constexpr unsigned kSlotBytes = 4096;
+constexpr uint16_t kSlotParas = kSlotBytes / 16;
 constexpr unsigned kViews = 4;
 
-static uint16_t g_base;
+// Conventional memory with room for fewer whole slots than this gives
+// this many smaller ones: beside the two views of the log and the two of
+// the tally, a cache of a few whole slots would hold little of the tally.
+constexpr unsigned kFewSlots = 22;
+constexpr uint16_t kFewParas = kFewSlots * kSlotParas;
+
+// Conventional memory left free beyond a cache of kFewSlots whole slots.
+// DOS itself takes none from it while the run goes: the files the run
+// opens take handles in the PSP and entries in the tables that FILES=
+// sets up at boot, and the run starts no program. What may ask DOS for
+// memory is a resident program woken during the run (a network
+// redirector, a communications driver, a pop-up); 64 KB is room for
+// such a one and costs a large cache 16 of its slots.
+constexpr uint16_t kReserveParas = 64 * 1024 / 16;
+
+// Conventional memory never holds more slots than the cache keeps account
+// of: 640 KB is 160 of them.
+static_assert(kSlotsMax * kSlotBytes >= 640ul * 1024, "conventional memory holds more slots");
+
+static uint16_t g_base;	// the first slot's segment, or the buffer's
 static uint16_t g_paras;	// per slot
-static uint8_t g_view[kViews][kSlotBytesMax];
+static unsigned g_slots;
+static uint16_t g_handle;	// the extended memory block's; 0: none
+static uint8_t g_view[kViews][kSlotBytes];
 static bool g_out[kViews];
 
-// The whole cache, or as many paragraphs a slot as DOS has, when it has
-// at least one.
+// Extended memory where the driver has room for kFewSlots whole slots and
+// more than the conventional memory that the cache would take, and
+// conventional memory has room for the slot's buffer. Fewer slots would
+// not do: a file's views of its two latest accesses each need a slot of
+// their own, and the run has two files open.
+static bool TakeExtended(uint16_t most, uint32_t conventional)
+{
+	if (most < kSlotParas || !XmsFound())
+		return false;
+	unsigned slots = XmsLargest() / (kSlotBytes / 1024);
+	if (slots > kSlotsMax)
+		slots = kSlotsMax;
+	if (slots < kFewSlots || slots * kSlotBytes <= conventional)
+		return false;
+	uint16_t h = XmsAlloc(static_cast<uint16_t>(slots * (kSlotBytes / 1024)));
+	if (h == 0)
+		return false;
+	// Taken from the block of most paragraphs, which holds it.
+	DosAlloc(kSlotParas, &g_base, &most);
+	g_handle = h;
+	g_slots = slots;
+	g_paras = kSlotParas;
+	return true;
+}
+
+// As much memory as there is, up to the whole cache, but the reserve:
+// whole slots while there are at least kFewSlots of them, else kFewSlots
+// of as many paragraphs as DOS has, when it has at least one each.
 static int Take()
 {
-	uint16_t most;
-	if (DosAlloc(kSlotsMax * kSlotParasMax, &g_base, &most) == 0) {
-		g_paras = kSlotParasMax;
-		return 0;
+	uint16_t seg, most;
+	DosAlloc(0xFFFF, &seg, &most);
+	uint16_t paras = most;
+	if (paras > kFewParas)
+		paras = paras > kFewParas + kReserveParas ? paras - kReserveParas : kFewParas;
+	unsigned slots = paras / kSlotParas;
+	uint16_t per = kSlotParas;
+	if (paras < kFewParas) {
+		slots = kFewSlots;
+		per = paras / kFewSlots;
 	}
-	uint16_t paras = static_cast<uint16_t>(most / kSlotsMax);
-	if (paras == 0 || DosAlloc(static_cast<uint16_t>(paras * kSlotsMax), &g_base, &most) != 0)
+	if (TakeExtended(most, slots * per * 16ul))
+		return 0;
+	if (per == 0 || DosAlloc(static_cast<uint16_t>(slots * per), &g_base, &most) != 0)
 		return kDosNoMemory;
-	g_paras = paras;
+	g_slots = slots;
+	g_paras = per;
 	return 0;
 }
 
@@ -38,23 +93,76 @@ int TakeBlocks(unsigned, bool, BlockShape* shape)
 	if (g_paras == 0)
 		if (int e = Take())
 			return e;
-	*shape = {kSlotsMax, g_paras * 16u, kViews};
+	*shape = {g_slots, g_paras * 16u, kViews};
 	return 0;
 }
 
 uint32_t CacheBytes()
 {
-	return static_cast<uint32_t>(g_paras) * 16 * kSlotsMax;
+	return static_cast<uint32_t>(g_paras) * 16 * g_slots;
 }
 
-uint16_t SlotSeg(unsigned s)
+bool CacheInXms()
+{
+	return g_handle != 0;
+}
+
+void FreeBlocks()
+{
+	if (g_handle != 0)
+		XmsFree(g_handle);
+	g_handle = 0;
+}
+
+static uint16_t Seg(unsigned s)
 {
 	return static_cast<uint16_t>(g_base + s * g_paras);
 }
 
+// Copies n bytes between slot s and seg:off, into the slot or out of it.
+// The driver moves whole words; a slot has room for the byte over.
+static void Copy(bool in, unsigned s, uint16_t seg, uint16_t off, unsigned n)
+{
+	if (g_handle == 0) {
+		if (in)
+			FarCopy(Seg(s), 0, seg, off, n);
+		else
+			FarCopy(seg, off, Seg(s), 0, n);
+		return;
+	}
+	uint32_t far = static_cast<uint32_t>(s) * kSlotBytes, near = RealAddr(seg, off);
+	n = (n + 1) & ~1u;
+	if (in)
+		XmsMove(g_handle, far, 0, near, n);
+	else
+		XmsMove(0, near, g_handle, far, n);
+}
+
+uint16_t SlotOut(unsigned s, unsigned n)
+{
+	if (g_handle == 0)
+		return Seg(s);
+	Copy(false, s, g_base, 0, n);
+	return g_base;
+}
+
+uint16_t SlotInto(unsigned s)
+{
+	return g_handle == 0 ? Seg(s) : g_base;
+}
+
+void SlotIn(unsigned s, unsigned n)
+{
+	if (g_handle != 0 && n > 0)
+		Copy(true, s, g_base, 0, n);
+}
+
 void ZeroBlock(unsigned s, unsigned from, unsigned n)
 {
-	FarZero(SlotSeg(s), static_cast<uint16_t>(from), n);
+	if (n == 0)
+		return;
+	FarZero(SlotOut(s, kSlotBytes), static_cast<uint16_t>(from), n);
+	SlotIn(s, kSlotBytes);
 }
 
 uint8_t* TakeView(unsigned s)
@@ -63,13 +171,13 @@ uint8_t* TakeView(unsigned s)
 	while (g_out[i])
 		i++;
 	g_out[i] = true;
-	FarGet(g_view[i], SlotSeg(s), 0, g_paras * 16u);
+	Copy(false, s, DataSeg(), Near(g_view[i]), g_paras * 16u);
 	return g_view[i];
 }
 
 void GiveView(unsigned s, uint8_t* view, bool changed)
 {
 	if (changed)
-		FarPut(SlotSeg(s), 0, view, g_paras * 16u);
-	g_out[(view - g_view[0]) / kSlotBytesMax] = false;
+		Copy(true, s, DataSeg(), Near(view), g_paras * 16u);
+	g_out[(view - g_view[0]) / kSlotBytes] = false;
 }

@@ -1,12 +1,31 @@
-// Block memory on DOS (platform/blocks.h): the cache's slots in one block
-// of memory taken from DOS (int 21h 48h) beyond the data segment, which no
-// plain pointer reaches, and their views, copies in the data segment.
+// Block memory on DOS (platform/blocks.h): the cache's slots in one
+// extended memory block through an XMS driver, or in one block of
+// conventional memory from DOS (int 21h 48h), beyond the data segment
+// either way, which no plain pointer reaches; their views are copies in
+// the data segment.
 #pragma once
 
 #include <stdint.h>
 
-// The segment of slot s.
-uint16_t SlotSeg(unsigned s);
+// DOS moves a slot's bytes to and from a file through conventional memory,
+// from offset 0 of a segment: the slot's own, or for a slot in extended
+// memory a buffer of one slot's size.
+
+// The segment that holds the first n bytes of slot s, for a write.
+uint16_t SlotOut(unsigned s, unsigned n);
+
+// The segment that a read for slot s goes into; SlotIn then makes the n
+// bytes read there the slot's.
+uint16_t SlotInto(unsigned s);
+void SlotIn(unsigned s, unsigned n);
 
 // The memory taken in bytes, 0 before its first use.
 uint32_t CacheBytes();
+
+// Whether the slots lie in extended memory.
+bool CacheInXms();
+
+// Gives the extended memory block back to the driver, which keeps it from
+// every other program until the machine restarts unless it is freed: on
+// every way out of the program.
+void FreeBlocks();

@@ -88,4 +88,53 @@ FarByte:
 	popw	%ds
 	retl
 
+# uint32_t XmsEntry(): int 2Fh 4300h says whether an XMS driver is there
+# (80h in AL), 4310h where it is called (ES:BX).
+	.globl	XmsEntry
+XmsEntry:
+	pushl	%ebx
+	pushw	%es
+	xorl	%ebx, %ebx
+	movw	$0x4300, %ax
+	int	$0x2f
+	cmpb	$0x80, %al
+	jne	1f
+	movw	$0x4310, %ax
+	int	$0x2f
+	movw	%es, %ax
+	shll	$16, %eax
+	movw	%bx, %ax
+	jmp	2f
+1:	xorl	%eax, %eax
+2:	popw	%es
+	popl	%ebx
+	retl
+
+# uint32_t XmsCall(uint16_t ax, uint16_t dx, const void* si): a far call
+# to the driver with DS the data segment. The driver keeps the other
+# registers but BX, as the specification says; those the compiler keeps
+# are saved whole anyway.
+	.globl	XmsCall
+XmsCall:
+	pushl	%ebx
+	pushl	%esi
+	pushl	%edi
+	pushl	%ebp
+	pushw	%ds
+	pushw	%es
+	movw	24(%esp), %ax
+	movw	28(%esp), %dx
+	movw	32(%esp), %si
+	lcallw	*g_xms
+	popw	%es
+	popw	%ds
+	shll	$16, %edx
+	movw	%ax, %dx
+	movl	%edx, %eax
+	popl	%ebp
+	popl	%edi
+	popl	%esi
+	popl	%ebx
+	retl
+
 	.section .note.GNU-stack, "", @progbits

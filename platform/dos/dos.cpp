@@ -2,6 +2,7 @@
 
 extern "C" {
 uint16_t g_psp;
+uint32_t g_xms;
 }
 
 static DosRegs Regs(uint16_t ax)
@@ -147,4 +148,31 @@ int DosAlloc(uint16_t paras, uint16_t* seg, uint16_t* most)
 	Call(r);
 	for (;;) {
 	}
+}
+
+bool XmsFound()
+{
+	if (g_xms == 0)
+		g_xms = XmsEntry();
+	return g_xms != 0;
+}
+
+// The move's block, as the driver reads it at DS:SI:
+//   offset 0   4 bytes  length
+//   offset 4   2 bytes  source handle
+//   offset 6   4 bytes  source offset
+//   offset 10  2 bytes  destination handle
+//   offset 12  4 bytes  destination offset
+struct XmsBlock {
+	uint32_t n;
+	uint16_t sh;
+	uint32_t soff;
+	uint16_t dh;
+	uint32_t doff;
+} __attribute__((packed));
+
+void XmsMove(uint16_t dh, uint32_t doff, uint16_t sh, uint32_t soff, uint32_t n)
+{
+	XmsBlock b = {n, sh, soff, dh, doff};
+	XmsCall(0x0B00, 0, &b);
 }

@@ -1,6 +1,7 @@
 // The int 21h services the DOS platform uses, each a thin wrapper that
 // returns 0 or the DOS error code from AX (DOS sets the carry flag on a
-// failure). Buffers are near unless a segment is given.
+// failure), and those of an XMS driver. Buffers are near unless a segment
+// is given.
 #pragma once
 
 #include <stdint.h>
@@ -14,6 +15,14 @@ int DosCall(DosRegs* r);
 void FarCopy(uint16_t dseg, uint16_t doff, uint16_t sseg, uint16_t soff, unsigned n);
 void FarZero(uint16_t seg, uint16_t off, unsigned n);
 uint8_t FarByte(uint16_t seg, uint16_t off);
+
+// The XMS driver's entry (segment in the high half) from int 2Fh, or 0
+// when none is installed; the far call to it, at g_xms, with AH the
+// function, DX a handle or a size and DS:SI a block. It returns AX, with
+// DX in the high half.
+uint32_t XmsEntry();
+uint32_t XmsCall(uint16_t ax, uint16_t dx, const void* si);
+extern uint32_t g_xms;
 
 // The segment of the program's PSP, set by the startup.
 extern uint16_t g_psp;
@@ -68,3 +77,34 @@ int DosTrueName(const char* z, char out[128]);
 int DosAlloc(uint16_t paras, uint16_t* seg, uint16_t* most);
 
 [[noreturn]] void DosExit(int code);
+
+// Whether an XMS driver is installed; the calls below need one.
+bool XmsFound();
+
+// The largest block of extended memory free, in KB.
+inline uint16_t XmsLargest()
+{
+	return static_cast<uint16_t>(XmsCall(0x0800, 0, nullptr));
+}
+
+// An extended memory block of kb KB: its handle, or 0 when there is not
+// that much free.
+inline uint16_t XmsAlloc(uint16_t kb)
+{
+	uint32_t r = XmsCall(0x0900, kb, nullptr);
+	return static_cast<uint16_t>((r & 0xFFFF) == 1 ? r >> 16 : 0);
+}
+
+inline void XmsFree(uint16_t handle)
+{
+	XmsCall(0x0A00, handle, nullptr);
+}
+
+// The address in conventional memory that a move names with handle 0.
+inline uint32_t RealAddr(uint16_t seg, uint16_t off)
+{
+	return static_cast<uint32_t>(seg) << 16 | off;
+}
+
+// Moves n bytes, an even number, from soff of block sh to doff of dh.
+void XmsMove(uint16_t dh, uint32_t doff, uint16_t sh, uint32_t soff, uint32_t n);

@@ -1,3 +1,4 @@
+#include "platform/dos/blocks.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
@@ -29,9 +30,15 @@ void StartProcess(int, char**)
 	StartArgs();
 }
 
+[[noreturn]] static void Exit(int code)
+{
+	FreeBlocks();
+	DosExit(code);
+}
+
 [[noreturn]] void ExitProcess(int status)
 {
-	DosExit(status);
+	Exit(status);
 }
 
 [[noreturn]] void Fatal(int code, Where where)
@@ -48,5 +55,5 @@ void StartProcess(int, char**)
 	uint16_t put;
 	if (!StandardClosed(kStdout))
 		DosWrite(kStdout, line, static_cast<uint16_t>(n), &put);
-	DosExit(code);
+	Exit(code);
 }

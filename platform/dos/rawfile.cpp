@@ -44,7 +44,8 @@ int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 {
 	uint16_t done;
-	int e = DosReadAt(Handle(id), off, SlotSeg(s), 0, static_cast<uint16_t>(n), &done);
+	int e = DosReadAt(Handle(id), off, SlotInto(s), 0, static_cast<uint16_t>(n), &done);
+	SlotIn(s, done);
 	*got = done;
 	return e;
 }
@@ -52,7 +53,7 @@ int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
 {
 	uint16_t done;
-	int e = DosWriteAt(Handle(id), off, SlotSeg(s), 0, static_cast<uint16_t>(n), &done);
+	int e = DosWriteAt(Handle(id), off, SlotOut(s, n), 0, static_cast<uint16_t>(n), &done);
 	*put = done;
 	return e;
 }

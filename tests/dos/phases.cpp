@@ -35,9 +35,8 @@ void Reads()
 	PrintNum(counting);
 	Print(" sort ");
 	PrintNum(BlocksRead(g_tally) - counting);
-	Print(" cache ");
-	PrintNum(CacheBytes());
-	Print("\r\n");
+	Print(" ");
+	PrintCache();
 	CloseTally();
 	DeleteTally();
 }

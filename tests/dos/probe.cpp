@@ -27,6 +27,13 @@ void PrintNum(uint32_t v)
 	WriteText(g_out, d, Decimal(d, v));
 }
 
+void PrintCache()
+{
+	Print("cache ");
+	PrintNum(CacheBytes());
+	Print(CacheInXms() ? " xms\r\n" : "\r\n");
+}
+
 uint32_t Num(int k)
 {
 	Text t;
@@ -362,9 +369,7 @@ static void Mix()
 	State(in);
 	CloseRec(in);
 	CloseRec(out);
-	Print("cache ");
-	PrintNum(CacheBytes());
-	Print("\r\n");
+	PrintCache();
 }
 
 // Counts the log's records by their length byte into n tally records,
@@ -400,6 +405,31 @@ static void Count()
 	CloseRec(tally);
 }
 
+// The extended memory free, the largest block and all of it in KB, or
+// that there is no XMS driver; with a path, once a record file created
+// there has taken the cache, and the cache.
+static void Xms()
+{
+	Text path;
+	GetArg(2, path);
+	if (path.len > 0) {
+		RecFile f;
+		CreateRec(f, path, 15, kTallyFile);
+		CloseRec(f);
+		PrintCache();
+	}
+	if (!XmsFound()) {
+		Print("xms none\r\n");
+		return;
+	}
+	uint32_t r = XmsCall(0x0800, 0, nullptr);
+	Print("xms ");
+	PrintNum(r & 0xFFFF);
+	Print(" ");
+	PrintNum(r >> 16);
+	Print("\r\n");
+}
+
 struct Command {
 	const char* name;
 	void (*run)();
@@ -421,6 +451,7 @@ static const Command kCommands[] = {
 	{"READS", Reads},
 	{"SHRINK", Shrink},
 	{"ERASE", Erase},
+	{"XMS", Xms},
 };
 
 int main(int argc, char** argv)

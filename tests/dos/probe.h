@@ -7,6 +7,9 @@
 void Print(const char* z);
 void PrintNum(uint32_t v);
 
+// "cache", the bytes the cache took, and "xms" where they lie there.
+void PrintCache();
+
 // Argument k as a decimal number.
 uint32_t Num(int k);
 

@@ -12,6 +12,9 @@
 //           "exec NNN" CR LF when DOS could not run the program
 //   FREE    optional: paragraphs of memory left free beyond what the
 //           program needs to load
+//   XMS     optional: KB of extended memory left free in the largest
+//           block the XMS driver has, the rest taken for the program's
+//           run and given back after it
 //   ENV     optional, any number of lines: the strings, in order, of an
 //           environment block built here and given to the program instead
 //           of a copy of this one's, the names as they stand: a program
@@ -220,6 +223,23 @@ static void Leave(const char* path, uint16_t env, uint16_t free)
 		Fail("cannot take memory");
 }
 
+// Takes extended memory so that the driver's largest free block holds kb
+// KB; returns the handle of what it took, or 0.
+static uint16_t LeaveXms(uint16_t kb)
+{
+	if (!XmsFound())
+		Fail("no XMS driver for the case's XMS line");
+	uint16_t most = XmsLargest();
+	if (most < kb)
+		Fail("less extended memory free than the case leaves");
+	if (most == kb)
+		return 0;
+	uint16_t h = XmsAlloc(static_cast<uint16_t>(most - kb));
+	if (h == 0)
+		Fail("cannot take extended memory");
+	return h;
+}
+
 struct ExecBlock {
 	uint16_t env;
 	uint16_t tail_off, tail_seg;
@@ -270,6 +290,9 @@ int main(int, char**)
 	if (free.at != nullptr)
 		Leave(run, env != 0 ? env : OwnEnv(), Num(free));
 
+	Field xms = Get("XMS");
+	uint16_t taken = xms.at != nullptr ? LeaveXms(Num(xms)) : 0;
+
 	uint16_t out = Dup(kStdout), err = Dup(kStderr);
 	Redirect(Get("OUT"), kStdout);
 	Redirect(Get("ERR"), kStderr);
@@ -282,6 +305,8 @@ int main(int, char**)
 	Force(err, kStderr);
 	DosClose(out);
 	DosClose(err);
+	if (taken != 0)
+		XmsFree(taken);
 
 	char line[32] = "exec ";
 	if (fail) {
