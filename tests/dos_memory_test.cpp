@@ -137,11 +137,13 @@ TEST_F(DosMemory, EveryMachineGivesTheSameRun)
 		EXPECT_EQ(o.out, !cache ? Stop(8, 2, 1) : c.cut ? Stop(100, 2, 3) : "");
 		EXPECT_EQ(AfterBanner(o.err), ModelConsole(reach, "B.BBS"));
 		EXPECT_EQ(Exists(dir + "/B.BBS"), reach == Reach::kDone);
-		if (reach == Reach::kDone)
+		if (reach == Reach::kDone) {
 			EXPECT_EQ(ReadFile(dir + "/B.BBS"), BulletinText(ModelRows(log)));
+		}
 		EXPECT_EQ(Exists(dir + "/VARNOXEL.1"), reach == Reach::kReading);
-		if (reach == Reach::kReading)
+		if (reach == Reach::kReading) {
 			EXPECT_EQ(ReadFile(dir + "/VARNOXEL.1"), ModelTally(log, false));
+		}
 		EXPECT_EQ(ReadFile(dir + "/LOG.DAT"), log);
 	}
 }
@@ -155,8 +157,9 @@ TEST_F(DosMemory, ExtendedMemoryIsGivenBackOnEveryWayOut)
 	ASSERT_EQ(sscanf(before.c_str(), "xms %lu %lu", &largest, &total), 2) << before;
 	ASSERT_GE(largest, 3072u);
 	for (const MemCase& c : g_mem)
-		if (c.xms)
+		if (c.xms) {
 			EXPECT_EQ(box_->Outcome(c.after).out, before) << "after " << c.what;
+		}
 	EXPECT_EQ(box_->Outcome(g_holding).out,
 	    "cache 3145728 xms\r\nxms " + std::to_string(largest - 3072) + " " +
 	    std::to_string(total - 3072) + "\r\n");
