@@ -18,10 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # On another processor the tests run in QEMU's user-mode emulator, which
 # finds the arm64 loader and C library in the cross compiler's tree. CTest
 # starts the test programs through it, and needs no binfmt handler to; the
-# programs a test starts in turn go through it too (tests/support.cpp).
+# programs a test starts in turn go through it too (tests/support.cpp), and
+# so do bench/run.py's, which read it from the cache.
 if(NOT CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
   find_program(VARNOXEL_QEMU qemu-aarch64-static NO_CMAKE_FIND_ROOT_PATH)
   if(VARNOXEL_QEMU)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOXEL_QEMU} -L ${VARNOXEL_SYSROOT})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOXEL_QEMU} -L ${VARNOXEL_SYSROOT}
+      CACHE STRING "the command that runs the build's programs here")
   endif()
 endif()
