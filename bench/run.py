@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times varnoxel against two peers on boards made by the host simulator.
 
-    python3 bench/run.py [--build DIR] [--runs N] [--boards small,large,...] [--against DIR]
+    python3 bench/run.py [--build DIR] [--runs N] [--boards small,large,...]
+                         [--against DIR] [--emulator CMD]
 
 For each board it first checks the program: the bulletin must hold the
 ranking worked out here, and the bulletin and the final tally file (kept by
@@ -19,6 +20,12 @@ child of this large process would start with its high-water mark).
 earlier commit, say): its varnoxel is timed in the same loop, its bulletin
 must be the same bytes, and its median and the ratio of varnoxel to it are
 printed too, so that a change is held to what it replaces in one run.
+
+A build for another processor (cmake --preset linux-arm64) runs in its
+emulator: the one given, or else the build's CMAKE_CROSSCOMPILING_EMULATOR.
+Its checks hold as anywhere, but its figures are the emulator's (the peers
+run natively), and are marked as emulated: they say nothing of the speed
+on that processor.
 """
 import argparse
 import os
@@ -50,11 +57,12 @@ for name, k in c.most_common(20):
 '''
 
 PEAK = None  # the build's peak launcher
+EMULATOR = []  # the command that runs the build's programs, if any
 
 
 def timed(argv, cwd, stdin=None, env=None):
     """Runs argv through peak; returns (seconds, peak KiB, user, system, status)."""
-    p = subprocess.run([PEAK] + argv, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
+    p = subprocess.run(EMULATOR + [PEAK] + argv, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE, env=env)
     secs, kib, user, system = p.stderr.split()[-4:]
     return float(secs), int(kib), float(user), float(system), p.returncode
@@ -89,11 +97,33 @@ def expected_rows(log):
     return rows
 
 
-def variants(files):
+def machine(program):
+    """The ELF machine of a program: e_machine, two bytes at offset 18."""
+    with open(program, "rb") as f:
+        head = f.read(20)
+    return int.from_bytes(head[18:20], "little") if head[:4] == b"\x7fELF" else 0
+
+
+EM_X86_64 = 62
+
+
+def build_emulator(build):
+    """The build's CMAKE_CROSSCOMPILING_EMULATOR, as a command; [] if none."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith("CMAKE_CROSSCOMPILING_EMULATOR:"):
+                    return [w for w in line.split("=", 1)[1].strip().split(";") if w]
+    except FileNotFoundError:
+        pass
+    return []
+
+
+def variants(files, x86):
     """The forms and cache shapes whose tallies must agree. A small cache
     costs a read per block past it on every lookup, so the board's size
     decides how small a cache is tried."""
-    forms = ["", "portable"] + (["sse2"] if os.uname().machine == "x86_64" else [])
+    forms = ["", "portable"] + (["sse2"] if x86 else [])
     shapes = ["", "%d,%d" % (8, max(15, files * 15 // 24))]
     if files <= 10_000:
         shapes.append("3,4096")
@@ -104,14 +134,14 @@ def check(variant, board, log, work, want):
     """Runs every variant on the log; None when all agree with the ranking
     and with each other, or what went wrong."""
     seen = None
-    for forms, cache in variants(board[2]):
+    for forms, cache in variants(board[2], machine(variant) == EM_X86_64):
         env = dict(os.environ, VARNOXEL_BENCH_FORMS=forms, VARNOXEL_BENCH_CACHE=cache)
         bull = os.path.join(work, "check.bbs")
         kept = os.path.join(work, "varnoxel.1.kept")
         for f in (bull, kept):
             if os.path.exists(f):
                 os.remove(f)
-        p = subprocess.run([variant, "1", bull, log], cwd=work, env=env,
+        p = subprocess.run(EMULATOR + [variant, "1", bull, log], cwd=work, env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         what = "forms %s, cache %s" % (forms or "chosen", cache or "as built")
         if p.returncode != 0 or not os.path.exists(kept):
@@ -135,14 +165,18 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--boards", default=",".join(b[0] for b in BOARDS))
     ap.add_argument("--against")
+    ap.add_argument("--emulator", help="the command that runs the build's programs"
+                    " (default: the build's CMAKE_CROSSCOMPILING_EMULATOR)")
     args = ap.parse_args()
+    # The programs run in the boards' directory.
     args.build = os.path.abspath(args.build)
     varnoxel = os.path.join(args.build, "varnoxel")
     variant = os.path.join(args.build, "varnoxel-variant")
     host = os.path.join(args.build, "varnoxel-host")
-    global PEAK
+    global PEAK, EMULATOR
     PEAK = os.path.join(args.build, "peak")
-    other = os.path.join(args.against, "varnoxel") if args.against else None
+    EMULATOR = args.emulator.split() if args.emulator is not None else build_emulator(args.build)
+    other = os.path.join(os.path.abspath(args.against), "varnoxel") if args.against else None
     for exe in (varnoxel, variant, host, PEAK) + ((other,) if other else ()):
         if not os.access(exe, os.X_OK):
             sys.exit(f"bench: {exe} is not built (cmake -S . -B build && cmake --build build)")
@@ -150,6 +184,10 @@ def main():
     work = tempfile.mkdtemp(prefix="varnoxel-bench-")
     c_locale = dict(os.environ, LC_ALL="C")
     print(f"cores: {os.cpu_count()}, runs per figure: {args.runs} (median)")
+    if EMULATOR:
+        print(f"EMULATED: the build's programs run in {' '.join(EMULATOR)}, the peers natively;"
+              " varnoxel's times and peak RSS are the emulator's, and neither they nor the ratios"
+              " say how fast it is on that processor")
     print(f"{'board':<8} {'downloads':>9} {'files':>6} {'varnoxel':>9} {'sort|uniq':>9} {'Counter':>9}"
           f" {'x sort':>7} {'x Counter':>9} {'kernel':>7} {'peak RSS':>9}"
           + (f" {'against':>9} {'x against':>9}" if other else ""))
@@ -163,10 +201,11 @@ def main():
             if name not in wanted:
                 continue
             log = os.path.join(work, name + ".dat")
-            subprocess.run([host, "generate", log, str(downloads), str(files), dist, str(seed)], check=True)
+            subprocess.run(EMULATOR + [host, "generate", log, str(downloads), str(files), dist, str(seed)],
+                           check=True)
             names = os.path.join(work, name + ".txt")
             with open(names, "wb") as f:
-                subprocess.run([host, "names", log], stdout=f, check=True)
+                subprocess.run(EMULATOR + [host, "names", log], stdout=f, check=True)
             with open(log, "rb") as f:
                 want = expected_rows(f.read())
             wrong = check(variant, board, log, work, want)
@@ -177,7 +216,7 @@ def main():
             bull = os.path.join(work, name + ".bbs")
             ours, pipe, py, rss, kernel, before = [], [], [], [], [], []
             for _ in range(args.runs):
-                t, m, user, system, _ = timed([varnoxel, "1", bull, log], work)
+                t, m, user, system, _ = timed(EMULATOR + [varnoxel, "1", bull, log], work)
                 ours.append(t)
                 rss.append(m)
                 kernel.append(system / max(user + system, 1e-9))
@@ -189,7 +228,7 @@ def main():
                 py.append(t)
                 if other:
                     theirs = os.path.join(work, name + ".against.bbs")
-                    t, _, _, _, _ = timed([other, "1", theirs, log], work)
+                    t, _, _, _, _ = timed(EMULATOR + [other, "1", theirs, log], work)
                     before.append(t)
             o, p, c, k = (statistics.median(x) for x in (ours, pipe, py, kernel))
             extra = ""

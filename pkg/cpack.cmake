@@ -7,6 +7,34 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   endif()
 endif()
 
+# A cross build's programs need the target's libraries, which this machine
+# has only in the cross compiler's tree, from Debian's cross packages:
+# dpkg-shlibdeps reads them there, and names each library's package as the
+# cross package's shlibs do, libc6:arm64 for libc6, or by the cross
+# package's own name, libgcc-s1-arm64-cross for libgcc-s1. Either is the
+# target's package once the qualifier and the suffix go.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_VARNOXEL_LIBDIRS)
+  set(work ${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/shlibdeps)
+  file(MAKE_DIRECTORY ${work}/debian)
+  file(TOUCH ${work}/debian/control)
+  set(dirs)
+  foreach(dir IN LISTS CPACK_VARNOXEL_LIBDIRS)
+    list(APPEND dirs -l${dir})
+  endforeach()
+  execute_process(COMMAND ${VARNOXEL_SHLIBDEPS} -O ${dirs} ${CPACK_VARNOXEL_PROGRAMS}
+    WORKING_DIRECTORY ${work}
+    RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(failed OR NOT out MATCHES "^shlibs:Depends=(.+)$")
+    message(FATAL_ERROR "${err}dpkg-shlibdeps found no dependencies for ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+  endif()
+  set(depends ${CMAKE_MATCH_1})
+  string(REPLACE ":${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}" "" depends "${depends}")
+  string(REPLACE "-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}-cross" "" depends "${depends}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  file(REMOVE_RECURSE ${work})
+endif()
+
 # A package of the programs (not the source release) carries VARNOXEL.EXE
 # when clang is on PATH to build it, and builds it here, in the DOS build,
 # so that what the package holds does not depend on what was built

@@ -5,9 +5,11 @@
 # holds the licence. Then the uninstall takes it all away again, and only
 # that. The install is of the component varnoxel, as the package's is, so
 # that the build's install_manifest.txt stays the record of the user's own
-# install.
+# install. A cross build's programs run in the emulator that
+# VARNOXEL_EMULATOR names.
 set -eu
 build=$1
+emu=${VARNOXEL_EMULATOR:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
@@ -50,13 +52,13 @@ grep -q '^ THE SOFTWARE IS PROVIDED "AS IS"' "$stage/share/doc/varnoxel/copyrigh
 	fail "the copyright file lacks the licence text"
 
 status=0
-"$stage/bin/varnoxel" >"$scratch/out" 2>"$scratch/err" || status=$?
+$emu "$stage/bin/varnoxel" >"$scratch/out" 2>"$scratch/err" || status=$?
 [ "$status" -eq 1 ] || fail "varnoxel without arguments exited $status, not 1"
 grep -q '^\*\*\* syntax : varnoxel.exe <node> \[outbull\] \[download.dat+path\]' "$scratch/err" ||
 	fail "no usage message"
 
-"$stage/bin/varnoxel-host" generate "$scratch/dl" 100 10
-"$stage/bin/varnoxel" 1 "" "$scratch/dl" 2>/dev/null | "$stage/bin/varnoxel-preview" >"$scratch/screen"
+$emu "$stage/bin/varnoxel-host" generate "$scratch/dl" 100 10
+$emu "$stage/bin/varnoxel" 1 "" "$scratch/dl" 2>/dev/null | $emu "$stage/bin/varnoxel-preview" >"$scratch/screen"
 grep -q 'gets\.' "$scratch/screen" || fail "no bulletin through the preview"
 
 rendered=false

@@ -131,6 +131,16 @@ TEST(Kernels, FormsChosenAreThoseThisProcessorCallsFor)
 	printf("sse4.1, avx2: %s; the lookup runs its %s form, the sort its %s form\n",
 	    Describe(cpu).c_str(), Name(RunningFinder()), Name(RunningPasser()));
 }
+#else
+// Elsewhere, arm64 among them, the lookup and the sort have no faster
+// forms: the portable ones run.
+TEST(Kernels, PortableFormsRunWithoutFasterOnes)
+{
+	EXPECT_TRUE(ChosenFinder() == FindNameScalar);
+	EXPECT_TRUE(ChosenPasser() == PassRunScalar);
+	EXPECT_TRUE(RunningFinder() == FindNameScalar);
+	EXPECT_TRUE(RunningPasser() == PassRunScalar);
+}
 #endif
 
 struct FindForm {

@@ -154,13 +154,18 @@ TEST_F(Safety, SecondRunForTheSameNode)
 	ASSERT_EQ(errno, EAGAIN);
 	ASSERT_EQ(fcntl(p[1], F_SETFL, 0), 0);
 	std::string err = s / "first.err";
+	std::vector<std::string> args = EmulatedArgs({VARNOXEL_BIN, "1", "", s / "dl"}, s / "run");
+	std::vector<char*> argv;
+	for (std::string& a : args)
+		argv.push_back(&a[0]);
+	argv.push_back(nullptr);
 	pid_t pid = fork();
 	if (pid == 0) {
 		int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 		if (e < 0 || dup2(p[1], 1) < 0 || dup2(e, 2) < 0 || chdir((s / "run").c_str()) != 0)
 			_exit(120);
 		close(p[0]);
-		execl(VARNOXEL_BIN, VARNOXEL_BIN, "1", "", (s / "dl").c_str(), static_cast<char*>(nullptr));
+		execv(argv[0], argv.data());
 		_exit(127);
 	}
 	close(p[1]);
@@ -378,6 +383,12 @@ TEST_F(Safety, OutOfMemory)
 	GTEST_SKIP() << "the address sanitizer needs far more address space than any limit here: "
 	    "the stop on running out of memory was not checked";
 #endif
+	// QEMU's user mode sets no address-space limit that its program asks
+	// for, since the limit would bind the emulator too (its code buffer
+	// alone is 128 MiB).
+	if (*Emulator() != '\0')
+		GTEST_SKIP() << "under the emulator " << Emulator() << ", which sets no address-space "
+		    "limit for the program: the stop on running out of memory was not checked";
 	WriteFileBytes(s / "dl", LogBytes(GeneratePaths(3000, 300, true, 2)));
 	int stops = 0, done = 0;
 	for (long long mib = 1; mib <= 64; mib++) {

@@ -3,8 +3,13 @@
 # builds only the programs it runs, shows the build's progress on standard
 # error, and shows the sample board's bulletin, as the board's bytes on a
 # pipe and through varnoxel-preview on a terminal (script(1) gives it one).
+# Skips (77) when a second argument gives a reason.
 set -eu
 top=$1
+if [ -n "${2:-}" ]; then
+	echo "sample test: skipped: $2"
+	exit 77
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "sample test: $*" >&2; exit 1; }

@@ -110,21 +110,66 @@ std::vector<std::string> Lines(const std::string& text)
 	return lines;
 }
 
+// The ELF machine of the file at path, relative to cwd; 0 for a file that
+// is not an ELF program. The header's e_machine is at offset 18, two
+// bytes, little-endian on both processors the tests run on.
+static unsigned Machine(const std::string& path, const std::string& cwd)
+{
+	std::string full = path[0] == '/' || cwd.empty() ? path : cwd + "/" + path;
+	int fd = open(full.c_str(), O_RDONLY);
+	if (fd < 0)
+		return 0;
+	unsigned char h[20];
+	bool whole = read(fd, h, sizeof h) == static_cast<ssize_t>(sizeof h);
+	close(fd);
+	if (!whole || memcmp(h, "\x7f" "ELF", 4) != 0)
+		return 0;
+	return h[18] | h[19] << 8;
+}
+
+const char* Emulator()
+{
+	const char* e = getenv("VARNOXEL_EMULATOR");
+#ifdef VARNOXEL_TEST_EMULATOR
+	if (e == nullptr)
+		e = VARNOXEL_TEST_EMULATOR;
+#endif
+	return e == nullptr ? "" : e;
+}
+
 // With VARNOXEL_EMULATOR set to a command, its program by its full path
 // ("/usr/bin/qemu-x86_64-static -cpu qemu64"), each program a test starts
 // runs in it, on the processor it emulates. Running the tests themselves
 // in the emulator would not do: a program they start leaves it at exec.
-static Launch Emulated(const Launch& l)
+// Unset, it is the emulator that a cross build's tests run in, if any.
+// It goes before the first word that names a program for the tests' own
+// processor, so that a host's program that starts one (setpriv) runs as
+// it is. That processor is read from the tests' own program, which the
+// emulator shows as the program it runs, not as itself.
+std::vector<std::string> EmulatedArgs(const std::vector<std::string>& args, const std::string& cwd)
 {
-	const char* e = getenv("VARNOXEL_EMULATOR");
-	if (e == nullptr || *e == '\0')
-		return l;
-	Launch el = l;
+	const char* e = Emulator();
+	if (*e == '\0')
+		return args;
+	unsigned own = Machine("/proc/self/exe", "");
+	size_t at = 0;
+	while (at < args.size() && (args[at].empty() || Machine(args[at], cwd) != own))
+		at++;
+	if (at == args.size())
+		return args;
+	std::vector<std::string> el = args;
 	std::istringstream words(e);
 	std::vector<std::string> pre;
 	for (std::string w; words >> w;)
 		pre.push_back(w);
-	el.args.insert(el.args.begin(), pre.begin(), pre.end());
+	el.insert(el.begin() + static_cast<long>(at), pre.begin(), pre.end());
+	return el;
+}
+
+static Launch Emulated(const Launch& l)
+{
+	Launch el = l;
+	el.args = EmulatedArgs(l.args, l.cwd);
 	return el;
 }
 

@@ -45,6 +45,14 @@ Launch InDir(const std::string& cwd, std::vector<std::string> args);
 
 Outcome Execute(const Launch& l);
 
+// The command that Execute runs each program in ("" for none): the
+// emulator of a cross build, or VARNOXEL_EMULATOR where set.
+const char* Emulator();
+
+// args as Execute runs them from the directory cwd: in the emulator, if
+// any, from the first word that names a program for the tests' processor.
+std::vector<std::string> EmulatedArgs(const std::vector<std::string>& args, const std::string& cwd);
+
 // The CR LF lines of text; a last line without its end is kept too.
 std::vector<std::string> Lines(const std::string& text);
 
