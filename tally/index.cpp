@@ -26,14 +26,17 @@ RecNo IndexedRecs()
 	return g_used;
 }
 
-// FNV-1a over the key, then a mix that carries every byte into the high
-// bits.
+// The key four bytes at a time, each word mixed in by a multiply and a
+// shift, then a mix that carries every bit into the high bits.
 uint32_t HashKey(const uint8_t* key)
 {
-	uint32_t h = 2166136261u;
-	for (unsigned i = 0; i < kTallyKey; i++)
-		h = (h ^ key[i]) * 16777619u;
-	h ^= h >> 16;
+	uint32_t h = key[12];
+	for (unsigned i = 0; i < 12; i += 4) {
+		uint32_t w;
+		__builtin_memcpy(&w, key + i, 4);
+		h = (h ^ w) * 0x9E3779B1u;
+		h ^= h >> 15;
+	}
 	h *= 0x85EBCA6Bu;
 	h ^= h >> 13;
 	h *= 0xC2B2AE35u;
