@@ -173,8 +173,8 @@ TEST_F(IndexedCount, AgreesWithTheScanFromTheFirstRecord)
 		        std::string("\0\0", 2)}},
 	};
 	const Shape shapes[] = {
-	    {size_t{1} << 19, HashKey},
-	    {size_t{1} << 19, AllInOne},
+	    {size_t{1} << 18, HashKey},
+	    {size_t{1} << 18, AllInOne},
 	    {8, HashKey},
 	    {8, AllInOne},
 	    {8, ByLastByte},
@@ -304,13 +304,13 @@ std::vector<std::string> RandomNames(uint64_t seed, unsigned downloads, unsigned
 TEST_F(IndexedCount, RandomLogsAgreeWithTheScan)
 {
 	const Shape shapes[] = {
-	    {size_t{1} << 19, HashKey},
+	    {size_t{1} << 18, HashKey},
 	    {64, HashKey},
 	    {7, HashKey},
 	    {0, HashKey},
 	    {4096, AllInOne},
 	    {300, ByLastByte},
-	    {size_t{1} << 19, HashKey, 2, 3 * kTallyRecordSize},
+	    {size_t{1} << 18, HashKey, 2, 3 * kTallyRecordSize},
 	    {150, ByLastByte, 3, 4096},
 	    {1, HashKey, 2, 7 * kTallyRecordSize},
 	};

@@ -9,9 +9,10 @@
 #include "platform/os.h"
 #include "platform/posix/recfile.h"
 
-// 2^19 slots, 2 MiB: at three quarters full they hold 393,216 names,
-// more than the cache does.
-static constexpr size_t kIndexSlots = size_t{1} << 19;
+// 2^18 slots, 1 MiB: at three quarters full they take 196,608 names, more
+// than the cache holds; twice as many, less often in the processor's
+// caches, made the lookup no faster.
+static constexpr size_t kIndexSlots = size_t{1} << 18;
 static size_t g_want = kIndexSlots;
 
 static std::unique_ptr<RecNo[]> g_index;
