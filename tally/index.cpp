@@ -30,8 +30,10 @@ RecNo IndexedRecs()
 // shift, then a mix that carries every bit into the high bits.
 uint32_t HashKey(const uint8_t* key)
 {
-	uint32_t h = key[12];
-	for (unsigned i = 0; i < 12; i += 4) {
+	constexpr unsigned kWords = kTallyKey / 4;
+	static_assert(kWords * 4 + 1 == kTallyKey, "three words and a byte");
+	uint32_t h = key[kTallyKey - 1];
+	for (unsigned i = 0; i < kWords * 4; i += 4) {
 		uint32_t w;
 		__builtin_memcpy(&w, key + i, 4);
 		h = (h ^ w) * 0x9E3779B1u;
@@ -56,6 +58,7 @@ static uint32_t Next(uint32_t i)
 
 static uint8_t* Indexed(const uint8_t* key)
 {
+	// Nothing to probe, in an index of no slots too.
 	if (g_used == 0)
 		return nullptr;
 	for (uint32_t i = Home(key);; i = Next(i)) {
