@@ -8,8 +8,8 @@ ranking worked out here, and the bulletin and the final tally file (kept by
 the build's varnoxel-variant just before the run deletes it) must be the
 same bytes whichever forms of the lookup and the sort run and whatever the
 shapes of the cache and of the lookup's index. Then it prints the median
-wall time of varnoxel, and of its reading phase (the log read and every
-lookup, up to the console's "done" for it) with its share, of
+wall time of varnoxel, and of its start and reading phase (the log read
+and every lookup, up to the console's "done" for it) with its share, of
 `LC_ALL=C sort | uniq -c | sort -rn | head -20` over the extracted names
 (prepared beforehand, not timed), and of a Python script that counts the
 names of the binary log with collections.Counter; the ratios of varnoxel to
