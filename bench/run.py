@@ -8,7 +8,9 @@ For each board it first checks the program: the bulletin must hold the
 ranking worked out here, and the bulletin and the final tally file (kept by
 the build's varnoxel-variant just before the run deletes it) must be the
 same bytes whichever forms of the lookup and the sort run and whatever the
-cache's shape. Then it prints the median wall time of varnoxel, of
+shapes of the cache and of the lookup's index. Then it prints the median
+wall time of varnoxel, and of its start and reading phase (the log read
+and every lookup, up to the console's "done" for it) with its share, of
 `LC_ALL=C sort | uniq -c | sort -rn | head -20` over the extracted names
 (prepared beforehand, not timed), and of a Python script that counts the
 names of the binary log with collections.Counter; the ratios of varnoxel to
@@ -34,6 +36,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 BOARDS = [
     # name, downloads, files, distribution, seed
@@ -42,6 +45,7 @@ BOARDS = [
     ("uniform", 100_000, 5_000, "uniform", 3),
     ("huge", 1_000_000, 20_000, "zipf", 4),
     ("wide", 200_000, 100_000, "uniform", 5),
+    ("cdrom", 1_000_000, 300_000, "zipf", 6),
 ]
 
 COUNTER = r'''
@@ -60,16 +64,33 @@ PEAK = None  # the build's peak launcher
 EMULATOR = []  # the command that runs the build's programs, if any
 
 
+READ_DONE = b"*** reading datafile .. done"
+
+
 def timed(argv, cwd, stdin=None, env=None):
-    """Runs argv through peak; returns (seconds, peak KiB, user, system, status)."""
-    p = subprocess.run(EMULATOR + [PEAK] + argv, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE, env=env)
-    secs, kib, user, system = p.stderr.split()[-4:]
-    return float(secs), int(kib), float(user), float(system), p.returncode
+    """Runs argv through peak; returns (seconds, peak KiB, user, system,
+    status, reading), reading the seconds until the program's console
+    showed its reading phase done, or None when it did not."""
+    start = time.monotonic()
+    p = subprocess.Popen(EMULATOR + [PEAK] + argv, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, env=env)
+    err, reading = b"", None
+    while True:
+        chunk = os.read(p.stderr.fileno(), 65536)
+        if not chunk:
+            break
+        err += chunk
+        if reading is None and READ_DONE in err:
+            reading = time.monotonic() - start
+    p.stderr.close()
+    status = p.wait()
+    secs, kib, user, system = err.split()[-4:]
+    return float(secs), int(kib), float(user), float(system), status, reading
 
 
 def expected_rows(log):
-    """The ten ranking rows the bulletin must hold, worked out here."""
+    """The ten ranking rows the bulletin must hold, worked out here, and
+    the number of distinct names."""
     counts, order = {}, []
     for i in range(0, len(log) - len(log) % 151, 151):
         n = min(log[i], 150)
@@ -94,7 +115,7 @@ def expected_rows(log):
         b, cb = cell(i + 10)
         rows.append(b"   @X05%2d@X02.@X03 -  %s   -@X05%5d@X03 gets.@X05     %2d@X02.@X03 -  %s   -@X05%5d@X03 gets."
                     % (i, a, ca, i + 10, b, cb))
-    return rows
+    return rows, len(order)
 
 
 def machine(program):
@@ -119,23 +140,32 @@ def build_emulator(build):
     return []
 
 
-def variants(files, x86):
-    """The forms and cache shapes whose tallies must agree. A small cache
-    costs a read per block past it on every lookup, so the board's size
-    decides how small a cache is tried."""
+def variants(files, names, x86):
+    """The forms, cache shapes and index sizes whose tallies must agree:
+    every form as built, then each other shape with the forms chosen, and a
+    small cache with an index that fills. A small cache costs a read per
+    block past it on every scan, and the records past a full index are
+    scanned on every lookup, so the board's size decides how small a cache
+    is tried and how many names are left past the index: an index that
+    fills with all but a few thousand names, an index of one slot, which
+    takes none, and none at all, where a board is small enough to scan."""
     forms = ["", "portable"] + (["sse2"] if x86 else [])
-    shapes = ["", "%d,%d" % (8, max(15, files * 15 // 24))]
-    if files <= 10_000:
-        shapes.append("3,4096")
-    return [(f, c) for f in forms for c in shapes]
+    small = "%d,%d" % (8, max(15, files * 15 // 24))
+    caches = [small] + (["3,4096"] if files <= 10_000 else [])
+    # An index of s slots takes s - ceil(s / 4) names.
+    fills = str(max(names - min(names // 2, 2000), 1) * 4 // 3)
+    indexes = [fills] + (["1", "0"] if names <= 20_000 else [])
+    return ([(f, "", "") for f in forms] + [("", c, "") for c in caches] +
+            [("", "", i) for i in indexes] + [("", small, fills)])
 
 
-def check(variant, board, log, work, want):
+def check(variant, board, log, work, want, names):
     """Runs every variant on the log; None when all agree with the ranking
     and with each other, or what went wrong."""
     seen = None
-    for forms, cache in variants(board[2], machine(variant) == EM_X86_64):
-        env = dict(os.environ, VARNOXEL_BENCH_FORMS=forms, VARNOXEL_BENCH_CACHE=cache)
+    for forms, cache, index in variants(board[2], names, machine(variant) == EM_X86_64):
+        env = dict(os.environ, VARNOXEL_BENCH_FORMS=forms, VARNOXEL_BENCH_CACHE=cache,
+                   VARNOXEL_BENCH_INDEX=index)
         bull = os.path.join(work, "check.bbs")
         kept = os.path.join(work, "varnoxel.1.kept")
         for f in (bull, kept):
@@ -143,7 +173,8 @@ def check(variant, board, log, work, want):
                 os.remove(f)
         p = subprocess.run(EMULATOR + [variant, "1", bull, log], cwd=work, env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        what = "forms %s, cache %s" % (forms or "chosen", cache or "as built")
+        what = "forms %s, cache %s, index %s" % (forms or "chosen", cache or "as built",
+                                                  index or "as built")
         if p.returncode != 0 or not os.path.exists(kept):
             return "%s: status %d" % (what, p.returncode)
         with open(bull, "rb") as f:
@@ -188,8 +219,8 @@ def main():
         print(f"EMULATED: the build's programs run in {' '.join(EMULATOR)}, the peers natively;"
               " varnoxel's times and peak RSS are the emulator's, and neither they nor the ratios"
               " say how fast it is on that processor")
-    print(f"{'board':<8} {'downloads':>9} {'files':>6} {'varnoxel':>9} {'sort|uniq':>9} {'Counter':>9}"
-          f" {'x sort':>7} {'x Counter':>9} {'kernel':>7} {'peak RSS':>9}"
+    print(f"{'board':<8} {'downloads':>9} {'files':>6} {'varnoxel':>9} {'reading':>9} {'share':>6}"
+          f" {'sort|uniq':>9} {'Counter':>9} {'x sort':>7} {'x Counter':>9} {'kernel':>7} {'peak RSS':>9}"
           + (f" {'against':>9} {'x against':>9}" if other else ""))
     failed = False
     try:
@@ -207,30 +238,30 @@ def main():
             with open(names, "wb") as f:
                 subprocess.run(EMULATOR + [host, "names", log], stdout=f, check=True)
             with open(log, "rb") as f:
-                want = expected_rows(f.read())
-            wrong = check(variant, board, log, work, want)
+                want, distinct = expected_rows(f.read())
+            wrong = check(variant, board, log, work, want, distinct)
             if wrong:
                 print(f"{name}: {wrong}")
                 failed = True
                 continue
             bull = os.path.join(work, name + ".bbs")
-            ours, pipe, py, rss, kernel, before = [], [], [], [], [], []
+            ours, reading, pipe, py, rss, kernel, before = [], [], [], [], [], [], []
             for _ in range(args.runs):
-                t, m, user, system, _ = timed(EMULATOR + [varnoxel, "1", bull, log], work)
+                t, m, user, system, _, r = timed(EMULATOR + [varnoxel, "1", bull, log], work)
                 ours.append(t)
+                reading.append(r)
                 rss.append(m)
                 kernel.append(system / max(user + system, 1e-9))
                 with open(names, "rb") as f:
-                    t, _, _, _, _ = timed(["sh", "-c", "sort | uniq -c | sort -rn | head -20"], work,
-                                          stdin=f, env=c_locale)
+                    t = timed(["sh", "-c", "sort | uniq -c | sort -rn | head -20"], work,
+                              stdin=f, env=c_locale)[0]
                 pipe.append(t)
-                t, _, _, _, _ = timed([sys.executable, counter, log], work)
+                t = timed([sys.executable, counter, log], work)[0]
                 py.append(t)
                 if other:
                     theirs = os.path.join(work, name + ".against.bbs")
-                    t, _, _, _, _ = timed(EMULATOR + [other, "1", theirs, log], work)
-                    before.append(t)
-            o, p, c, k = (statistics.median(x) for x in (ours, pipe, py, kernel))
+                    before.append(timed(EMULATOR + [other, "1", theirs, log], work)[0])
+            o, r, p, c, k = (statistics.median(x) for x in (ours, reading, pipe, py, kernel))
             extra = ""
             if other:
                 with open(bull, "rb") as f, open(theirs, "rb") as g:
@@ -239,8 +270,9 @@ def main():
                         failed = True
                 a = statistics.median(before)
                 extra = f" {a:>8.3f}s {o / a:>8.2f}x"
-            print(f"{name:<8} {downloads:>9} {files:>6} {o:>8.3f}s {p:>8.3f}s {c:>8.3f}s"
-                  f" {o / p:>6.2f}x {o / c:>8.2f}x {100 * k:>6.1f}% {max(rss) / 1024:>7.2f}MiB" + extra)
+            print(f"{name:<8} {downloads:>9} {files:>6} {o:>8.3f}s {r:>8.3f}s {100 * r / o:>5.1f}%"
+                  f" {p:>8.3f}s {c:>8.3f}s {o / p:>6.2f}x {o / c:>8.2f}x {100 * k:>6.1f}%"
+                  f" {max(rss) / 1024:>7.2f}MiB" + extra)
     finally:
         shutil.rmtree(work)
     sys.exit(1 if failed else 0)

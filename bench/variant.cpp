@@ -1,9 +1,11 @@
 // varnoxel as the benchmark checks it: the same run, with the forms of the
-// lookup and the sort and the cache shape that the environment names, and
-// a copy of the tally file kept, as NAME.kept, just before it is deleted.
+// lookup and the sort, the cache shape and the size of the lookup's index
+// that the environment names, and a copy of the tally file kept, as
+// NAME.kept, just before it is deleted.
 //
 //   VARNOXEL_BENCH_FORMS=portable|sse2   (unset: the forms chosen)
 //   VARNOXEL_BENCH_CACHE=SLOTS,BYTES     (unset: the cache as it is)
+//   VARNOXEL_BENCH_INDEX=SLOTS           (unset: the index as it is)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +54,9 @@ int main(int argc, char** argv)
 	const char* cache = getenv("VARNOXEL_BENCH_CACHE");
 	if (cache != nullptr && sscanf(cache, "%lu,%lu", &slots, &bytes) == 2)
 		SetCacheShape(slots, bytes);
+	const char* index = getenv("VARNOXEL_BENCH_INDEX");
+	if (index != nullptr && sscanf(index, "%lu", &slots) == 1)
+		SetIndexSlots(slots);
 	StartProcess(argc, argv);
 	Run();
 }

@@ -101,6 +101,22 @@ void CloseRec(RecFile& f);
 // Deletes the file that f named; f is closed.
 void EraseRec(RecFile& f);
 
+// --- Index memory ---
+//
+// A fixed array of slots, each holding a record number, for an index over
+// a record file that its user keeps itself; the memory is the system's,
+// wherever it lies. Its size is fixed at its take and does not grow.
+
+// Takes the slots for a run, as many as the system gives (its settings;
+// fewer when memory is short, 0 when there is none), all zero, and returns
+// how many. A later take may give the same memory again or take it anew;
+// either way the slots are zero after it.
+uint32_t TakeIndex();
+
+// Slot i (i below the count of the last take).
+RecNo IndexSlot(uint32_t i);
+void SetIndexSlot(uint32_t i, RecNo v);
+
 // --- Text output ---
 
 struct TextFile {

@@ -1,6 +1,6 @@
 #include "tally/tally.h"
 
-#include "tally/kernels.h"
+#include "tally/index.h"
 
 RecFile g_tally;
 TallyRecord g_tallyrec;
@@ -26,23 +26,15 @@ void CreateTally(const Text& node)
 	SetText(path, "varnoxel.", 9);
 	AddText(path, node);
 	CreateRec(g_tally, path, kTallyRecordSize, kTallyFile);
+	StartIndex();
 }
 
 void CountDownload(Span name)
 {
 	uint8_t want[kTallyRecordSize];
 	SetTallyRecord(want, name, 1);
-	RecNo n = RecCount(g_tally);
-	for (RecNo k = 0; k < n;) {
-		unsigned run;
-		uint8_t* p = PeekRecs(g_tally, k, &run);
-		unsigned i = FindName(p, run, want);
-		if (i == run) {
-			k += run;
-			continue;
-		}
-		// The count is raised where the record lies.
-		uint8_t* r = p + i * kTallyRecordSize;
+	// The count is raised where the record lies.
+	if (uint8_t* r = FindRecord(want)) {
 		unsigned c = TallyCount(r);
 		if (c < kTallyCountMax) {
 			SetTallyCount(r, c + 1);
@@ -50,9 +42,11 @@ void CountDownload(Span name)
 		}
 		return;
 	}
+	RecNo n = RecCount(g_tally);
 	SeekRec(g_tally, n);
 	__builtin_memcpy(g_tallyrec.b, want, kTallyRecordSize);
 	WriteRecs(g_tally, g_tallyrec.b, 1);
+	IndexRecord(want, n);
 }
 
 void FlushTally()

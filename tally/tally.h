@@ -52,7 +52,9 @@ void CreateTally(const Text& node);
 
 // Adds one download of name. A name longer than twelve characters counts
 // as its first twelve, the most the record holds; a count stays at 65,535
-// once it is there.
+// once it is there. Its record is found through the lookup's index
+// (tally/index.h), which the records it appends fill; the tally's records
+// and their order are those of a scan from the first record.
 void CountDownload(Span name);
 
 // Writes every count held in the cache to the file.

@@ -25,8 +25,8 @@ struct ReadsCase {
 	size_t k[2] = {};	// without the driver, with it
 };
 
-// Names met once each, then the last of them again and again: each of
-// those lookups scans the whole tally.
+// Names met once each, then the last of them again and again: where the
+// lookup's index lacks the last, each of those lookups scans the tally.
 std::vector<std::string> Repeated(unsigned files, unsigned repeats)
 {
 	std::vector<std::string> paths;
@@ -40,6 +40,8 @@ std::vector<std::string> Repeated(unsigned files, unsigned repeats)
 std::vector<ReadsCase> g_reads = {
 	{"a tally of four blocks beside a log five times the cache", GeneratePaths(3000, 1000, false, 7), 5633},
 	{"a tally of seven blocks beside a log of 300 blocks", GeneratePaths(3000, 700, false, 7), 2048},
+	// The cache takes what DOS has, and leaves the index a dozen names
+	// at most.
 	{"a tally larger than the cache, scanned whole beside the log", Repeated(340, 600), 300, true},
 };
 
@@ -54,8 +56,31 @@ void AddReads(DosSession& b, bool xms)
 	}
 }
 
+// The reading phase alone, on a tally larger than the cache, through the
+// lookup's index: names met once each, then the last again and again.
+struct LookupsCase {
+	const char* what;
+	unsigned files, repeats;
+	size_t k = 0;
+};
+
+std::vector<LookupsCase> g_lookups = {
+	{"a tally of 21 blocks, looked up through the index", 5600, 300},
+};
+
+void AddLookups(DosSession& b)
+{
+	for (LookupsCase& c : g_lookups) {
+		DosCase d;
+		d.tail = "LOOKUPS LOG.DAT 1";
+		c.k = b.Add(d);
+		WriteFileBytes(b.Dir(c.k) + "/LOG.DAT", LogBytes(Repeated(c.files, c.repeats)));
+	}
+}
+
 [[maybe_unused]] const bool g_added = AddToSuite([](DosSession& b) { AddReads(b, true); });
 [[maybe_unused]] const bool g_plain = AddToSuite([](DosSession& b) { AddReads(b, false); }, false);
+[[maybe_unused]] const bool g_lookups_added = AddToSuite(AddLookups);
 
 using DosCache = DosSuite;
 
@@ -136,6 +161,28 @@ TEST_F(DosCache, BlockReadsOfTheLogReadThroughBesideTheTally)
 		if (c.past) {
 			EXPECT_GT(plain.tally, 0u) << c.what << ": a tally larger than " << m.Total() << " bytes";
 		}
+	}
+}
+
+// Through the index a lookup reads only the blocks of the records its
+// probe meets, so a tally larger than the cache is read a few times a
+// block, not once a lookup: a scan of it from the first record would read
+// every block past the cache's again, for each of the repeated lookups.
+TEST_F(DosCache, LookupsPastTheCacheThroughTheIndex)
+{
+	for (const LookupsCase& c : g_lookups) {
+		const DosOutcome& o = box_->Outcome(c.k);
+		ASSERT_EQ(o.status, 0) << c.what << ": " << o.out;
+		unsigned long tally, indexed, records, cache;
+		ASSERT_EQ(sscanf(o.out.c_str(), "tally %lu indexed %lu of %lu cache %lu", &tally, &indexed, &records,
+		    &cache), 4) << c.what << ": " << o.out;
+		unsigned blocks = Blocks(c.files, BlockRecs(cache, 15));
+		printf("%s: the tally of %u blocks read %lu beside the log\n", c.what, blocks, tally);
+		EXPECT_EQ(records, c.files) << c.what;
+		EXPECT_EQ(indexed, c.files) << c.what;
+		ASSERT_GT(blocks + 4, kSlots) << c.what << ": the tally fits the cache";
+		EXPECT_LE(tally, 3 * blocks) << c.what;
+		EXPECT_LT(tally, c.repeats) << c.what;
 	}
 }
 

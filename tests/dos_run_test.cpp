@@ -211,6 +211,25 @@ Board Cut()
 	return b;
 }
 
+// A run left only so much memory beyond its load: with the cache's whole,
+// and paragraphs more for the lookup's index, or none.
+RunCase Free(RunCase c, int paras)
+{
+	c.free = paras;
+	return c;
+}
+
+// The index of 256 slots that 64 paragraphs give takes the first 192
+// names of the sample's 400; the scan finds the rest past them.
+constexpr int kSmallIndex = kWholeCache + 1 + 64;
+
+Board SampleCut()
+{
+	Board b = Sample();
+	b.tail = "cut";
+	return b;
+}
+
 std::vector<RunCase> g_runs = {
 	// The board's own nightly event, as the README gives it.
 	Case("through DESIRE, to C:\\TOPDL.BBS", kDone, "1 C:\\TOPDL.BBS", {{"DESIRE", "%B"}}, Sample(),
@@ -257,6 +276,16 @@ std::vector<RunCase> g_runs = {
 	    {}, Sample(), "", "B.BBS", "VARNOXEL.1"),
 	Case("a bulletin in a missing directory", StopIn(Reach::kBulletin, 3, kBulletin, kCreate),
 	    "1 C:\\NODIR\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, Sample()),
+	// The lookup's index in memory of every size DOS leaves it.
+	Free(Case("an index full before the board's last names", kDone, "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {},
+	    Sample(), "", "B.BBS"), kSmallIndex),
+	Free(Case("no room for an index beside the cache", kDone, "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {},
+	    Sample(), "", "B.BBS"), kWholeCache),
+	Free(Case("a log cut short past a full index: the tally keeps every count",
+	    StopIn(Reach::kReading, 100, kLog, kRead), "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, SampleCut(), "",
+	    "B.BBS"), kSmallIndex),
+	Case("a log cut short, the whole index", StopIn(Reach::kReading, 100, kLog, kRead),
+	    "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, SampleCut(), "", "B.BBS"),
 };
 
 RunCase Literal(std::string what, Ends ends, std::string tail, Board board, std::string out,
@@ -458,6 +487,11 @@ TEST_F(DosRun, TheCasesShowWhatTheyAreFor)
 		{"the bulletin over the configuration, in another case", 5, "Runtime error 005 at 0004:0002."},
 		{"a log named like the tally", 5, "Runtime error 005 at 0003:0002."},
 		{"a bulletin in a missing directory", 3, "Runtime error 003 at 0004:0002."},
+		{"an index full before the board's last names", 0, ""},
+		{"no room for an index beside the cache", 0, ""},
+		{"a log cut short past a full index: the tally keeps every count", 100,
+		    "Runtime error 100 at 0002:0003."},
+		{"a log cut short, the whole index", 100, "Runtime error 100 at 0002:0003."},
 	};
 	for (const auto& w : want) {
 		auto c = std::find_if(g_runs.begin(), g_runs.end(), [&](const RunCase& r) { return r.what == w.what; });

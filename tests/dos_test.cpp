@@ -353,6 +353,27 @@ std::vector<MixCase> g_mix = {
 	{15, 7000, 257, -1},
 };
 
+// The lookup's index memory, taken after the cache from what DOS has left:
+// 8,192 slots of four bytes (2,048 paragraphs) when it has them, as many as
+// the paragraphs left give when it has fewer (each block behind a header
+// paragraph of its own). Where the cache took the whole block behind the
+// program's, the index gets no more than a block that DOSBox keeps free
+// elsewhere, of a few paragraphs.
+struct IndexCase {
+	int free;
+	unsigned least, most;	// slots
+	size_t k = 0;
+};
+
+std::vector<IndexCase> g_index = {
+	{-1, 8192, 8192},
+	{kWholeCache + 1 + 2048, 8192, 8192},
+	{kWholeCache + 1 + 2047, 8188, 8188},
+	{kWholeCache + 1 + 64, 256, 256},
+	{kWholeCache, 0, 64},
+	{2048, 0, 64},
+};
+
 // A log and a tally open at once: the log read record by record while
 // one tally record is read and written for each.
 struct CountCase {
@@ -418,6 +439,11 @@ void AddProbeCases(DosSession& b)
 		if (at != std::string::npos)
 			t.replace(at, 2, b.DosDir(c.k));
 		Board(b.Dir(c.k));
+	}
+	for (IndexCase& c : g_index) {
+		DosCase d = Probe("INDEX T.DAT 5000");
+		d.free = c.free;
+		c.k = b.Add(d);
 	}
 	for (CountCase& c : g_count) {
 		std::string log = "C:\\BBS" + std::to_string(b.Count()) + "\\DATA\\DOWNLOAD.DAT";
@@ -549,6 +575,28 @@ TEST_F(Dos, RecordServicesMixedOnFilesLargerThanTheCache)
 	}
 	EXPECT_TRUE(larger[false]);
 	EXPECT_TRUE(larger[true]);
+}
+
+// Every slot holds what was put in it, beside a file that fills the
+// cache, whose records hold theirs: the index lies clear of the cache's
+// memory; and a second take gives the same slots, zero again.
+TEST_F(Dos, IndexMemoryFromWhatTheCacheLeaves)
+{
+	for (const IndexCase& c : g_index) {
+		std::string what = std::to_string(c.free) + " paragraphs free";
+		const DosOutcome& o = Of(c.k);
+		ASSERT_EQ(o.status, 0) << what << ": " << o.out;
+		unsigned long slots, again, wrong, cache;
+		ASSERT_EQ(sscanf(o.out.c_str(), "index %lu again %lu wrong %lu cache %lu", &slots, &again, &wrong,
+		    &cache), 4) << what << ": " << o.out;
+		EXPECT_GE(slots, c.least) << what;
+		EXPECT_LE(slots, c.most) << what;
+		EXPECT_EQ(again, slots) << what;
+		EXPECT_EQ(wrong, 0u) << what;
+		if (c.free < 0 || c.free >= kWholeCache) {
+			EXPECT_EQ(cache, 90112u) << what;
+		}
+	}
 }
 
 TEST_F(Dos, LogAndTallyShareTheCache)

@@ -125,3 +125,8 @@ protected:
 // The paragraphs DOS gives the .EXE of the DOS build named exe to load
 // it, from its header: its PSP, its image and the minimum it asks for.
 unsigned LoadParagraphs(const std::string& exe);
+
+// The cache takes 88 KB (5632 paragraphs) from DOS, in one block behind
+// the program's own, which its block's header paragraph precedes; the
+// lookup's index takes what is left after it.
+constexpr int kWholeCache = 5632 + 1;

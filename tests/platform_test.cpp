@@ -170,6 +170,24 @@ TEST_F(DosPath, UnmappedDrive)
 	EXPECT_EQ(out, "1:/X");
 }
 
+// Index memory: as many slots as the setting gives, each holding what was
+// put in it, and every one zero again after the next take, of the same
+// size or another.
+TEST(IndexMemory, SlotsAsSetAndZeroAfterEachTake)
+{
+	for (size_t n : {size_t{5}, size_t{1} << 19, size_t{5}, size_t{0}, size_t{1}}) {
+		SetIndexSlots(n);
+		ASSERT_EQ(TakeIndex(), n);
+		for (uint32_t i = 0; i < n; i++)
+			ASSERT_EQ(IndexSlot(i), 0u) << n << " slots, slot " << i;
+		for (uint32_t i = 0; i < n; i++)
+			SetIndexSlot(i, 0xFFFFFFFFu - i);
+		for (uint32_t i = 0; i < n; i++)
+			ASSERT_EQ(IndexSlot(i), 0xFFFFFFFFu - i) << n << " slots, slot " << i;
+	}
+	DefaultIndexSlots();
+}
+
 class Records : public ::testing::Test {
 protected:
 	Scratch s;

@@ -101,6 +101,7 @@ protected:
 		if (open)
 			Close();
 		DefaultCacheShape();
+		DefaultIndexSlots();
 		ASSERT_EQ(chdir(old), 0);
 	}
 
@@ -235,14 +236,15 @@ TEST_F(Tally, SortedTallyIsReadButNotWritten)
 	EXPECT_FALSE(HoldsWrites(g_tally));
 }
 
-// A tally larger than the cache: a lookup that scans it all reads again
-// only the blocks that do not fit, not every block, whatever the number
-// of lookups before.
+// A tally larger than the cache, with no index: a lookup that scans it
+// all reads again only the blocks that do not fit, not every block,
+// whatever the number of lookups before.
 TEST_F(Tally, ScanPastTheCacheReadsOnlyWhatDoesNotFit)
 {
 	Close();
 	const unsigned per = 10, slots = 4, blocks = 9;
 	SetCacheShape(slots, per * kTallyRecordSize);
+	SetIndexSlots(0);
 	Create();
 	for (unsigned i = 0; i < per * blocks; i++)
 		Count("N" + std::to_string(i));
@@ -261,7 +263,8 @@ TEST_F(Tally, ScanPastTheCacheReadsOnlyWhatDoesNotFit)
 }
 
 // A tally larger than the cache, emptied by another process during the
-// count: the lookup stops with a short read instead of running on.
+// count: a lookup whose record's block the cache gave up stops with a
+// short read instead of running on.
 TEST_F(Tally, TallyCutShortDuringTheCount)
 {
 	Close();
@@ -274,7 +277,7 @@ TEST_F(Tally, TallyCutShortDuringTheCount)
 	EXPECT_EXIT(
 	    {
 		    alarm(10);
-		    Count("N39");
+		    Count("N20");
 	    },
 	    ::testing::ExitedWithCode(100), "");
 }

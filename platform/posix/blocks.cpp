@@ -10,10 +10,9 @@
 #include "platform/posix/rawfile.h"
 #include "platform/posix/recfile.h"
 
-// The work file's blocks hold a tally of 100,000 names and more; a file
-// opened for reading is read through, and keeps to two blocks beside
-// them.
-static constexpr size_t kSlots = 32;
+// The work file's blocks hold a tally of 174,000 names; a file opened for
+// reading is read through, and keeps to two blocks beside them.
+static constexpr size_t kSlots = 40;
 static constexpr size_t kReadSlots = 2;
 static constexpr size_t kBlockBytes = 64 * 1024;
 static size_t g_slots = kSlots;
@@ -39,11 +38,12 @@ int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 	unsigned bytes = static_cast<unsigned>(std::max<size_t>(g_bytes, least));
 	if (idle && (g_mem == nullptr || slots != g_shape.slots || bytes != g_shape.bytes)) {
 		g_mem.reset();
-		// Left uninitialised, so that only the blocks in use become
-		// resident.
 		g_mem.reset(new (std::nothrow) uint8_t[size_t{slots} * bytes]);
 		if (g_mem == nullptr)
 			return kDosNoMemory;
+		// Touched now, so that the memory is resident from the start
+		// and does not grow with the board.
+		memset(g_mem.get(), 0, size_t{slots} * bytes);
 		g_shape = {slots, bytes, kAnyViews};
 	}
 	*shape = g_shape;

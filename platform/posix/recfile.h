@@ -1,5 +1,5 @@
-// Record files on Linux: the hooks that tests use to shape the cache and to
-// look into it (platform/records.h).
+// Record files on Linux: the hooks that tests use to shape the cache and the
+// index memory, and to look into them (platform/records.h).
 #pragma once
 
 #include <cstddef>
@@ -12,3 +12,8 @@
 // reading.
 void SetCacheShape(size_t slots, size_t blockbytes);
 void DefaultCacheShape();
+
+// The slots of index memory that takes from now on give (os.h's
+// TakeIndex); 0 gives none.
+void SetIndexSlots(size_t n);
+void DefaultIndexSlots();

@@ -6,6 +6,7 @@
 #include "platform/dos/dos.h"
 #include "platform/os.h"
 #include "platform/records.h"
+#include "tally/index.h"
 #include "tally/log.h"
 #include "tally/rank.h"
 #include "tally/tally.h"
@@ -37,6 +38,33 @@ void Reads()
 	PrintNum(BlocksRead(g_tally) - counting);
 	Print(" ");
 	PrintCache();
+	CloseTally();
+	DeleteTally();
+}
+
+// The run's reading phase alone on the log: then the blocks the tally read
+// from the disk, and how many of its first records the lookup's index
+// took.
+void Lookups()
+{
+	Text log, node;
+	GetArg(2, log);
+	GetArg(3, node);
+	OpenLog(log);
+	CreateTally(node);
+	while (!LogAtEnd())
+		CountDownload(NextLogName());
+	FlushTally();
+	Print("tally ");
+	PrintNum(BlocksRead(g_tally));
+	Print(" indexed ");
+	PrintNum(IndexedRecs());
+	Print(" of ");
+	PrintNum(RecCount(g_tally));
+	Print(" cache ");
+	PrintNum(CacheBytes());
+	Print("\r\n");
+	CloseLog();
 	CloseTally();
 	DeleteTally();
 }

@@ -430,6 +430,55 @@ static void Xms()
 	Print("\r\n");
 }
 
+static uint32_t SlotValue(uint32_t i)
+{
+	return i * 0x9E3779B1u + 1;
+}
+
+// The index memory as a run takes it, after the cache, beside a file of
+// n records that fills the cache: each slot given a value of its own and
+// each record a pattern, both read back; then a second take, whose slots
+// must all be zero. Gives the slots of each take, what read back wrong,
+// and the cache's size.
+static void Index()
+{
+	Text path;
+	GetArg(2, path);
+	uint32_t n = Num(3);
+	RecFile f;
+	CreateRec(f, path, 15, kTallyFile);
+	uint8_t r[15];
+	for (uint32_t k = 0; k < n; k++) {
+		Pattern(r, sizeof r, k);
+		WriteRecs(f, r, 1);
+	}
+	uint32_t slots = TakeIndex(), wrong = 0;
+	for (uint32_t i = 0; i < slots; i++)
+		SetIndexSlot(i, SlotValue(i));
+	SeekRec(f, 0);
+	for (uint32_t k = 0; k < n; k++) {
+		uint8_t want[15];
+		Pattern(want, sizeof want, k);
+		ReadRecs(f, r, 1);
+		wrong += __builtin_memcmp(r, want, sizeof r) != 0;
+	}
+	for (uint32_t i = 0; i < slots; i++)
+		wrong += IndexSlot(i) != SlotValue(i);
+	uint32_t again = TakeIndex();
+	for (uint32_t i = 0; i < again; i++)
+		wrong += IndexSlot(i) != 0;
+	Print("index ");
+	PrintNum(slots);
+	Print(" again ");
+	PrintNum(again);
+	Print(" wrong ");
+	PrintNum(wrong);
+	Print(" cache ");
+	PrintNum(CacheBytes());
+	Print("\r\n");
+	CloseRec(f);
+}
+
 struct Command {
 	const char* name;
 	void (*run)();
@@ -449,9 +498,11 @@ static const Command kCommands[] = {
 	{"MIX", Mix},
 	{"COUNT", Count},
 	{"READS", Reads},
+	{"LOOKUPS", Lookups},
 	{"SHRINK", Shrink},
 	{"ERASE", Erase},
 	{"XMS", Xms},
+	{"INDEX", Index},
 };
 
 int main(int argc, char** argv)

@@ -13,6 +13,7 @@ void PrintCache();
 // Argument k as a decimal number.
 uint32_t Num(int k);
 
-// READS and SHRINK (tests/dos/phases.cpp).
+// READS, LOOKUPS and SHRINK (tests/dos/phases.cpp).
 void Reads();
+void Lookups();
 void Shrink();

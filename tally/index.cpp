@@ -1,0 +1,100 @@
+#include "tally/index.h"
+
+#include "tally/kernels.h"
+#include "tally/tally.h"
+
+static KeyHash g_hash = HashKey;
+static uint32_t g_slots;
+static uint32_t g_room;	// the records it takes: three quarters of the slots
+static uint32_t g_used;
+
+void StartIndex()
+{
+	g_slots = TakeIndex();
+	// Below the slots, so that every probe meets an empty one.
+	g_room = g_slots - (g_slots + 3) / 4;
+	g_used = 0;
+}
+
+void UseKeyHash(KeyHash hash)
+{
+	g_hash = hash;
+}
+
+RecNo IndexedRecs()
+{
+	return g_used;
+}
+
+// The key four bytes at a time, each word mixed in by a multiply and a
+// shift, then a mix that carries every bit into the high bits.
+uint32_t HashKey(const uint8_t* key)
+{
+	constexpr unsigned kWords = kTallyKey / 4;
+	static_assert(kWords * 4 + 1 == kTallyKey, "three words and a byte");
+	uint32_t h = key[kTallyKey - 1];
+	for (unsigned i = 0; i < kWords * 4; i += 4) {
+		uint32_t w;
+		__builtin_memcpy(&w, key + i, 4);
+		h = (h ^ w) * 0x9E3779B1u;
+		h ^= h >> 15;
+	}
+	h *= 0x85EBCA6Bu;
+	h ^= h >> 13;
+	h *= 0xC2B2AE35u;
+	return h ^ h >> 16;
+}
+
+// The hash scaled to the slots, with a multiply rather than a division.
+static uint32_t Home(const uint8_t* key)
+{
+	return static_cast<uint32_t>(static_cast<uint64_t>(g_hash(key)) * g_slots >> 32);
+}
+
+static uint32_t Next(uint32_t i)
+{
+	return i + 1 < g_slots ? i + 1 : 0;
+}
+
+static uint8_t* Indexed(const uint8_t* key)
+{
+	// Nothing to probe, in an index of no slots too.
+	if (g_used == 0)
+		return nullptr;
+	for (uint32_t i = Home(key);; i = Next(i)) {
+		RecNo v = IndexSlot(i);
+		if (v == 0)
+			return nullptr;
+		unsigned run;
+		uint8_t* r = PeekRecs(g_tally, v - 1, &run);
+		if (__builtin_memcmp(r, key, kTallyKey) == 0)
+			return r;
+	}
+}
+
+uint8_t* FindRecord(const uint8_t* key)
+{
+	if (uint8_t* r = Indexed(key))
+		return r;
+	RecNo n = RecCount(g_tally);
+	for (RecNo k = g_used; k < n;) {
+		unsigned run;
+		uint8_t* p = PeekRecs(g_tally, k, &run);
+		unsigned i = FindName(p, run, key);
+		if (i < run)
+			return p + i * kTallyRecordSize;
+		k += run;
+	}
+	return nullptr;
+}
+
+void IndexRecord(const uint8_t* key, RecNo k)
+{
+	if (k != g_used || g_used >= g_room)
+		return;
+	uint32_t i = Home(key);
+	while (IndexSlot(i) != 0)
+		i = Next(i);
+	SetIndexSlot(i, k + 1);
+	g_used++;
+}

@@ -1,0 +1,42 @@
+// The lookup of a name's record in the tally: through an index of where
+// each record lies, found by a hash of the record's key (tally/kernels.h),
+// in the index memory of platform/os.h, with open addressing and linear
+// probes. The index holds record numbers only, each one more than the
+// record's, 0 for an empty slot; a candidate is taken only once the
+// record's own key, where it lies in the cache, is the one looked for.
+//
+// Records are indexed as they are appended, in order, so that the index
+// covers the tally's first IndexedRecs() records and no other. Its size is
+// fixed when the tally is created; at three quarters full it takes no
+// more, and the records appended after that are found by a scan of what
+// lies past it, as every record was before there was an index. The index
+// knows records where they were appended: the ranking, which moves them,
+// comes after the last lookup.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/os.h"
+
+// An empty index for the tally just created, as large as the system gives.
+void StartIndex();
+
+// The first record whose key is key (13 bytes), where it lies in the cache
+// (os.h's PeekRecs), or null when the tally has none.
+uint8_t* FindRecord(const uint8_t* key);
+
+// Record k, whose key is key, has just been appended: indexed when it is
+// the next the index covers and the index has room.
+void IndexRecord(const uint8_t* key, RecNo k);
+
+// How many of the tally's first records the index covers.
+RecNo IndexedRecs();
+
+// The hash of a key whose high bits choose the slot its probe starts at.
+using KeyHash = uint32_t (*)(const uint8_t* key);
+uint32_t HashKey(const uint8_t* key);
+
+// Makes the lookup hash with hash, so that tests can make keys meet in one
+// slot; HashKey is the lookup's own. Changed only between runs, while no
+// tally is counted.
+void UseKeyHash(KeyHash hash);
