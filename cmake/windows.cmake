@@ -9,6 +9,7 @@ add_library(varnoxel_core STATIC
   platform/win32/blocks.cpp
   platform/win32/error.cpp
   platform/win32/files.cpp
+  platform/win32/index.cpp
   platform/win32/path.cpp
   platform/win32/process.cpp
   platform/win32/textfile.cpp

@@ -64,6 +64,10 @@ struct LookupsCase {
 	size_t k = 0;
 };
 
+// The smallest cache of whole slots, and the index's 2,048 paragraphs
+// behind it, with no extended memory to spare.
+constexpr int kLookupsFree = kWholeCache + 1 + 2048;
+
 std::vector<LookupsCase> g_lookups = {
 	{"a tally of 21 blocks, looked up through the index", 5600, 300},
 };
@@ -73,6 +77,8 @@ void AddLookups(DosSession& b)
 	for (LookupsCase& c : g_lookups) {
 		DosCase d;
 		d.tail = "LOOKUPS LOG.DAT 1";
+		d.free = kLookupsFree;
+		d.xms = 0;
 		c.k = b.Add(d);
 		WriteFileBytes(b.Dir(c.k) + "/LOG.DAT", LogBytes(Repeated(c.files, c.repeats)));
 	}
@@ -176,11 +182,13 @@ TEST_F(DosCache, LookupsPastTheCacheThroughTheIndex)
 		unsigned long tally, indexed, records, cache;
 		ASSERT_EQ(sscanf(o.out.c_str(), "tally %lu indexed %lu of %lu cache %lu", &tally, &indexed, &records,
 		    &cache), 4) << c.what << ": " << o.out;
-		unsigned blocks = Blocks(c.files, BlockRecs(cache, 15));
+		CacheShape m = ModelCache(kLookupsFree - 1, 0);
+		EXPECT_EQ(cache, m.Total()) << c.what;
+		unsigned blocks = Blocks(c.files, m.bytes / 15);
 		printf("%s: the tally of %u blocks read %lu beside the log\n", c.what, blocks, tally);
 		EXPECT_EQ(records, c.files) << c.what;
 		EXPECT_EQ(indexed, c.files) << c.what;
-		ASSERT_GT(blocks + 4, kSlots) << c.what << ": the tally fits the cache";
+		ASSERT_GT(blocks + 4, m.slots) << c.what << ": the tally fits the cache";
 		EXPECT_LE(tally, 3 * blocks) << c.what;
 		EXPECT_LT(tally, c.repeats) << c.what;
 	}

@@ -358,7 +358,9 @@ std::vector<MixCase> g_mix = {
 // the paragraphs left give when it has fewer (each block behind a header
 // paragraph of its own). Where the cache took the whole block behind the
 // program's, the index gets no more than a block that DOSBox keeps free
-// elsewhere, of a few paragraphs.
+// elsewhere, of a few paragraphs. Without extended memory to spare, so
+// that the cache is in conventional memory: all of it free leaves the
+// index room in the 64 KB the cache leaves.
 struct IndexCase {
 	int free;
 	unsigned least, most;	// slots
@@ -443,6 +445,7 @@ void AddProbeCases(DosSession& b)
 	for (IndexCase& c : g_index) {
 		DosCase d = Probe("INDEX T.DAT 5000");
 		d.free = c.free;
+		d.xms = 0;
 		c.k = b.Add(d);
 	}
 	for (CountCase& c : g_count) {
@@ -593,8 +596,8 @@ TEST_F(Dos, IndexMemoryFromWhatTheCacheLeaves)
 		EXPECT_LE(slots, c.most) << what;
 		EXPECT_EQ(again, slots) << what;
 		EXPECT_EQ(wrong, 0u) << what;
-		if (c.free < 0 || c.free >= kWholeCache) {
-			EXPECT_EQ(cache, 90112u) << what;
+		if (c.free >= kWholeCache) {
+			EXPECT_EQ(cache, ModelCache(static_cast<unsigned>(c.free - 1), 0).Total()) << what;
 		}
 	}
 }

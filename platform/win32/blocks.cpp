@@ -8,7 +8,7 @@
 // As on Linux: the work file's blocks hold a tally of 100,000 names and
 // more; a file opened for reading is read through, and keeps to two
 // blocks beside them.
-static constexpr size_t kSlots = 32;
+static constexpr size_t kSlots = 40;
 static constexpr size_t kReadSlots = 2;
 static constexpr size_t kBlockBytes = 64 * 1024;
 static size_t g_slots = kSlots;
