@@ -6,8 +6,8 @@
 For each board it first checks the program: the bulletin must hold the
 ranking worked out here, and the bulletin and the final tally file (kept by
 the build's varnoxel-variant just before the run deletes it) must be the
-same bytes whichever forms of the lookup and the sort run and whatever the
-cache's shape. Then it prints the median wall time of varnoxel, of
+same bytes whichever form of the lookup runs and whatever the cache's
+shape. Then it prints the median wall time of varnoxel, of
 `LC_ALL=C sort | uniq -c | sort -rn | head -20` over the extracted names
 (prepared beforehand, not timed), and of a Python script that counts the
 names of the binary log with collections.Counter; the ratios of varnoxel to
@@ -85,9 +85,9 @@ def expected_rows(log):
 
 
 def variants(files):
-    """The forms and cache shapes whose tallies must agree. A small cache
-    costs a read per block past it on every lookup, so the board's size
-    decides how small a cache is tried."""
+    """The lookup's forms and the cache shapes whose tallies must agree. A
+    small cache costs a read per block past it on every lookup, so the
+    board's size decides how small a cache is tried."""
     forms = ["", "portable"] + (["sse2"] if os.uname().machine == "x86_64" else [])
     shapes = ["", "%d,%d" % (8, max(15, files * 15 // 24))]
     if files <= 10_000:

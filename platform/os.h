@@ -101,6 +101,18 @@ void CloseRec(RecFile& f);
 // Deletes the file that f named; f is closed.
 void EraseRec(RecFile& f);
 
+// --- Work memory ---
+
+// The least that WorkMemory gives.
+constexpr unsigned kWorkLeast = 256;
+
+// Memory of a fixed size for the program's own work on records, such as
+// the ranking's runs: *bytes of it, at least kWorkLeast, whatever the
+// files hold. It holds 32-bit words as well as bytes, and what is left in
+// it stays until the next call, which gives the same memory; only a test's
+// setting changes its size between runs.
+void* WorkMemory(unsigned* bytes);
+
 // --- Text output ---
 
 struct TextFile {

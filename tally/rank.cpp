@@ -1,40 +1,231 @@
 #include "tally/rank.h"
 
-#include "tally/kernels.h"
 #include "tally/tally.h"
 
-// One pass of the bubble sort over records 0 to last, a stretch of
-// records at a time where they lie in the cache, the block of each
-// stretch marked written where the pass changed it.
-static void Pass(RecNo last)
+// The sort works on the file through the cache, one record pointer at a
+// time: records are copied between the file and the work memory, so that
+// no pointer has to outlive a peek of another block.
+
+constexpr unsigned R = kTallyRecordSize;
+
+// The records sorted in memory at a time, by insertion: few enough that
+// its moves stay a few per record.
+constexpr unsigned kRun = 32;
+
+// The records a merge stages at a time from the side it reads and for the
+// output it writes, at most.
+constexpr unsigned kStage = 16;
+
+struct Work {
+	uint8_t* p;
+	unsigned recs;	// records it holds
+	unsigned stage;	// records staged at a time
+	unsigned side;	// records a buffered merge holds of its first side
+};
+
+static Work g_work;
+
+static unsigned CountAt(RecNo k)
 {
 	unsigned run;
-	uint8_t* dst = PeekRecs(g_tally, 0, &run);
-	Carry c;
-	__builtin_memcpy(c.rec, dst, kTallyRecordSize);
-	c.count = TallyCount(dst);
-	c.moved = false;
-	for (RecNo j = 1; j <= last;) {
-		uint8_t* q = PeekRecs(g_tally, j, &run);
-		unsigned n = run <= last + 1 - j ? run : last + 1 - j;
-		if (PassRun(dst, q, n, c)) {
-			MarkWritten(g_tally, dst);
-			MarkWritten(g_tally, q);
+	return TallyCount(PeekRecs(g_tally, k, &run));
+}
+
+static void Get(RecNo k, uint8_t* buf, unsigned n)
+{
+	while (n > 0) {
+		unsigned run;
+		const uint8_t* p = PeekRecs(g_tally, k, &run);
+		if (run > n)
+			run = n;
+		__builtin_memcpy(buf, p, run * R);
+		buf += run * R;
+		k += run;
+		n -= run;
+	}
+}
+
+static void Put(RecNo k, const uint8_t* buf, unsigned n)
+{
+	while (n > 0) {
+		unsigned run;
+		uint8_t* p = PeekRecs(g_tally, k, &run);
+		if (run > n)
+			run = n;
+		__builtin_memcpy(p, buf, run * R);
+		MarkWritten(g_tally, p);
+		buf += run * R;
+		k += run;
+		n -= run;
+	}
+}
+
+static bool InOrder(RecNo n)
+{
+	unsigned last = 0;
+	for (RecNo k = 0; k < n;) {
+		unsigned run;
+		const uint8_t* p = PeekRecs(g_tally, k, &run);
+		for (unsigned i = 0; i < run; i++, p += R) {
+			unsigned c = TallyCount(p);
+			if (c < last)
+				return false;
+			last = c;
 		}
-		dst = q + (n - 1) * kTallyRecordSize;
-		j += n;
+		k += run;
 	}
-	if (c.moved) {
-		__builtin_memcpy(dst, c.rec, kTallyRecordSize);
-		MarkWritten(g_tally, dst);
+	return true;
+}
+
+static void Swap(uint8_t* a, uint8_t* b)
+{
+	for (unsigned i = 0; i < R; i++) {
+		uint8_t t = a[i];
+		a[i] = b[i];
+		b[i] = t;
 	}
+}
+
+// Sorts the n records from k in memory, by insertion; writes them back
+// only where that moved one.
+static void SortRun(RecNo k, unsigned n)
+{
+	uint8_t* recs = g_work.p;
+	bool moved = false;
+	Get(k, recs, n);
+	for (unsigned i = 1; i < n; i++) {
+		for (uint8_t* q = recs + i * R; q > recs && TallyCount(q - R) > TallyCount(q); q -= R) {
+			Swap(q - R, q);
+			moved = true;
+		}
+	}
+	if (moved)
+		Put(k, recs, n);
+}
+
+// Merges records lo to mid - 1, which the work memory holds, with mid to
+// hi - 1, read a stage at a time: a record of the second side goes first
+// only when its count is lower, so that equal counts keep their order.
+// The output never passes what has been read of the second side, and what
+// is left of it once the first is used up is in place.
+static void Buffered(RecNo lo, RecNo mid, RecNo hi)
+{
+	uint8_t* held = g_work.p;
+	uint8_t* in = held + g_work.side * R;
+	uint8_t* out = in + g_work.stage * R;
+	unsigned n = mid - lo, i = 0, ii = 0, staged = 0, put = 0;
+	Get(lo, held, n);
+	while (i < n) {
+		if (ii == staged) {
+			if (mid == hi)
+				break;
+			staged = hi - mid < g_work.stage ? hi - mid : g_work.stage;
+			Get(mid, in, staged);
+			mid += staged;
+			ii = 0;
+		}
+		const uint8_t* a = in + ii * R;
+		const uint8_t* b = held + i * R;
+		bool second = TallyCount(a) < TallyCount(b);
+		__builtin_memcpy(out + put * R, second ? a : b, R);
+		if (second)
+			ii++;
+		else
+			i++;
+		if (++put == g_work.stage) {
+			Put(lo, out, put);
+			lo += put;
+			put = 0;
+		}
+	}
+	Put(lo, out, put);
+	Put(lo + put, held + i * R, n - i);
+}
+
+// Reverses records lo to hi - 1, a stretch from each end at a time: the
+// two side by side in memory, reversed as one, are each other's reversed.
+static void Reverse(RecNo lo, RecNo hi)
+{
+	unsigned most = g_work.recs / 2;
+	uint8_t* a = g_work.p;
+	while (hi - lo > 1) {
+		RecNo half = (hi - lo) / 2;
+		unsigned n = half < most ? half : most;
+		uint8_t* b = a + n * R;
+		Get(lo, a, n);
+		Get(hi - n, b, n);
+		for (uint8_t *x = a, *y = b + (n - 1) * R; x < y; x += R, y -= R)
+			Swap(x, y);
+		Put(lo, a, n);
+		Put(hi - n, b, n);
+		lo += n;
+		hi -= n;
+	}
+}
+
+// Merges the sorted records lo to mid - 1 with the sorted mid to hi - 1,
+// stably. Where the first side does not fit the work memory, the merge is
+// split as SymMerge splits it (Kim and Kutzner): a binary search finds the
+// records on either side of mid that a rotation puts in place about the
+// middle, which leaves two merges of half the records each.
+static void Merge(RecNo lo, RecNo mid, RecNo hi)
+{
+	if (CountAt(mid - 1) <= CountAt(mid))
+		return;
+	if (mid - lo <= g_work.side) {
+		Buffered(lo, mid, hi);
+		return;
+	}
+	RecNo half = lo + (hi - lo) / 2;
+	RecNo start = lo, end = mid;
+	if (mid > half) {
+		start = mid - (hi - half);
+		end = half;
+	}
+	// Record c's mirror about the middle is half - 1 + (mid - c).
+	while (start < end) {
+		RecNo c = start + (end - start) / 2;
+		if (CountAt(half - 1 + (mid - c)) >= CountAt(c))
+			start = c + 1;
+		else
+			end = c;
+	}
+	end = half + (mid - start);
+	if (start < mid && mid < end) {
+		Reverse(start, mid);
+		Reverse(mid, end);
+		Reverse(start, end);
+	}
+	if (lo < start && start < half)
+		Merge(lo, start, half);
+	if (half < end && end < hi)
+		Merge(half, end, hi);
 }
 
 void SortTally()
 {
 	RecNo n = RecCount(g_tally);
-	for (RecNo i = n < 2 ? 0 : n - 1; i > 0; i--)
-		Pass(i);
+	if (n < 2 || InOrder(n))
+		return;
+	unsigned bytes;
+	g_work.p = static_cast<uint8_t*>(WorkMemory(&bytes));
+	g_work.recs = bytes / R;
+	g_work.stage = g_work.recs / 8 < kStage ? g_work.recs / 8 : kStage;
+	g_work.side = g_work.recs - 2 * g_work.stage;
+	unsigned run = g_work.recs < kRun ? g_work.recs : kRun;
+	for (RecNo k = 0; k < n;) {
+		unsigned c = n - k < run ? n - k : run;
+		SortRun(k, c);
+		k += c;
+	}
+	for (RecNo w = run; w < n; w = w > n / 2 ? n : 2 * w) {
+		for (RecNo lo = 0; n - lo > w;) {
+			RecNo mid = lo + w;
+			RecNo hi = n - mid > w ? mid + w : n;
+			Merge(lo, mid, hi);
+			lo = hi;
+		}
+	}
 }
 
 RankedEntry RankEntry(unsigned r)

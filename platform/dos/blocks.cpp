@@ -2,6 +2,7 @@
 
 #include "platform/blocks.h"
 #include "platform/dos/dos.h"
+#include "platform/os.h"
 #include "platform/where.h"
 
 // kSlotsMax slots of 4 KB: 88 KB, with the program's load about 150 KB,
@@ -10,6 +11,11 @@
 constexpr unsigned kSlotBytesMax = 4096;
 constexpr uint16_t kSlotParasMax = kSlotBytesMax / 16;
 constexpr unsigned kViews = 4;
+
+// The ranking's work memory: enough for its runs to cover a slot's worth
+// of the tally in few steps, little enough for the data segment.
+constexpr unsigned kWorkBytes = 2048;
+static uint32_t g_work[kWorkBytes / 4];
 
 static uint16_t g_base;
 static uint16_t g_paras;	// per slot
@@ -72,4 +78,10 @@ void GiveView(unsigned s, uint8_t* view, bool changed)
 	if (changed)
 		FarPut(SlotSeg(s), 0, view, g_paras * 16u);
 	g_out[(view - g_view[0]) / kSlotBytesMax] = false;
+}
+
+void* WorkMemory(unsigned* bytes)
+{
+	*bytes = kWorkBytes;
+	return g_work;
 }

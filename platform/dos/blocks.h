@@ -1,6 +1,7 @@
 // Block memory on DOS (platform/blocks.h): the cache's slots in one block
 // of memory taken from DOS (int 21h 48h) beyond the data segment, which no
-// plain pointer reaches, and their views, copies in the data segment.
+// plain pointer reaches, and their views, copies in the data segment; and
+// os.h's work memory, in the data segment too.
 #pragma once
 
 #include <stdint.h>

@@ -1,6 +1,6 @@
 // Block memory on Linux: one allocation of slots, whose views are the slots
-// themselves, so that a peek costs no copy. Its shape is a setting that
-// tests change (platform/posix/recfile.h).
+// themselves, so that a peek costs no copy; and the work memory beside it.
+// Their sizes are settings that tests change (platform/posix/recfile.h).
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -22,6 +22,12 @@ static size_t g_bytes = kBlockBytes;
 static std::unique_ptr<uint8_t[]> g_mem;
 static BlockShape g_shape;
 
+// The ranking sorts runs of this much of the tally in memory, and merges
+// in it what does not fit; in words, as WorkMemory promises.
+static constexpr size_t kWorkBytes = 256 * 1024;
+static uint32_t g_work[kWorkBytes / 4];
+static size_t g_workbytes = kWorkBytes;
+
 void SetCacheShape(size_t slots, size_t blockbytes)
 {
 	g_slots = std::max<size_t>(slots, 2);
@@ -31,6 +37,22 @@ void SetCacheShape(size_t slots, size_t blockbytes)
 void DefaultCacheShape()
 {
 	SetCacheShape(kSlots, kBlockBytes);
+}
+
+void SetWorkBytes(size_t bytes)
+{
+	g_workbytes = std::clamp<size_t>(bytes, kWorkLeast, kWorkBytes);
+}
+
+void DefaultWorkBytes()
+{
+	g_workbytes = kWorkBytes;
+}
+
+void* WorkMemory(unsigned* bytes)
+{
+	*bytes = static_cast<unsigned>(g_workbytes);
+	return g_work;
 }
 
 int TakeBlocks(unsigned least, bool idle, BlockShape* shape)

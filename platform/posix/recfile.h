@@ -1,5 +1,6 @@
-// Record files on Linux: the hooks that tests use to shape the cache and to
-// look into it (platform/records.h).
+// Record files on Linux: the hooks that tests use to shape the cache and the
+// work memory of the ranking, and to look into the cache
+// (platform/records.h).
 #pragma once
 
 #include <cstddef>
@@ -12,3 +13,8 @@
 // reading.
 void SetCacheShape(size_t slots, size_t blockbytes);
 void DefaultCacheShape();
+
+// The size of the work memory (os.h's WorkMemory) from now on, within
+// kWorkLeast and what the system has.
+void SetWorkBytes(size_t bytes);
+void DefaultWorkBytes();
