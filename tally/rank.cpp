@@ -2,9 +2,9 @@
 
 #include "tally/tally.h"
 
-// The sort works on the file through the cache, one record pointer at a
-// time: records are copied between the file and the work memory, so that
-// no pointer has to outlive a peek of another block.
+// The sort reads and writes stretches of records between the file and the
+// work memory, and looks at records where they lie only one at a time, so
+// that no pointer has to outlive a peek of another block.
 
 constexpr unsigned R = kTallyRecordSize;
 
@@ -25,39 +25,24 @@ struct Work {
 
 static Work g_work;
 
-static unsigned CountAt(RecNo k)
+// Out of line, these three: on DOS a copy of a call into the record layer
+// costs more code than a call of them does.
+__attribute__((noinline)) static unsigned CountAt(RecNo k)
 {
 	unsigned run;
 	return TallyCount(PeekRecs(g_tally, k, &run));
 }
 
-static void Get(RecNo k, uint8_t* buf, unsigned n)
+__attribute__((noinline)) static void Get(RecNo k, uint8_t* buf, unsigned n)
 {
-	while (n > 0) {
-		unsigned run;
-		const uint8_t* p = PeekRecs(g_tally, k, &run);
-		if (run > n)
-			run = n;
-		__builtin_memcpy(buf, p, run * R);
-		buf += run * R;
-		k += run;
-		n -= run;
-	}
+	SeekRec(g_tally, k);
+	ReadRecs(g_tally, buf, n);
 }
 
-static void Put(RecNo k, const uint8_t* buf, unsigned n)
+__attribute__((noinline)) static void Put(RecNo k, const uint8_t* buf, unsigned n)
 {
-	while (n > 0) {
-		unsigned run;
-		uint8_t* p = PeekRecs(g_tally, k, &run);
-		if (run > n)
-			run = n;
-		__builtin_memcpy(p, buf, run * R);
-		MarkWritten(g_tally, p);
-		buf += run * R;
-		k += run;
-		n -= run;
-	}
+	SeekRec(g_tally, k);
+	WriteRecs(g_tally, buf, n);
 }
 
 static bool InOrder(RecNo n)
