@@ -107,11 +107,10 @@ void EraseRec(RecFile& f);
 constexpr unsigned kWorkLeast = 256;
 
 // Memory of a fixed size for the program's own work on records, such as
-// the ranking's runs: *bytes of it, at least kWorkLeast, whatever the
-// files hold. It holds 32-bit words as well as bytes, and what is left in
-// it stays until the next call, which gives the same memory; only a test's
-// setting changes its size between runs.
-void* WorkMemory(unsigned* bytes);
+// the ranking's: *bytes of it, at least kWorkLeast, whatever the files
+// hold. What is left in it stays until the next call, which gives the same
+// memory; only a test's setting changes its size between runs.
+uint8_t* WorkMemory(unsigned* bytes);
 
 // --- Text output ---
 

@@ -193,7 +193,7 @@ void SortTally()
 	if (n < 2 || InOrder(n))
 		return;
 	unsigned bytes;
-	g_work.p = static_cast<uint8_t*>(WorkMemory(&bytes));
+	g_work.p = WorkMemory(&bytes);
 	g_work.recs = bytes / R;
 	g_work.stage = g_work.recs / 8 < kStage ? g_work.recs / 8 : kStage;
 	g_work.side = g_work.recs - 2 * g_work.stage;

@@ -27,7 +27,7 @@ std::vector<std::string> g_misuses;
 std::function<void(int, Where)> g_onstop;
 
 std::vector<std::string> g_slots;	// the memory's bytes, a string a slot
-std::vector<uint32_t> g_work;
+std::string g_work;
 std::map<unsigned, uint8_t*> g_views;	// the views out, by slot
 // Copies given back, kept and filled with a mark, so that a pointer kept
 // past its view's return reads the mark rather than the block.
@@ -117,7 +117,7 @@ void Reset(const FakeMemory& memory)
 	g_given.clear();
 	g_slots.clear();
 	g_taken = false;
-	g_work.assign((memory.work + 3) / 4, 0xA5A5A5A5);
+	g_work.assign(memory.work, '\xA5');
 }
 
 std::map<std::string, FakeFile>& Files()
@@ -341,10 +341,10 @@ void GiveView(unsigned s, uint8_t* view, bool changed)
 	memset(view, kGivenMark, n);
 }
 
-void* WorkMemory(unsigned* bytes)
+uint8_t* WorkMemory(unsigned* bytes)
 {
 	if (g_memory.work < kWorkLeast)
 		Misuse("work memory of " + std::to_string(g_memory.work) + " bytes, short of the least");
 	*bytes = g_memory.work;
-	return g_work.data();
+	return reinterpret_cast<uint8_t*>(&g_work[0]);
 }

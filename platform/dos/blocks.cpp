@@ -12,10 +12,10 @@ constexpr unsigned kSlotBytesMax = 4096;
 constexpr uint16_t kSlotParasMax = kSlotBytesMax / 16;
 constexpr unsigned kViews = 4;
 
-// The ranking's work memory: enough for its runs to cover a slot's worth
-// of the tally in few steps, little enough for the data segment.
+// The ranking's work memory: little enough for the data segment, and for
+// the program and its whole cache to fit in 160 KB.
 constexpr unsigned kWorkBytes = 2048;
-static uint32_t g_work[kWorkBytes / 4];
+static uint8_t g_work[kWorkBytes];
 
 static uint16_t g_base;
 static uint16_t g_paras;	// per slot
@@ -80,7 +80,7 @@ void GiveView(unsigned s, uint8_t* view, bool changed)
 	g_out[(view - g_view[0]) / kSlotBytesMax] = false;
 }
 
-void* WorkMemory(unsigned* bytes)
+uint8_t* WorkMemory(unsigned* bytes)
 {
 	*bytes = kWorkBytes;
 	return g_work;

@@ -22,10 +22,10 @@ static size_t g_bytes = kBlockBytes;
 static std::unique_ptr<uint8_t[]> g_mem;
 static BlockShape g_shape;
 
-// The ranking sorts runs of this much of the tally in memory, and merges
-// in it what does not fit; in words, as WorkMemory promises.
+// The ranking's merges hold up to this much of the tally at a time: a
+// tally of 100,000 names is sorted in few passes.
 static constexpr size_t kWorkBytes = 256 * 1024;
-static uint32_t g_work[kWorkBytes / 4];
+static uint8_t g_work[kWorkBytes];
 static size_t g_workbytes = kWorkBytes;
 
 void SetCacheShape(size_t slots, size_t blockbytes)
@@ -49,7 +49,7 @@ void DefaultWorkBytes()
 	g_workbytes = kWorkBytes;
 }
 
-void* WorkMemory(unsigned* bytes)
+uint8_t* WorkMemory(unsigned* bytes)
 {
 	*bytes = static_cast<unsigned>(g_workbytes);
 	return g_work;
