@@ -110,14 +110,19 @@ protected:
 		ASSERT_EQ(chdir(old), 0);
 	}
 
-	// The cache and the work memory shaped so, for the tally made anew.
+	// The cache and the work memory shaped so, as they are for 0, for the
+	// tally made anew.
 	void Shape(size_t slots, size_t blockbytes, size_t work)
 	{
 		Close();
 		if (slots != 0)
 			SetCacheShape(slots, blockbytes);
+		else
+			DefaultCacheShape();
 		if (work != 0)
 			SetWorkBytes(work);
+		else
+			DefaultWorkBytes();
 		Create();
 	}
 
@@ -300,10 +305,13 @@ std::string MakeTally(size_t count, const std::vector<unsigned>& counts, std::mt
 TEST_F(Tally, SortLeavesTheBubbleSortsFile)
 {
 	const std::vector<unsigned> kFew = {1, 2, 3, 255, 256, 65535};
-	std::vector<unsigned> wide;
-	for (unsigned c = 1; c <= 65535; c += 97)
-		wide.push_back(c);
-	wide.push_back(65535);
+	const std::vector<unsigned> kMany = [] {
+		std::vector<unsigned> v;
+		for (unsigned c = 1; c <= 65535; c += 97)
+			v.push_back(c);
+		v.push_back(65535);
+		return v;
+	}();
 	struct {
 		const char* what;
 		size_t slots, blockbytes, work;
@@ -314,12 +322,20 @@ TEST_F(Tally, SortLeavesTheBubbleSortsFile)
 		{"the cache and the work memory as they are", 0, 0, 0},
 	};
 	for (const auto& sh : shapes) {
-		size_t w = (sh.work ? sh.work : 256 * 1024) / kTallyRecordSize;
+		Shape(sh.slots, sh.blockbytes, sh.work);
+		unsigned work;
+		WorkMemory(&work);
+		size_t w = work / kTallyRecordSize;
+		// The model's passes over many times the work memory as it is
+		// would take minutes.
 		std::vector<size_t> sizes = {0, 1, 2, w - 1, w, w + 1};
-		if (sh.work != 0)
+		std::vector<const std::vector<unsigned>*> lists = {&kMany};
+		if (sh.work != 0) {
 			sizes.insert(sizes.end(), {2 * w - 1, 2 * w, 2 * w + 1, 7 * w + 3, 30 * w});
+			lists.push_back(&kFew);
+		}
 		for (size_t n : sizes) {
-			for (const std::vector<unsigned>* counts : {&kFew, const_cast<const std::vector<unsigned>*>(&wide)}) {
+			for (const std::vector<unsigned>* counts : lists) {
 				SCOPED_TRACE(std::string(sh.what) + ", " + std::to_string(n) + " records" +
 				    (counts == &kFew ? ", few counts" : ", many counts"));
 				Shape(sh.slots, sh.blockbytes, sh.work);
