@@ -12,14 +12,9 @@ constexpr unsigned R = kTallyRecordSize;
 // its moves stay a few per record.
 constexpr unsigned kRun = 32;
 
-// The records a merge stages at a time from the side it reads and for the
-// output it writes, at most.
-constexpr unsigned kStage = 16;
-
 struct Work {
 	uint8_t* p;
 	unsigned recs;	// records it holds
-	unsigned stage;	// records staged at a time
 	unsigned side;	// records a buffered merge holds of its first side
 };
 
@@ -89,62 +84,38 @@ static void SortRun(RecNo k, unsigned n)
 }
 
 // Merges records lo to mid - 1, which the work memory holds, with mid to
-// hi - 1, read a stage at a time: a record of the second side goes first
-// only when its count is lower, so that equal counts keep their order.
-// The output never passes what has been read of the second side, and what
-// is left of it once the first is used up is in place.
+// hi - 1, read one at a time: a record of the second side goes first only
+// when its count is lower, so that equal counts keep their order. The
+// output never passes what has been read of the second side, and what is
+// left of it once the first is used up is in place.
 static void Buffered(RecNo lo, RecNo mid, RecNo hi)
 {
 	uint8_t* held = g_work.p;
-	uint8_t* in = held + g_work.side * R;
-	uint8_t* out = in + g_work.stage * R;
-	unsigned n = mid - lo, i = 0, ii = 0, staged = 0, put = 0;
+	uint8_t* rec = held + g_work.side * R;
+	unsigned n = mid - lo, i = 0;
 	Get(lo, held, n);
-	while (i < n) {
-		if (ii == staged) {
-			if (mid == hi)
-				break;
-			staged = hi - mid < g_work.stage ? hi - mid : g_work.stage;
-			Get(mid, in, staged);
-			mid += staged;
-			ii = 0;
-		}
-		const uint8_t* a = in + ii * R;
-		const uint8_t* b = held + i * R;
-		bool second = TallyCount(a) < TallyCount(b);
-		__builtin_memcpy(out + put * R, second ? a : b, R);
+	while (i < n && mid < hi) {
+		Get(mid, rec, 1);
+		bool second = TallyCount(rec) < TallyCount(held + i * R);
+		Put(lo++, second ? rec : held + i * R, 1);
 		if (second)
-			ii++;
+			mid++;
 		else
 			i++;
-		if (++put == g_work.stage) {
-			Put(lo, out, put);
-			lo += put;
-			put = 0;
-		}
 	}
-	Put(lo, out, put);
-	Put(lo + put, held + i * R, n - i);
+	Put(lo, held + i * R, n - i);
 }
 
-// Reverses records lo to hi - 1, a stretch from each end at a time: the
-// two side by side in memory, reversed as one, are each other's reversed.
+// Reverses records lo to hi - 1, swapping them from the ends inwards.
 static void Reverse(RecNo lo, RecNo hi)
 {
-	unsigned most = g_work.recs / 2;
 	uint8_t* a = g_work.p;
+	uint8_t* b = a + R;
 	while (hi - lo > 1) {
-		RecNo half = (hi - lo) / 2;
-		unsigned n = half < most ? half : most;
-		uint8_t* b = a + n * R;
-		Get(lo, a, n);
-		Get(hi - n, b, n);
-		for (uint8_t *x = a, *y = b + (n - 1) * R; x < y; x += R, y -= R)
-			Swap(x, y);
-		Put(lo, a, n);
-		Put(hi - n, b, n);
-		lo += n;
-		hi -= n;
+		Get(lo, a, 1);
+		Get(--hi, b, 1);
+		Put(lo++, b, 1);
+		Put(hi, a, 1);
 	}
 }
 
@@ -195,8 +166,7 @@ void SortTally()
 	unsigned bytes;
 	g_work.p = WorkMemory(&bytes);
 	g_work.recs = bytes / R;
-	g_work.stage = g_work.recs / 8 < kStage ? g_work.recs / 8 : kStage;
-	g_work.side = g_work.recs - 2 * g_work.stage;
+	g_work.side = g_work.recs - 1;
 	unsigned run = g_work.recs < kRun ? g_work.recs : kRun;
 	for (RecNo k = 0; k < n;) {
 		unsigned c = n - k < run ? n - k : run;
