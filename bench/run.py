@@ -7,7 +7,7 @@
 For each board it first checks the program: the bulletin must hold the
 ranking worked out here, and the bulletin and the final tally file (kept by
 the build's varnoxel-variant just before the run deletes it) must be the
-same bytes whichever forms of the lookup and the sort run and whatever the
+same bytes whichever form of the lookup runs and whatever the
 shapes of the cache and of the lookup's index. Then it prints the median
 wall time of varnoxel, and of its start and reading phase (the log read
 and every lookup, up to the console's "done" for it) with its share, of

@@ -1,7 +1,7 @@
-// varnoxel as the benchmark checks it: the same run, with the forms of the
-// lookup and the sort, the cache shape and the size of the lookup's index
-// that the environment names, and a copy of the tally file kept, as
-// NAME.kept, just before it is deleted.
+// varnoxel as the benchmark checks it: the same run, with the form of the
+// lookup, the cache shape and the size of the lookup's index that the
+// environment names, and a copy of the tally file kept, as NAME.kept, just
+// before it is deleted.
 //
 //   VARNOXEL_BENCH_FORMS=portable|sse2   (unset: the forms chosen)
 //   VARNOXEL_BENCH_CACHE=SLOTS,BYTES     (unset: the cache as it is)
@@ -43,10 +43,10 @@ int main(int argc, char** argv)
 	if (forms != nullptr && *forms == '\0')
 		forms = nullptr;
 	if (forms != nullptr && strcmp(forms, "portable") == 0)
-		UseForms(FindNameScalar, PassRunScalar);
+		UseForms(FindNameScalar);
 #if defined(__x86_64__)
 	else if (forms != nullptr && strcmp(forms, "sse2") == 0)
-		UseForms(FindNameSse2, PassRunSse2);
+		UseForms(FindNameSse2);
 #endif
 	else if (forms != nullptr)
 		return 2;

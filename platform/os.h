@@ -117,6 +117,17 @@ uint32_t TakeIndex();
 RecNo IndexSlot(uint32_t i);
 void SetIndexSlot(uint32_t i, RecNo v);
 
+// --- Work memory ---
+
+// The least that WorkMemory gives.
+constexpr unsigned kWorkLeast = 256;
+
+// Memory of a fixed size for the program's own work on records, such as
+// the ranking's: *bytes of it, at least kWorkLeast, whatever the files
+// hold. What is left in it stays until the next call, which gives the same
+// memory; only a test's setting changes its size between runs.
+uint8_t* WorkMemory(unsigned* bytes);
+
 // --- Text output ---
 
 struct TextFile {

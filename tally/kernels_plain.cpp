@@ -4,8 +4,3 @@ Finder ChosenFinder()
 {
 	return FindNameScalar;
 }
-
-Passer ChosenPasser()
-{
-	return PassRunScalar;
-}

@@ -37,26 +37,3 @@ unsigned FindNameScalar(const uint8_t* p, unsigned run, const uint8_t* key)
 			return i;
 	return run;
 }
-
-// Where the sort would swap record j with j + 1 and then carry the same
-// record on to j + 2, the record being carried is held aside and each
-// record it passes moves down by one; the carried record is put back
-// where its run of swaps ends. A stretch that swaps nothing writes nothing.
-bool PassRunScalar(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
-{
-	bool swapped = false;
-	for (unsigned k = 0; k < n; k++, dst = q, q += kTallyRecordSize) {
-		unsigned count = TallyCount(q);
-		if (c.count > count) {
-			__builtin_memcpy(dst, q, kTallyRecordSize);
-			c.moved = swapped = true;
-			continue;
-		}
-		if (c.moved)
-			__builtin_memcpy(dst, c.rec, kTallyRecordSize);
-		__builtin_memcpy(c.rec, q, kTallyRecordSize);
-		c.count = count;
-		c.moved = false;
-	}
-	return swapped;
-}

@@ -1,14 +1,10 @@
-// The lookup and the sort on x86-64.
+// The lookup on x86-64.
 //
 // The lookup compares each record's key as two overlapping words, bytes
 // 0-7 and 5-12, two records to a register, and tests the words of 16 or
 // 32 records at once: a name whose first bytes many names share still
 // fails on its second word. Where some record's words agree, the group is
 // looked at record by record, in the portable form. Loads stay inside the run.
-//
-// The sort keeps the carry in a register and chooses what to write and
-// what to carry on with masks, not branches: which record the carry
-// outnumbers follows from the data, which no branch predicts.
 #include <immintrin.h>
 
 #include "tally/kernels_x86.h"
@@ -30,20 +26,6 @@ __m128i Two(const uint8_t* p)
 {
 	__m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 	return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(p + R)));
-}
-
-__m128i Load15(const uint8_t* p)
-{
-	alignas(16) uint8_t b[16] = {};
-	__builtin_memcpy(b, p, R);
-	return _mm_load_si128(reinterpret_cast<const __m128i*>(b));
-}
-
-void Store15(uint8_t* p, __m128i v)
-{
-	alignas(16) uint8_t b[16];
-	_mm_store_si128(reinterpret_cast<__m128i*>(b), v);
-	__builtin_memcpy(p, b, R);
 }
 
 }  // namespace
@@ -125,94 +107,10 @@ __attribute__((target("sse4.1"))) unsigned FindNameSse41(const uint8_t* p, unsig
 	return i + FindNameScalar(p + i * R, run - i, key);
 }
 
-// A step writes sixteen bytes, the last of them on the first byte of the
-// record it has just read, which the next step writes again; the first and
-// the last steps of a stretch write exactly fifteen, so that nothing
-// outside it changes. Reads of sixteen bytes stop short of the last
-// record, which is read as its fifteen.
-bool PassRunSse2(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
-{
-	__m128i carry = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.rec));
-	unsigned cc = c.count;
-	unsigned any = 0, gt = c.moved;
-	for (unsigned k = 0; k < n; k++, dst = q, q += R) {
-		__m128i r = k + 1 < n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)) : Load15(q);
-		unsigned rc = TallyCount(q);
-		gt = cc > rc;
-		__m128i m = _mm_set1_epi32(-static_cast<int>(gt));
-		__m128i y = _mm_and_si128(_mm_xor_si128(carry, r), m);
-		__m128i out = _mm_xor_si128(carry, y);
-		carry = _mm_xor_si128(r, y);
-		cc = gt ? cc : rc;
-		any |= gt;
-		if (k == 0 || k + 1 == n)
-			Store15(dst, out);
-		else
-			_mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
-	}
-	_mm_storeu_si128(reinterpret_cast<__m128i*>(c.rec), carry);
-	c.count = cc;
-	c.moved = gt;
-	return any != 0;
-}
-
-// As above, with the counts in the vector too: the carry's count spread
-// over every word is the greater of itself and the record's, and the
-// record stays where it is when that is its own. The steps between the
-// first and the last are the loop, with nothing else in it.
-#define PASS_STEP(load, out)                          \
-	do {                                              \
-		__m128i r = (load);                           \
-		__m128i rc = _mm_shuffle_epi8(r, spread);     \
-		cc = _mm_max_epu16(cc, rc);                   \
-		stay = _mm_cmpeq_epi16(cc, rc);               \
-		out = _mm_blendv_epi8(r, carry, stay);        \
-		carry = _mm_blendv_epi8(carry, r, stay);      \
-		still = _mm_and_si128(still, stay);           \
-	} while (0)
-
-__attribute__((target("avx2"))) bool PassRunAvx2(uint8_t* dst, uint8_t* q, unsigned n, Carry& c)
-{
-	const __m128i spread = _mm_set_epi8(14, 13, 14, 13, 14, 13, 14, 13, 14, 13, 14, 13, 14, 13, 14, 13);
-	__m128i carry = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.rec));
-	__m128i cc = _mm_shuffle_epi8(carry, spread);
-	__m128i stay = _mm_set1_epi32(c.moved ? 0 : -1);
-	__m128i still = _mm_set1_epi32(-1);	// no record moved down yet
-	__m128i out;
-	if (n == 1) {
-		PASS_STEP(Load15(q), out);
-		Store15(dst, out);
-	} else {
-		PASS_STEP(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), out);
-		Store15(dst, out);
-		uint8_t* last = q + (n - 1) * R;
-		// Two steps a turn, then the odd one.
-		for (q += R; q + R < last; q += 2 * R) {
-			__m128i next;
-			PASS_STEP(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), out);
-			_mm_storeu_si128(reinterpret_cast<__m128i*>(q - R), out);
-			PASS_STEP(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + R)), next);
-			_mm_storeu_si128(reinterpret_cast<__m128i*>(q), next);
-		}
-		for (; q < last; q += R) {
-			PASS_STEP(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), out);
-			_mm_storeu_si128(reinterpret_cast<__m128i*>(q - R), out);
-		}
-		PASS_STEP(Load15(q), out);
-		Store15(q - R, out);
-	}
-	_mm_storeu_si128(reinterpret_cast<__m128i*>(c.rec), carry);
-	c.count = TallyCount(c.rec);
-	c.moved = _mm_movemask_epi8(stay) == 0;
-	return _mm_movemask_epi8(still) != 0xFFFF;
-}
-
-#undef PASS_STEP
-
 Features CpuFeatures()
 {
 	__builtin_cpu_init();
-	return {__builtin_cpu_supports("sse4.1") != 0, __builtin_cpu_supports("avx2") != 0};
+	return {__builtin_cpu_supports("sse4.1") != 0};
 }
 
 Finder FinderFor(Features f)
@@ -220,17 +118,8 @@ Finder FinderFor(Features f)
 	return f.sse41 ? FindNameSse41 : FindNameSse2;
 }
 
-Passer PasserFor(Features f)
-{
-	return f.avx2 ? PassRunAvx2 : PassRunSse2;
-}
-
 Finder ChosenFinder()
 {
 	return FinderFor(CpuFeatures());
 }
 
-Passer ChosenPasser()
-{
-	return PasserFor(CpuFeatures());
-}

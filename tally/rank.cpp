@@ -1,40 +1,186 @@
 #include "tally/rank.h"
 
-#include "tally/kernels.h"
 #include "tally/tally.h"
 
-// One pass of the bubble sort over records 0 to last, a stretch of
-// records at a time where they lie in the cache, the block of each
-// stretch marked written where the pass changed it.
-static void Pass(RecNo last)
+// The sort reads and writes stretches of records between the file and the
+// work memory, and looks at records where they lie only one at a time, so
+// that no pointer has to outlive a peek of another block.
+
+constexpr unsigned R = kTallyRecordSize;
+
+// The records sorted in memory at a time, by insertion: few enough that
+// its moves stay a few per record.
+constexpr unsigned kRun = 32;
+
+struct Work {
+	uint8_t* p;
+	unsigned recs;	// records it holds
+	unsigned side;	// records a buffered merge holds of its first side
+};
+
+static Work g_work;
+
+// Out of line, these three: on DOS a copy of a call into the record layer
+// costs more code than a call of them does.
+__attribute__((noinline)) static unsigned CountAt(RecNo k)
 {
 	unsigned run;
-	uint8_t* dst = PeekRecs(g_tally, 0, &run);
-	Carry c;
-	__builtin_memcpy(c.rec, dst, kTallyRecordSize);
-	c.count = TallyCount(dst);
-	c.moved = false;
-	for (RecNo j = 1; j <= last;) {
-		uint8_t* q = PeekRecs(g_tally, j, &run);
-		unsigned n = run <= last + 1 - j ? run : last + 1 - j;
-		if (PassRun(dst, q, n, c)) {
-			MarkWritten(g_tally, dst);
-			MarkWritten(g_tally, q);
+	return TallyCount(PeekRecs(g_tally, k, &run));
+}
+
+__attribute__((noinline)) static void Get(RecNo k, uint8_t* buf, unsigned n)
+{
+	SeekRec(g_tally, k);
+	ReadRecs(g_tally, buf, n);
+}
+
+__attribute__((noinline)) static void Put(RecNo k, const uint8_t* buf, unsigned n)
+{
+	SeekRec(g_tally, k);
+	WriteRecs(g_tally, buf, n);
+}
+
+static bool InOrder(RecNo n)
+{
+	unsigned last = 0;
+	for (RecNo k = 0; k < n;) {
+		unsigned run;
+		const uint8_t* p = PeekRecs(g_tally, k, &run);
+		for (unsigned i = 0; i < run; i++, p += R) {
+			unsigned c = TallyCount(p);
+			if (c < last)
+				return false;
+			last = c;
 		}
-		dst = q + (n - 1) * kTallyRecordSize;
-		j += n;
+		k += run;
 	}
-	if (c.moved) {
-		__builtin_memcpy(dst, c.rec, kTallyRecordSize);
-		MarkWritten(g_tally, dst);
+	return true;
+}
+
+static void Swap(uint8_t* a, uint8_t* b)
+{
+	for (unsigned i = 0; i < R; i++) {
+		uint8_t t = a[i];
+		a[i] = b[i];
+		b[i] = t;
 	}
+}
+
+// Sorts the n records from k in memory, by insertion; writes them back
+// only where that moved one.
+static void SortRun(RecNo k, unsigned n)
+{
+	uint8_t* recs = g_work.p;
+	bool moved = false;
+	Get(k, recs, n);
+	for (unsigned i = 1; i < n; i++) {
+		for (uint8_t* q = recs + i * R; q > recs && TallyCount(q - R) > TallyCount(q); q -= R) {
+			Swap(q - R, q);
+			moved = true;
+		}
+	}
+	if (moved)
+		Put(k, recs, n);
+}
+
+// Merges records lo to mid - 1, which the work memory holds, with mid to
+// hi - 1, read one at a time: a record of the second side goes first only
+// when its count is lower, so that equal counts keep their order. The
+// output never passes what has been read of the second side, and what is
+// left of it once the first is used up is in place.
+static void Buffered(RecNo lo, RecNo mid, RecNo hi)
+{
+	uint8_t* held = g_work.p;
+	uint8_t* rec = held + g_work.side * R;
+	unsigned n = mid - lo, i = 0;
+	Get(lo, held, n);
+	while (i < n && mid < hi) {
+		Get(mid, rec, 1);
+		bool second = TallyCount(rec) < TallyCount(held + i * R);
+		Put(lo++, second ? rec : held + i * R, 1);
+		if (second)
+			mid++;
+		else
+			i++;
+	}
+	Put(lo, held + i * R, n - i);
+}
+
+// Reverses records lo to hi - 1, swapping them from the ends inwards.
+static void Reverse(RecNo lo, RecNo hi)
+{
+	uint8_t* a = g_work.p;
+	uint8_t* b = a + R;
+	while (hi - lo > 1) {
+		Get(lo, a, 1);
+		Get(--hi, b, 1);
+		Put(lo++, b, 1);
+		Put(hi, a, 1);
+	}
+}
+
+// Merges the sorted records lo to mid - 1 with the sorted mid to hi - 1,
+// stably. Where the first side does not fit the work memory, the merge is
+// split as SymMerge splits it (Kim and Kutzner): a binary search finds the
+// records on either side of mid that a rotation puts in place about the
+// middle, which leaves two merges of half the records each.
+static void Merge(RecNo lo, RecNo mid, RecNo hi)
+{
+	if (CountAt(mid - 1) <= CountAt(mid))
+		return;
+	if (mid - lo <= g_work.side) {
+		Buffered(lo, mid, hi);
+		return;
+	}
+	RecNo half = lo + (hi - lo) / 2;
+	RecNo start = lo, end = mid;
+	if (mid > half) {
+		start = mid - (hi - half);
+		end = half;
+	}
+	// Record c's mirror about the middle is half - 1 + (mid - c).
+	while (start < end) {
+		RecNo c = start + (end - start) / 2;
+		if (CountAt(half - 1 + (mid - c)) >= CountAt(c))
+			start = c + 1;
+		else
+			end = c;
+	}
+	end = half + (mid - start);
+	if (start < mid && mid < end) {
+		Reverse(start, mid);
+		Reverse(mid, end);
+		Reverse(start, end);
+	}
+	if (lo < start && start < half)
+		Merge(lo, start, half);
+	if (half < end && end < hi)
+		Merge(half, end, hi);
 }
 
 void SortTally()
 {
 	RecNo n = RecCount(g_tally);
-	for (RecNo i = n < 2 ? 0 : n - 1; i > 0; i--)
-		Pass(i);
+	if (n < 2 || InOrder(n))
+		return;
+	unsigned bytes;
+	g_work.p = WorkMemory(&bytes);
+	g_work.recs = bytes / R;
+	g_work.side = g_work.recs - 1;
+	unsigned run = g_work.recs < kRun ? g_work.recs : kRun;
+	for (RecNo k = 0; k < n;) {
+		unsigned c = n - k < run ? n - k : run;
+		SortRun(k, c);
+		k += c;
+	}
+	for (RecNo w = run; w < n; w = w > n / 2 ? n : 2 * w) {
+		for (RecNo lo = 0; n - lo > w;) {
+			RecNo mid = lo + w;
+			RecNo hi = n - mid > w ? mid + w : n;
+			Merge(lo, mid, hi);
+			lo = hi;
+		}
+	}
 }
 
 RankedEntry RankEntry(unsigned r)

@@ -4,8 +4,9 @@
 #include "tally/tally.h"
 
 // Sorts the tally file into ascending order of count, records of equal
-// count keeping their first-met order: a bubble sort on the file itself
-// that runs every pass.
+// count keeping their first-met order: the order a bubble sort of the file
+// gives, by a merge sort in place on the file, with work memory of a fixed
+// size. A tally already in order is read through and not written.
 void SortTally();
 
 // The display cell of a rank: "@X07" + name padded to 12 + "@X03", or 12

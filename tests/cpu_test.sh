@@ -1,14 +1,13 @@
 #!/bin/sh
-# The lookup's and the sort's dispatch on processors without what the
-# faster forms need, emulated by qemu-x86_64-static: a qemu64 (SSE3, no
-# SSE4.1, no AVX2), a Nehalem (SSE4.2, no AVX) and a Sandy Bridge (AVX,
-# no AVX2). A form the processor lacks dies there with SIGILL, where this
-# machine would run it. The kernels' tests, the dispatch's among them,
-# run in the emulator. On the first two processors, so do the programs
-# that the end-to-end tests start: those of a run and of the lookup of
-# the data directory, and the run over a million records. The other
-# end-to-end tests start many more runs, each in an emulator of its own,
-# and run no form that these do not.
+# The lookup's dispatch on processors with and without what its faster
+# form needs, emulated by qemu-x86_64-static: a qemu64 (SSE3, no SSE4.1)
+# and a Nehalem (SSE4.2). A form the processor lacks dies there with
+# SIGILL, where this machine would run it. The kernels' tests, the
+# dispatch's among them, run in the emulator. On both processors, so do
+# the programs that the end-to-end tests start: those of a run and of the
+# lookup of the data directory, and the run over a million records. The
+# other end-to-end tests start many more runs, each in an emulator of its
+# own, and run no form that these do not.
 #
 # Skips (77) without qemu-x86_64-static, and fails then with
 # VARNOXEL_REQUIRE_QEMU=1; skips too when a third argument gives a reason.
@@ -37,8 +36,8 @@ if VARNOXEL_EMULATOR=/bin/false "$e2e" --gtest_filter='Run.CompleteRun*' >/dev/n
 fi
 
 status=0
-# A processor, what it has of SSE4.1 and AVX2, and whether the end-to-end
-# tests run on it too.
+# A processor, what it has of SSE4.1, and whether the end-to-end tests run
+# on it too.
 on() {
 	echo "== -cpu $1"
 	VARNOXEL_CPU_HAS=$2 "$qemu" -cpu "$1" "$unit" --gtest_filter='Kernels.*' \
@@ -49,8 +48,4 @@ on() {
 }
 on qemu64 none e2e
 on Nehalem sse4.1 e2e
-# AVX without AVX2: the sort's AVX2 form happens to use AVX's instructions
-# only, and runs here, so that only the dispatch's test tells a dispatch
-# that asks for AVX from one that asks for AVX2.
-on SandyBridge sse4.1 -
 exit $status

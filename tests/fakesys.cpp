@@ -27,6 +27,7 @@ std::vector<std::string> g_misuses;
 std::function<void(int, Where)> g_onstop;
 
 std::vector<std::string> g_slots;	// the memory's bytes, a string a slot
+std::string g_work;
 std::map<unsigned, uint8_t*> g_views;	// the views out, by slot
 // Copies given back, kept and filled with a mark, so that a pointer kept
 // past its view's return reads the mark rather than the block.
@@ -116,6 +117,7 @@ void Reset(const FakeMemory& memory)
 	g_given.clear();
 	g_slots.clear();
 	g_taken = false;
+	g_work.assign(memory.work, '\xA5');
 }
 
 std::map<std::string, FakeFile>& Files()
@@ -337,4 +339,30 @@ void GiveView(unsigned s, uint8_t* view, bool changed)
 	else if (memcmp(Bytes(s), view, n) != 0)
 		Misuse("a written view of slot " + std::to_string(s) + " given back unchanged");
 	memset(view, kGivenMark, n);
+}
+
+uint8_t* WorkMemory(unsigned* bytes)
+{
+	if (g_memory.work < kWorkLeast)
+		Misuse("work memory of " + std::to_string(g_memory.work) + " bytes, short of the least");
+	*bytes = g_memory.work;
+	return reinterpret_cast<uint8_t*>(&g_work[0]);
+}
+
+// No index memory: a lookup on the fake system scans the tally, as it does
+// where a system has no memory for an index.
+uint32_t TakeIndex()
+{
+	return 0;
+}
+
+RecNo IndexSlot(uint32_t i)
+{
+	Misuse("index slot " + std::to_string(i) + " read where none was given");
+	return 0;
+}
+
+void SetIndexSlot(uint32_t i, RecNo)
+{
+	Misuse("index slot " + std::to_string(i) + " written where none was given");
 }

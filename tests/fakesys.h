@@ -1,7 +1,7 @@
 // A system of the test's own below the record layer (platform/raw.h and
 // platform/blocks.h), in the manner of a virtual file system: files in
 // memory; block memory whose views are its slots, as on Linux, or copies
-// given out a few at a time, as on DOS; each file's block reads and writes
+// given out a few at a time, as on DOS; os.h's work memory; each file's block reads and writes
 // recorded, so that a test of the cache's policy says what was read; a
 // fault at the Nth call of a kind, once or from then on; and a check of
 // every rule of the seam that the layer must keep.
@@ -32,6 +32,7 @@ struct FakeMemory {
 	bool copying;	// views are copies, as DOS's
 	unsigned views;	// given out at once, when copying
 	bool none = false;	// there is no memory to take
+	unsigned work = 2048;	// bytes of work memory, filled with a mark at the start
 };
 
 struct Fault {

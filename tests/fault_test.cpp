@@ -2,6 +2,8 @@
 // console and standard output is made to fail in turn, with each error that
 // matters for it, by a preloaded shim. The calls are found by tracing a
 // clean run, so an operation added later is covered without a change here.
+// Then the same for the calls of the ranking phase, in a run whose cache is
+// far smaller than its tally.
 #include <fstream>
 #include <set>
 #include <gtest/gtest.h>
@@ -192,6 +194,93 @@ TEST_P(FaultMatrix, EveryCallWithEveryError)
 					before += static_cast<size_t>(g.result);
 			EXPECT_EQ(o.err, clean.err.substr(0, before));
 			EXPECT_EQ(Exists(s / "run/varnoxel.1"), created < c.index && c.index <= deleted);
+		}
+	}
+}
+
+// The ranking phase's calls of a run whose tally is many times its cache:
+// the benchmark's build of the program, which takes the cache's shape from
+// VARNOXEL_BENCH_CACHE, here two blocks of ten records beside the log's,
+// so that the sort reads and writes the tally's blocks. Each call between
+// the phase's message and its "done" fails in turn with each error that
+// matters for it: the run stops there with the code and the tally's read
+// or write, the console ends with the message, and the tally stays; a
+// transfer of part of the bytes is carried on, and the run is as it was.
+TEST(SortFaults, EveryCallOfTheRankingPhase)
+{
+	Scratch s;
+	MakeDir(s / "run");
+	std::string log = LogBytes(GeneratePaths(900, 400, true, 3));
+	WriteFileBytes(s / "dl", log);
+	auto go = [&](const std::string& at, const std::string& fault) {
+		Launch l = InDir(s / "run", {VARIANT_BIN, "1", "out.bbs", s / "dl"});
+		l.env = {{"LD_PRELOAD", FAULTSHIM}, {"VARNOXEL_TRACE", s / "trace"},
+			{"VARNOXEL_BENCH_CACHE", "2,150"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+		if (!at.empty()) {
+			l.env["VARNOXEL_FAULT_AT"] = at;
+			l.env["VARNOXEL_FAULT"] = fault;
+		}
+		for (const char* f : {"trace", "run/varnoxel.1", "run/varnoxel.1.kept", "run/out.bbs"})
+			remove((s / f).c_str());
+		return Execute(l);
+	};
+	Outcome clean = go("", "");
+	ASSERT_EQ(clean.status, 0) << clean.out;
+	std::string bulletin = ReadFile(s / "run/out.bbs");
+	size_t tally = ReadFile(s / "run/varnoxel.1.kept").size();
+	ASSERT_GT(tally, 0u);
+	const std::string message = "*** finding varnoxel files (may take a while) .. ";
+	size_t upto = clean.err.find(message);
+	ASSERT_NE(upto, std::string::npos);
+	upto += message.size();
+	// The calls after the console write that ends the message, up to the
+	// next one: the sort's and the flush's after it.
+	std::vector<Call> phase;
+	size_t shown = 0;
+	for (const Call& c : ReadTrace(s / "trace")) {
+		if (c.file == "console" && c.op == "write") {
+			if (shown >= upto)
+				break;
+			shown += static_cast<size_t>(std::max(c.result, 0L));
+			continue;
+		}
+		if (shown == upto)
+			phase.push_back(c);
+	}
+	std::set<std::string> kinds;
+	for (const Call& c : phase) {
+		ASSERT_EQ(c.file, "tally") << c.op;
+		kinds.insert(c.op);
+	}
+	ASSERT_EQ(kinds, (std::set<std::string>{"read", "write"}));
+	// Every read and write once is too many runs: the first and the last of
+	// each, and six between.
+	std::vector<Call> chosen;
+	for (const char* op : {"read", "write"}) {
+		std::vector<Call> of;
+		for (const Call& c : phase)
+			if (c.op == op)
+				of.push_back(c);
+		for (size_t k = 0; k < 8; k++)
+			chosen.push_back(of[k * (of.size() - 1) / 7]);
+	}
+	for (const Call& c : chosen) {
+		for (const Fault& f : FaultsFor(c.op)) {
+			SCOPED_TRACE("call " + std::to_string(c.index) + ": tally " + c.op + " fails with " + f.what);
+			Outcome o = go(std::to_string(c.index), f.what);
+			EXPECT_EQ(ReadFile(s / "dl"), log);
+			if (f.code == 0) {
+				EXPECT_EQ(o.status, 0);
+				EXPECT_EQ(o.err, clean.err);
+				EXPECT_EQ(ReadFile(s / "run/out.bbs"), bulletin);
+				EXPECT_FALSE(Exists(s / "run/varnoxel.1"));
+				continue;
+			}
+			EXPECT_EQ(o.status, f.code);
+			EXPECT_EQ(o.out, Line(f.code, c));
+			EXPECT_EQ(o.err, clean.err.substr(0, upto));
+			EXPECT_EQ(ReadFile(s / "run/varnoxel.1").size(), tally);
+			EXPECT_FALSE(Exists(s / "run/out.bbs"));
 		}
 	}
 }

@@ -1,9 +1,8 @@
-// The lookup's and the sort's inner loops, every form of them, against a
-// model written here: the first record whose 13 key bytes are the key,
-// and one pass of the bubble sort that swaps neighbours. Runs are laid
-// against an unreadable page, so that a form that reads or writes past
-// its records stops the test. On x86-64, the forms chosen are held to
-// what the processor's features call for, read here from the processor.
+// The lookup's inner loop, every form of it, against a model written here:
+// the first record whose 13 key bytes are the key. Runs are laid against
+// an unreadable page, so that a form that reads past its records stops the
+// test. On x86-64, the form chosen is held to what the processor's
+// features call for, read here from the processor.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,60 +23,38 @@ namespace {
 constexpr unsigned R = 15;
 
 #if defined(__x86_64__)
-// The processor's features, read with cpuid and xgetbv, not through the
-// dispatch's own reading:
+// The processor's features, read with cpuid, not through the dispatch's
+// own reading:
 //   leaf 1, ecx bit 19   SSE4.1
-//   leaf 1, ecx bit 27   OSXSAVE: the system saves the registers it enables
-//   leaf 1, ecx bit 28   AVX
-//   leaf 7, ebx bit 5    AVX2
-//   XCR0 bits 1 and 2    the SSE and AVX registers are enabled
-// AVX2 counts only where the system saves the AVX registers.
 struct Cpu {
 	bool sse41;
-	bool avx2;
 };
 
 Cpu ReadCpu()
 {
-	Cpu cpu = {false, false};
+	Cpu cpu = {false};
 	unsigned a, b, c, d;
 	if (!__get_cpuid(1, &a, &b, &c, &d))
 		return cpu;
 	cpu.sse41 = c >> 19 & 1;
-	bool ymm = false;
-	if (c >> 27 & 1) {
-		unsigned lo, hi;
-		__asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-		ymm = (lo & 6) == 6;
-	}
-	bool avx = (c >> 28 & 1) && ymm;
-	if (avx && __get_cpuid_count(7, 0, &a, &b, &c, &d))
-		cpu.avx2 = b >> 5 & 1;
 	return cpu;
 }
 
-// "sse4.1 avx2", "sse4.1" or "none": what the processor has of the two.
+// "sse4.1" or "none".
 std::string Describe(Cpu cpu)
 {
-	std::string s = cpu.sse41 ? "sse4.1" : "";
-	if (cpu.avx2)
-		s += s.empty() ? "avx2" : " avx2";
-	return s.empty() ? "none" : s;
+	return cpu.sse41 ? "sse4.1" : "none";
 }
 
-// The forms each set of features calls for: the lookup's second form
-// needs SSE4.1, the sort's AVX2, and each is chosen on its own feature.
+// The form each set of features calls for: the second needs SSE4.1.
 struct FormsFor {
 	Cpu cpu;
 	Finder find;
-	Passer pass;
 };
 
 const FormsFor kFormsFor[] = {
-	{{false, false}, FindNameSse2, PassRunSse2},
-	{{true, false}, FindNameSse41, PassRunSse2},
-	{{false, true}, FindNameSse2, PassRunAvx2},
-	{{true, true}, FindNameSse41, PassRunAvx2},
+	{{false}, FindNameSse2},
+	{{true}, FindNameSse41},
 };
 
 const char* Name(Finder f)
@@ -85,15 +62,10 @@ const char* Name(Finder f)
 	return f == FindNameSse41 ? "sse4.1" : f == FindNameSse2 ? "sse2" : "another";
 }
 
-const char* Name(Passer f)
-{
-	return f == PassRunAvx2 ? "avx2" : f == PassRunSse2 ? "sse2" : "another";
-}
-
 const FormsFor& Expected(Cpu cpu)
 {
 	for (const FormsFor& w : kFormsFor)
-		if (w.cpu.sse41 == cpu.sse41 && w.cpu.avx2 == cpu.avx2)
+		if (w.cpu.sse41 == cpu.sse41)
 			return w;
 	abort();
 }
@@ -101,9 +73,8 @@ const FormsFor& Expected(Cpu cpu)
 TEST(Kernels, FormsForEachFeatureSet)
 {
 	for (const FormsFor& w : kFormsFor) {
-		Features f = {w.cpu.sse41, w.cpu.avx2};
+		Features f = {w.cpu.sse41};
 		EXPECT_STREQ(Name(FinderFor(f)), Name(w.find)) << "for a processor with " << Describe(w.cpu);
-		EXPECT_STREQ(Name(PasserFor(f)), Name(w.pass)) << "for a processor with " << Describe(w.cpu);
 	}
 }
 
@@ -111,8 +82,8 @@ TEST(Kernels, FormsForEachFeatureSet)
 // instruction that the processor does not have; one it has but that is
 // not the best would only be slow. This test comes first, to say which.
 // VARNOXEL_CPU_HAS, where set, states what the processor has ("none",
-// "sse4.1", "sse4.1 avx2"), so that a run on an emulated processor fails
-// if it is not the processor meant.
+// "sse4.1"), so that a run on an emulated processor fails if it is not
+// the processor meant.
 TEST(Kernels, FormsChosenAreThoseThisProcessorCallsFor)
 {
 	Cpu cpu = ReadCpu();
@@ -122,14 +93,11 @@ TEST(Kernels, FormsChosenAreThoseThisProcessorCallsFor)
 	}
 	Features f = CpuFeatures();
 	EXPECT_EQ(f.sse41, cpu.sse41);
-	EXPECT_EQ(f.avx2, cpu.avx2);
 	const FormsFor& w = Expected(cpu);
 	EXPECT_STREQ(Name(ChosenFinder()), Name(w.find)) << "on a processor with " << Describe(cpu);
-	EXPECT_STREQ(Name(ChosenPasser()), Name(w.pass)) << "on a processor with " << Describe(cpu);
 	EXPECT_STREQ(Name(RunningFinder()), Name(w.find)) << "on a processor with " << Describe(cpu);
-	EXPECT_STREQ(Name(RunningPasser()), Name(w.pass)) << "on a processor with " << Describe(cpu);
-	printf("sse4.1, avx2: %s; the lookup runs its %s form, the sort its %s form\n",
-	    Describe(cpu).c_str(), Name(RunningFinder()), Name(RunningPasser()));
+	printf("sse4.1: %s; the lookup runs its %s form\n", Describe(cpu).c_str(),
+	    Name(RunningFinder()));
 }
 #else
 // Elsewhere, arm64 among them, the lookup and the sort have no faster
@@ -148,11 +116,6 @@ struct FindForm {
 	Finder f;
 };
 
-struct PassForm {
-	const char* name;
-	Passer f;
-};
-
 std::vector<FindForm> Finders()
 {
 	std::vector<FindForm> v = {{"scalar", FindNameScalar}, {"chosen", FindName}};
@@ -164,18 +127,7 @@ std::vector<FindForm> Finders()
 	return v;
 }
 
-std::vector<PassForm> Passers()
-{
-	std::vector<PassForm> v = {{"scalar", PassRunScalar}, {"chosen", PassRun}};
-#if defined(__x86_64__)
-	v.push_back({"sse2", PassRunSse2});
-	if (ReadCpu().avx2)
-		v.push_back({"avx2", PassRunAvx2});
-#endif
-	return v;
-}
-
-// n bytes that end where an unreadable, unwritable page begins.
+// n bytes that end where an unreadable page begins.
 class Fenced {
 public:
 	explicit Fenced(size_t n)
@@ -268,107 +220,6 @@ TEST(Kernels, FindAtEveryPlace)
 				ASSERT_EQ(form.f(f.data(), n, reinterpret_cast<const uint8_t*>(key.data())), at)
 				    << form.name << ", " << n << " records, match at " << at;
 		}
-	}
-}
-
-// One pass over records 0 to n - 1, swapping each pair whose first count
-// is greater.
-std::string ModelPass(std::string recs)
-{
-	unsigned n = static_cast<unsigned>(recs.size() / R);
-	auto count = [&](unsigned i) {
-		return static_cast<unsigned char>(recs[i * R + 13]) |
-		    static_cast<unsigned char>(recs[i * R + 14]) << 8;
-	};
-	for (unsigned j = 0; j + 1 < n; j++)
-		if (count(j) > count(j + 1))
-			std::swap_ranges(recs.begin() + j * R, recs.begin() + (j + 1) * R,
-			    recs.begin() + (j + 1) * R);
-	return recs;
-}
-
-// A pass as the sort makes it: the carry starts as record 0, the records
-// after it come in stretches, each in a block of its own, and the carry
-// is put back at the end if it moved. Each block ends at a fence.
-std::string Pass(Passer pass, const std::string& recs, const std::vector<unsigned>& cuts,
-    bool* moved)
-{
-	std::vector<std::unique_ptr<Fenced>> blocks;
-	std::vector<unsigned> starts = {0};
-	for (unsigned c : cuts)
-		starts.push_back(c);
-	unsigned n = static_cast<unsigned>(recs.size() / R);
-	starts.push_back(n);
-	std::vector<uint8_t*> at(n);
-	for (size_t b = 0; b + 1 < starts.size(); b++) {
-		unsigned len = starts[b + 1] - starts[b];
-		blocks.emplace_back(new Fenced(len * R));
-		memcpy(blocks.back()->data(), recs.data() + starts[b] * R, len * R);
-		for (unsigned i = 0; i < len; i++)
-			at[starts[b] + i] = blocks.back()->data() + i * R;
-	}
-	Carry c;
-	memcpy(c.rec, at[0], R);
-	c.rec[15] = 0;
-	c.count = at[0][13] | at[0][14] << 8;
-	c.moved = false;
-	*moved = false;
-	uint8_t* dst = at[0];
-	for (unsigned j = 1; j < n;) {
-		unsigned end = j;
-		while (end < n && at[end] == at[j] + (end - j) * R)
-			end++;
-		*moved |= pass(dst, at[j], end - j, c);
-		dst = at[end - 1];
-		j = end;
-	}
-	if (c.moved)
-		memcpy(dst, c.rec, R);
-	std::string out;
-	for (unsigned i = 0; i < n; i++)
-		out.append(reinterpret_cast<const char*>(at[i]), R);
-	return out;
-}
-
-TEST(Kernels, PassAgreesWithTheModel)
-{
-	std::mt19937 rng(11);
-	for (int round = 0; round < 600; round++) {
-		unsigned n = 2 + rng() % (round < 300 ? 20 : 200);
-		// Few distinct counts, so that ties are common; some at the top.
-		unsigned spread = 1 + rng() % 6;
-		std::string recs;
-		for (unsigned i = 0; i < n; i++) {
-			unsigned count = rng() % spread;
-			if (rng() % 8 == 0)
-				count = 65535 - count;
-			recs += Record("N" + std::to_string(i), count);
-		}
-		if (round % 10 == 0)
-			recs = ModelPass(ModelPass(recs));
-		std::vector<unsigned> cuts;
-		for (unsigned i = 1; i < n; i++)
-			if (rng() % 9 == 0)
-				cuts.push_back(i);
-		std::string want = ModelPass(recs);
-		for (const PassForm& form : Passers()) {
-			bool moved;
-			std::string got = Pass(form.f, recs, cuts, &moved);
-			ASSERT_EQ(got, want) << form.name << ", " << n << " records, round " << round;
-			EXPECT_EQ(moved, got != recs) << form.name << ", round " << round;
-		}
-	}
-}
-
-TEST(Kernels, PassOfSortedRecordsChangesNothing)
-{
-	std::string recs;
-	for (unsigned i = 0; i < 70; i++)
-		recs += Record("N" + std::to_string(i), i / 3);
-	for (const PassForm& form : Passers()) {
-		bool moved = true;
-		EXPECT_EQ(Pass(form.f, recs, {17, 33, 34}, &moved), recs) << form.name;
-		EXPECT_FALSE(moved) << form.name;
 	}
 }
 

@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <map>
 #include <random>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/inputs.h"
@@ -9,6 +13,7 @@
 #include "tally/log.h"
 #include "tally/rank.h"
 #include "tally/tally.h"
+#include "tests/bubble.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
 
@@ -102,7 +107,31 @@ protected:
 			Close();
 		DefaultCacheShape();
 		DefaultIndexSlots();
+		DefaultWorkBytes();
 		ASSERT_EQ(chdir(old), 0);
+	}
+
+	// The cache and the work memory shaped so, as they are for 0, for the
+	// tally made anew.
+	void Shape(size_t slots, size_t blockbytes, size_t work)
+	{
+		Close();
+		if (slots != 0)
+			SetCacheShape(slots, blockbytes);
+		else
+			DefaultCacheShape();
+		if (work != 0)
+			SetWorkBytes(work);
+		else
+			DefaultWorkBytes();
+		Create();
+	}
+
+	// The tally's records as the reading phase leaves them, on disk.
+	void Lay(const std::string& tally)
+	{
+		WriteRecs(g_tally, tally.data(), static_cast<unsigned>(tally.size() / kTallyRecordSize));
+		FlushTally();
 	}
 
 	std::vector<Entry> Records()
@@ -226,14 +255,126 @@ TEST_F(Tally, EmptyAndSingleTallies)
 	EXPECT_EQ(Cell(RankEntry(1)), "@X07            @X03");
 }
 
+// A tally in order, in the cache or far larger than it, is read and not
+// written: no write held, and the file on disk as it was, to its time of
+// change.
 TEST_F(Tally, SortedTallyIsReadButNotWritten)
 {
-	for (int i = 1; i <= 50; i++)
-		for (int k = 0; k < i; k++)
-			Count("N" + std::to_string(i));
-	FlushTally();
-	SortTally();
-	EXPECT_FALSE(HoldsWrites(g_tally));
+	for (size_t slots : {0, 2}) {
+		SCOPED_TRACE(slots ? "a cache of two blocks of four records" : "the cache as it is");
+		Shape(slots, 4 * kTallyRecordSize, 0);
+		for (int i = 1; i <= 50; i++)
+			for (int k = 0; k < i; k++)
+				Count("N" + std::to_string(i));
+		FlushTally();
+		std::string path = s / "varnoxel.1";
+		std::string before = ReadFile(path);
+		struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+		ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+		uint32_t read = BlocksRead(g_tally);
+		SortTally();
+		EXPECT_FALSE(HoldsWrites(g_tally));
+		if (slots != 0) {
+			EXPECT_GT(BlocksRead(g_tally), read) << "the tally larger than the cache is read";
+		}
+		FlushTally();
+		struct stat st;
+		ASSERT_EQ(stat(path.c_str(), &st), 0);
+		EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+		EXPECT_EQ(ReadFile(path), before);
+	}
+}
+
+// A tally of count records: names of every length from the empty one to
+// twelve characters, all different; counts drawn from counts, so that
+// few of them make many ties.
+std::string MakeTally(size_t count, const std::vector<unsigned>& counts, std::mt19937& rng)
+{
+	std::string t;
+	for (size_t i = 0; i < count; i++) {
+		std::string name = i == 0 ? "" : std::to_string(i) + "ZZZZZZZZZZZZ";
+		name.resize(i == 0 ? 0 : std::max(std::to_string(i).size(), i % 13));
+		t += bubble::Record(name, counts[rng() % counts.size()]);
+	}
+	return t;
+}
+
+// The file the sort leaves is the one the bubble sort of every pass
+// leaves, byte for byte, on the real files and memory: random tallies of
+// sizes about what the work memory holds, w records, and of many times
+// that, in caches far smaller than the tally and in the one as it is.
+TEST_F(Tally, SortLeavesTheBubbleSortsFile)
+{
+	const std::vector<unsigned> kFew = {1, 2, 3, 255, 256, 65535};
+	const std::vector<unsigned> kMany = [] {
+		std::vector<unsigned> v;
+		for (unsigned c = 1; c <= 65535; c += 97)
+			v.push_back(c);
+		v.push_back(65535);
+		return v;
+	}();
+	struct {
+		const char* what;
+		size_t slots, blockbytes, work;
+	} shapes[] = {
+		{"the least work memory, blocks of two records", 2, 30, kWorkLeast},
+		{"work memory of 40 records, blocks of seven", 3, 105, 600},
+		{"DOS's work memory, blocks of 273 records", 4, 4096, 2048},
+		{"the cache and the work memory as they are", 0, 0, 0},
+	};
+	for (const auto& sh : shapes) {
+		Shape(sh.slots, sh.blockbytes, sh.work);
+		unsigned work;
+		WorkMemory(&work);
+		size_t w = work / kTallyRecordSize;
+		// The model's passes over many times the work memory as it is
+		// would take minutes.
+		std::vector<size_t> sizes = {0, 1, 2, w - 1, w, w + 1};
+		std::vector<const std::vector<unsigned>*> lists = {&kMany};
+		if (sh.work != 0) {
+			sizes.insert(sizes.end(), {2 * w - 1, 2 * w, 2 * w + 1, 7 * w + 3, 30 * w});
+			lists.push_back(&kFew);
+		}
+		for (size_t n : sizes) {
+			for (const std::vector<unsigned>* counts : lists) {
+				SCOPED_TRACE(std::string(sh.what) + ", " + std::to_string(n) + " records" +
+				    (counts == &kFew ? ", few counts" : ", many counts"));
+				Shape(sh.slots, sh.blockbytes, sh.work);
+				std::mt19937 rng(static_cast<unsigned>(n));
+				std::string tally = MakeTally(n, *counts, rng);
+				Lay(tally);
+				SortTally();
+				FlushTally();
+				ASSERT_EQ(ReadFile(s / "varnoxel.1"), bubble::Sorted(tally));
+			}
+		}
+	}
+}
+
+// A write that fails while the tally is sorted stops the run at once with
+// the fatal stop's line for the tally's write, as every failed write does:
+// here the file may grow no further than its first blocks, so that the
+// first block written back past them fails (EFBIG: 101).
+TEST_F(Tally, AFailedWriteStopsTheSort)
+{
+	Shape(3, 10 * kTallyRecordSize, 600);
+	std::mt19937 rng(3);
+	Lay(MakeTally(400, {1, 2, 3, 4, 5}, rng));
+	std::string out = s / "out";
+	struct rlimit limit = {20 * kTallyRecordSize, 20 * kTallyRecordSize};
+	EXPECT_EXIT(
+	    {
+		    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		    if (fd < 0 || dup2(fd, 1) != 1)
+			    _exit(99);
+		    signal(SIGXFSZ, SIG_IGN);
+		    setrlimit(RLIMIT_FSIZE, &limit);
+		    SortTally();
+		    _exit(0);
+	    },
+	    ::testing::ExitedWithCode(101), "");
+	EXPECT_EQ(ReadFile(out), "Runtime error 101 at 0003:0004.\r\n");
+	EXPECT_EQ(ReadFile(s / "varnoxel.1").size(), 400 * kTallyRecordSize);
 }
 
 // A tally larger than the cache, with no index: a lookup that scans it

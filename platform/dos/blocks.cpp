@@ -2,6 +2,7 @@
 
 #include "platform/blocks.h"
 #include "platform/dos/dos.h"
+#include "platform/os.h"
 #include "platform/where.h"
 
 // Slots of 4 KB, up to kSlotsMax of them (3 MB). Four views: two for each
@@ -29,6 +30,10 @@ constexpr uint16_t kReserveParas = 64 * 1024 / 16;
 // Conventional memory never holds more slots than the cache keeps account
 // of: 640 KB is 160 of them.
 static_assert(kSlotsMax * kSlotBytes >= 640ul * 1024, "conventional memory holds more slots");
+
+// The ranking's work memory: little enough for the data segment.
+constexpr unsigned kWorkBytes = 2048;
+static uint8_t g_work[kWorkBytes];
 
 static uint16_t g_base;	// the first slot's segment, or the buffer's
 static uint16_t g_paras;	// per slot
@@ -180,4 +185,10 @@ void GiveView(unsigned s, uint8_t* view, bool changed)
 	if (changed)
 		Copy(true, s, DataSeg(), Near(view), g_paras * 16u);
 	g_out[(view - g_view[0]) / kSlotBytes] = false;
+}
+
+uint8_t* WorkMemory(unsigned* bytes)
+{
+	*bytes = kWorkBytes;
+	return g_work;
 }

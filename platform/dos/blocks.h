@@ -2,7 +2,7 @@
 // extended memory block through an XMS driver, or in one block of
 // conventional memory from DOS (int 21h 48h), beyond the data segment
 // either way, which no plain pointer reaches; their views are copies in
-// the data segment.
+// the data segment; and os.h's work memory, in the data segment too.
 #pragma once
 
 #include <stdint.h>

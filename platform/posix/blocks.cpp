@@ -1,6 +1,6 @@
 // Block memory on Linux: one allocation of slots, whose views are the slots
-// themselves, so that a peek costs no copy. Its shape is a setting that
-// tests change (platform/posix/recfile.h).
+// themselves, so that a peek costs no copy; and the work memory beside it.
+// Their sizes are settings that tests change (platform/posix/recfile.h).
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -21,6 +21,12 @@ static size_t g_bytes = kBlockBytes;
 static std::unique_ptr<uint8_t[]> g_mem;
 static BlockShape g_shape;
 
+// The ranking's merges hold up to this much of the tally at a time: a
+// tally of 100,000 names is sorted in few passes.
+static constexpr size_t kWorkBytes = 256 * 1024;
+static uint8_t g_work[kWorkBytes];
+static size_t g_workbytes = kWorkBytes;
+
 void SetCacheShape(size_t slots, size_t blockbytes)
 {
 	g_slots = std::max<size_t>(slots, 2);
@@ -30,6 +36,22 @@ void SetCacheShape(size_t slots, size_t blockbytes)
 void DefaultCacheShape()
 {
 	SetCacheShape(kSlots, kBlockBytes);
+}
+
+void SetWorkBytes(size_t bytes)
+{
+	g_workbytes = std::clamp<size_t>(bytes, kWorkLeast, kWorkBytes);
+}
+
+void DefaultWorkBytes()
+{
+	g_workbytes = kWorkBytes;
+}
+
+uint8_t* WorkMemory(unsigned* bytes)
+{
+	*bytes = static_cast<unsigned>(g_workbytes);
+	return g_work;
 }
 
 int TakeBlocks(unsigned least, bool idle, BlockShape* shape)

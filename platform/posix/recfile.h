@@ -1,5 +1,6 @@
 // Record files on Linux: the hooks that tests use to shape the cache and the
-// index memory, and to look into them (platform/records.h).
+// index memory and the work memory of the ranking, and to look into the
+// cache (platform/records.h).
 #pragma once
 
 #include <cstddef>
@@ -17,3 +18,8 @@ void DefaultCacheShape();
 // TakeIndex); 0 gives none.
 void SetIndexSlots(size_t n);
 void DefaultIndexSlots();
+
+// The size of the work memory (os.h's WorkMemory) from now on, within
+// kWorkLeast and what the system has.
+void SetWorkBytes(size_t bytes);
+void DefaultWorkBytes();

@@ -1,5 +1,6 @@
 // Block memory on Windows: one region of slots from VirtualAlloc, whose
-// views are the slots themselves, so that a peek costs no copy. Its shape
+// views are the slots themselves, so that a peek costs no copy; and the
+// work memory beside it. Its shape
 // is a setting that tests change (platform/win32/recfile.h).
 #include "platform/blocks.h"
 #include "platform/win32/recfile.h"
@@ -16,6 +17,17 @@ static size_t g_bytes = kBlockBytes;
 
 static uint8_t* g_mem;
 static BlockShape g_shape;
+
+// As on Linux: the ranking's merges hold up to this much of the tally at a
+// time.
+static constexpr unsigned kWorkBytes = 256 * 1024;
+static uint8_t g_work[kWorkBytes];
+
+uint8_t* WorkMemory(unsigned* bytes)
+{
+	*bytes = kWorkBytes;
+	return g_work;
+}
 
 void SetCacheShape(size_t slots, size_t blockbytes)
 {
