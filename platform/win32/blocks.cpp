@@ -1,6 +1,6 @@
 // Block memory on Windows: one region of slots from VirtualAlloc, whose
 // views are the slots themselves, so that a peek costs no copy; and the
-// work memory beside it. Its shape
+// work memory beside it. The cache's shape
 // is a setting that tests change (platform/win32/recfile.h).
 #include "platform/blocks.h"
 #include "platform/win32/recfile.h"
