@@ -100,14 +100,12 @@ TEST(Kernels, FormsChosenAreThoseThisProcessorCallsFor)
 	    Name(RunningFinder()));
 }
 #else
-// Elsewhere, arm64 among them, the lookup and the sort have no faster
-// forms: the portable ones run.
+// Elsewhere, arm64 among them, the lookup has no faster form: the
+// portable one runs.
 TEST(Kernels, PortableFormsRunWithoutFasterOnes)
 {
 	EXPECT_TRUE(ChosenFinder() == FindNameScalar);
-	EXPECT_TRUE(ChosenPasser() == PassRunScalar);
 	EXPECT_TRUE(RunningFinder() == FindNameScalar);
-	EXPECT_TRUE(RunningPasser() == PassRunScalar);
 }
 #endif
 
