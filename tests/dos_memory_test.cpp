@@ -36,7 +36,8 @@ struct MemCase {
 // With the driver, the cache takes extended memory where there is room for
 // 22 slots of 4 KB and more than conventional memory would give, and room
 // for a slot's buffer in conventional memory (tests/dos_model.h); else
-// conventional memory.
+// conventional memory. The lookup's index takes extended memory after it
+// where that gives more slots than conventional memory.
 std::vector<MemCase> g_mem = {
 	{"all of extended memory", true, -1, -1, false},
 	{"all of extended memory, a log cut short", true, -1, -1, true},
@@ -45,6 +46,8 @@ std::vector<MemCase> g_mem = {
 	{"22 slots of extended memory, a log cut short", true, 257, 88, true},
 	{"room for 21 slots of extended memory, 22 of 11 records instead", true, 257, 84, false},
 	{"a driver without extended memory free", true, 2048, 0, false},
+	{"extended memory for the index alone", true, -1, 84, false},
+	{"extended memory for the index alone, a log cut short", true, -1, 84, true},
 	{"a driver and 221 paragraphs", true, 221, -1, false},
 	{"a driver and 220 paragraphs: no cache", true, 220, -1, false},
 	{"all of conventional memory", false, -1, -1, false},

@@ -58,10 +58,10 @@ std::string ModelConsole(Reach reach, const std::string& outbull)
 
 CacheShape ModelCache(unsigned paras, long xmskb)
 {
-	const unsigned slot = 4096, most = 768, few = 22, reserve = 64 * 1024 / 16;
+	const unsigned slot = 4096, most = 768, few = 22, beside = 2 * 64 * 1024 / 16 + 1;
 	CacheShape c;
-	if (paras >= few * slot / 16 + reserve)
-		c = {std::min((paras - reserve) / (slot / 16), most), slot, false};
+	if (paras >= few * slot / 16 + beside)
+		c = {std::min((paras - beside) / (slot / 16), most), slot, false};
 	else if (paras >= few * slot / 16)
 		c = {few, slot, false};
 	else if (paras / few > 0)
@@ -72,4 +72,19 @@ CacheShape ModelCache(unsigned paras, long xmskb)
 			c = x;
 	}
 	return c;
+}
+
+IndexShape ModelIndex(unsigned paras, long xmskb)
+{
+	CacheShape c = ModelCache(paras, xmskb);
+	unsigned long taken = c.xms ? 4096 / 16 : c.Total() / 16;
+	unsigned long left = paras > taken + 1 ? paras - taken - 1 : 0;
+	IndexShape ix = {std::min(left, 64ul * 1024 / 16) * 4, false};
+	if (xmskb >= 0) {
+		unsigned long kb = static_cast<unsigned long>(xmskb) - (c.xms ? c.Total() / 1024 : 0);
+		unsigned long slots = std::min(kb, 1024ul) * 256;
+		if (slots > ix.slots)
+			ix = {slots, true};
+	}
+	return ix;
 }

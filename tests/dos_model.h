@@ -52,10 +52,26 @@ struct CacheShape {
 // The largest free block of conventional memory, in paragraphs, holds
 // para; an XMS driver has xmskb KB free in its largest block, or there is
 // none (-1). Conventional memory gives slots of 4 KB, as many as fit once
-// 64 KB are left free, up to 768, while that leaves 22 or more; below
-// that, 22 slots of 4 KB while there are 88 KB, and else 22 of as many
-// paragraphs each as there are. Extended memory gives 768 slots of 4 KB or
-// as many as it has room for, where that is 22 or more and more than
-// conventional memory gives, and conventional memory holds a slot's
-// buffer. No slot of a paragraph: no cache.
+// 64 KB are left free and 64 KB and a paragraph for the index, up to 768,
+// while that leaves 22 or more; below that, 22 slots of 4 KB while there
+// are 88 KB, and else 22 of as many paragraphs each as there are.
+// Extended memory gives 768 slots of 4 KB or as many as it has room for,
+// where that is 22 or more and more than conventional memory gives, and
+// conventional memory holds a slot's buffer. No slot of a paragraph: no
+// cache.
 CacheShape ModelCache(unsigned paras, long xmskb);
+
+// The lookup's index that the DOS program takes after its cache, from the
+// same memory: its slots of four bytes, and whether they lie in extended
+// memory.
+struct IndexShape {
+	unsigned long slots = 0;
+	bool xms = false;
+};
+
+// Conventional memory gives a slot for every four bytes of what the cache
+// leaves of the block, past the header paragraph of the block that it
+// leaves, up to 16,384 slots (64 KB); extended memory a slot for every
+// four bytes of what the cache leaves of the driver's block, up to 2^18
+// (1 MB), where that is more slots than conventional memory gives.
+IndexShape ModelIndex(unsigned paras, long xmskb);

@@ -69,6 +69,7 @@ struct RunCase {
 	int status = 0;
 	std::string console_end;
 	int free = -1;		// paragraphs DOS has beyond the program's load; -1: all
+	int xms = -1;		// KB of extended memory free; -1: all
 
 	size_t k = 0;
 	Outcome want;			// the Linux program's
@@ -212,16 +213,36 @@ Board Cut()
 }
 
 // A run left only so much memory beyond its load: with the cache's whole,
-// and paragraphs more for the lookup's index, or none.
+// and paragraphs more for the lookup's index, or none; the driver has no
+// extended memory free, so that both lie in conventional memory.
 RunCase Free(RunCase c, int paras)
 {
 	c.free = paras;
+	c.xms = 0;
 	return c;
 }
 
 // The index of 256 slots that 64 paragraphs give takes the first 192
 // names of the sample's 400; the scan finds the rest past them.
 constexpr int kSmallIndex = kWholeCache + 1 + 64;
+
+// A run whose cache and index lie in extended memory, with conventional
+// memory for the cache's buffer alone: the index has a slot for each four
+// bytes the driver has left beside the cache's 3 MB.
+RunCase Extended(RunCase c, int kb)
+{
+	c.free = 257;
+	c.xms = 3072 + kb;
+	return c;
+}
+
+// 4 KB, 1,024 slots, take the first 768 names of a board of 900.
+Board Wider(const char* tail = "")
+{
+	Board b = Paths(GeneratePaths(4000, 900, true, 4));
+	b.tail = tail;
+	return b;
+}
 
 Board SampleCut()
 {
@@ -286,6 +307,12 @@ std::vector<RunCase> g_runs = {
 	    "B.BBS"), kSmallIndex),
 	Case("a log cut short, the whole index", StopIn(Reach::kReading, 100, kLog, kRead),
 	    "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, SampleCut(), "", "B.BBS"),
+	Extended(Case("an index in extended memory full before the board's last names", kDone,
+	    "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, Wider(), "", "B.BBS"), 4),
+	Extended(Case("a log cut short past a full index in extended memory", StopIn(Reach::kReading, 100, kLog,
+	    kRead), "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, Wider("cut"), "", "B.BBS"), 4),
+	Extended(Case("the whole index in extended memory", kDone, "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {},
+	    Wider(), "", "B.BBS"), 1024),
 };
 
 RunCase Literal(std::string what, Ends ends, std::string tail, Board board, std::string out,
@@ -373,6 +400,7 @@ void AddRuns(DosSession& b)
 			}
 			Lay(b, c, board);
 			dc.free = c.free;
+			dc.xms = c.xms;
 			if (c.literal)
 				continue;
 			// The Linux program, on the same files, first; what it leaves
@@ -492,6 +520,9 @@ TEST_F(DosRun, TheCasesShowWhatTheyAreFor)
 		{"a log cut short past a full index: the tally keeps every count", 100,
 		    "Runtime error 100 at 0002:0003."},
 		{"a log cut short, the whole index", 100, "Runtime error 100 at 0002:0003."},
+		{"an index in extended memory full before the board's last names", 0, ""},
+		{"a log cut short past a full index in extended memory", 100, "Runtime error 100 at 0002:0003."},
+		{"the whole index in extended memory", 0, ""},
 	};
 	for (const auto& w : want) {
 		auto c = std::find_if(g_runs.begin(), g_runs.end(), [&](const RunCase& r) { return r.what == w.what; });

@@ -353,27 +353,40 @@ std::vector<MixCase> g_mix = {
 	{15, 7000, 257, -1},
 };
 
-// The lookup's index memory, taken after the cache from what DOS has left:
-// 8,192 slots of four bytes (2,048 paragraphs) when it has them, as many as
-// the paragraphs left give when it has fewer (each block behind a header
-// paragraph of its own). Where the cache took the whole block behind the
-// program's, the index gets no more than a block that DOSBox keeps free
-// elsewhere, of a few paragraphs. Without extended memory to spare, so
-// that the cache is in conventional memory: all of it free leaves the
-// index room in the 64 KB the cache leaves.
+// The lookup's index memory, taken after the cache from what is left, of
+// the shape that tests/dos_model.h works out: in conventional memory up to
+// 16,384 slots, in extended memory up to 2^18 where the driver has room
+// for more. Where the cache took the whole block behind the program's, the
+// index gets no more than a block that DOSBox keeps free elsewhere, of a
+// few paragraphs: 64 slots at most. A run with all of conventional memory
+// stands for one of 0xA000 paragraphs, which leave the index its whole
+// 64 KB beside the cache as all of it does.
 struct IndexCase {
+	const char* what;
 	int free;
-	unsigned least, most;	// slots
+	int xms;	// KB; -1: all
 	size_t k = 0;
+	size_t after = 0;	// the probe's XMS after it
 };
 
+// 3 MB: the cache's whole, in extended memory. DOSBox's driver gives its
+// memory in pages of 4 KB, so the sizes left free here are whole pages.
+constexpr int kXmsCache = 3072;
+
 std::vector<IndexCase> g_index = {
-	{-1, 8192, 8192},
-	{kWholeCache + 1 + 2048, 8192, 8192},
-	{kWholeCache + 1 + 2047, 8188, 8188},
-	{kWholeCache + 1 + 64, 256, 256},
-	{kWholeCache, 0, 64},
-	{2048, 0, 64},
+	{"conventional memory, all of it", -1, 0},
+	{"conventional memory, the whole index beside the least cache", kWholeCache + 1 + 4096, 0},
+	{"conventional memory, a paragraph short of the whole index", kWholeCache + 1 + 4095, 0},
+	{"conventional memory, 64 paragraphs beside the least cache", kWholeCache + 1 + 64, 0},
+	{"conventional memory, none beside the least cache", kWholeCache, 0},
+	{"conventional memory, none beside a cache of small slots", 2048, 0},
+	{"extended memory, all of it", -1, -1},
+	{"extended memory, 68 KB beside the cache's", -1, kXmsCache + 68},
+	{"extended memory of 64 KB beside the cache's: conventional memory instead", -1, kXmsCache + 64},
+	{"extended memory too little for the cache, room for the index", -1, 84},
+	{"extended memory, conventional memory for the cache's buffer alone", 257, -1},
+	{"extended memory of 4 KB beside the cache's, and no conventional memory", 257, kXmsCache + 4},
+	{"the cache in extended memory, the index in conventional memory", kWholeCache + 1 + 2048, 200},
 };
 
 // A log and a tally open at once: the log read record by record while
@@ -410,6 +423,8 @@ std::string Counted(const std::vector<std::string>& paths, unsigned tally)
 	return b;
 }
 
+size_t g_xmsbefore = 0;	// the probe's XMS before the index cases
+
 DosCase Probe(const std::string& tail)
 {
 	DosCase d;
@@ -442,11 +457,13 @@ void AddProbeCases(DosSession& b)
 			t.replace(at, 2, b.DosDir(c.k));
 		Board(b.Dir(c.k));
 	}
+	g_xmsbefore = b.Add(Probe("XMS"));
 	for (IndexCase& c : g_index) {
 		DosCase d = Probe("INDEX T.DAT 5000");
 		d.free = c.free;
-		d.xms = 0;
+		d.xms = c.xms;
 		c.k = b.Add(d);
+		c.after = b.Add(Probe("XMS"));
 	}
 	for (CountCase& c : g_count) {
 		std::string log = "C:\\BBS" + std::to_string(b.Count()) + "\\DATA\\DOWNLOAD.DAT";
@@ -582,23 +599,35 @@ TEST_F(Dos, RecordServicesMixedOnFilesLargerThanTheCache)
 
 // Every slot holds what was put in it, beside a file that fills the
 // cache, whose records hold theirs: the index lies clear of the cache's
-// memory; and a second take gives the same slots, zero again.
+// memory; and a second take gives the same slots, zero again. The driver
+// has as much free after each run as before the first: the index's block
+// goes back with the cache's.
 TEST_F(Dos, IndexMemoryFromWhatTheCacheLeaves)
 {
+	const std::string before = Of(g_xmsbefore).out;
+	ASSERT_EQ(before.rfind("xms ", 0), 0u) << before;
 	for (const IndexCase& c : g_index) {
-		std::string what = std::to_string(c.free) + " paragraphs free";
 		const DosOutcome& o = Of(c.k);
-		ASSERT_EQ(o.status, 0) << what << ": " << o.out;
+		ASSERT_EQ(o.status, 0) << c.what << ": " << o.out;
 		unsigned long slots, again, wrong, cache;
-		ASSERT_EQ(sscanf(o.out.c_str(), "index %lu again %lu wrong %lu cache %lu", &slots, &again, &wrong,
-		    &cache), 4) << what << ": " << o.out;
-		EXPECT_GE(slots, c.least) << what;
-		EXPECT_LE(slots, c.most) << what;
-		EXPECT_EQ(again, slots) << what;
-		EXPECT_EQ(wrong, 0u) << what;
-		if (c.free >= kWholeCache) {
-			EXPECT_EQ(cache, ModelCache(static_cast<unsigned>(c.free - 1), 0).Total()) << what;
+		char in[8] = "";
+		ASSERT_GE(sscanf(o.out.c_str(), "index %lu again %lu wrong %lu cache %lu %3s", &slots, &again, &wrong,
+		    &cache, in), 4) << c.what << ": " << o.out;
+		long xms = c.xms >= 0 ? c.xms : kXmsAll;
+		unsigned paras = c.free >= 0 ? Largest(c.free) : 0xA000;
+		IndexShape m = ModelIndex(paras, xms);
+		if (m.slots == 0) {
+			EXPECT_LE(slots, 64u) << c.what;
+		} else {
+			EXPECT_EQ(slots, m.slots) << c.what;
 		}
+		EXPECT_EQ(std::string(in), m.xms ? "xms" : "") << c.what;
+		EXPECT_EQ(again, slots) << c.what;
+		EXPECT_EQ(wrong, 0u) << c.what;
+		if (c.free >= 0) {
+			EXPECT_EQ(cache, ModelCache(paras, xms).Total()) << c.what;
+		}
+		EXPECT_EQ(Of(c.after).out, before) << "after " << c.what;
 	}
 }
 
@@ -616,17 +645,22 @@ TEST_F(Dos, LogAndTallyShareTheCache)
 }
 
 // Without XMS, the 500 KB of conventional memory that a board's nightly
-// event commonly leaves hold the program, the 64 KB it leaves free and 80
-// slots of 4 KB: the tally of 20,000 names (300,000 bytes, 74 blocks of
-// 273 records) beside the log's two blocks and room to spare. The
-// environment's copy, a few hundred bytes, comes on top.
-TEST_F(Dos, ProgramAndACacheOf80SlotsFitIn500Kilobytes)
+// event commonly leaves hold the program, the 64 KB it leaves free, the
+// whole index of 16,384 slots (64 KB), which takes 12,288 names, and 64
+// slots of 4 KB: the tally of 10,000 names (150,000 bytes, 37 blocks of
+// 273 records) beside the log's two blocks and room to spare. Each block
+// DOS gives has a header paragraph; the environment's copy, a few hundred
+// bytes, comes on top.
+TEST_F(Dos, ProgramCacheAndIndexFitIn500Kilobytes)
 {
 	for (const char* exe : {"VARNOXEL.EXE", "PROBE.EXE"}) {
-		unsigned need = LoadParagraphs(exe) + 1 + 4096 + 80 * 256;
-		printf("%s loads in %u bytes and runs with 80 slots in %u\n", exe, LoadParagraphs(exe) * 16,
-		    need * 16);
+		unsigned need = LoadParagraphs(exe) + 1 + 64 * 256 + 1 + 4096 + 4096;
+		printf("%s loads in %u bytes and runs with 64 slots and the whole index in %u\n", exe,
+		    LoadParagraphs(exe) * 16, need * 16);
 		EXPECT_LE(need * 16, 500u * 1024) << exe;
+		unsigned largest = need - LoadParagraphs(exe) - 1;
+		EXPECT_EQ(ModelCache(largest, -1).slots, 64u) << exe;
+		EXPECT_EQ(ModelIndex(largest, -1).slots, 16384u) << exe;
 	}
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/blocks.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/index.h"
 #include "platform/os.h"
 #include "platform/where.h"
 
@@ -18,7 +19,7 @@ constexpr unsigned kViews = 4;
 constexpr unsigned kFewSlots = 22;
 constexpr uint16_t kFewParas = kFewSlots * kSlotParas;
 
-// Conventional memory left free beyond a cache of kFewSlots whole slots.
+// Conventional memory left free beyond the cache and the lookup's index.
 // DOS itself takes none from it while the run goes: the files the run
 // opens take handles in the PSP and entries in the tables that FILES=
 // sets up at boot, and the run starts no program. What may ask DOS for
@@ -26,6 +27,15 @@ constexpr uint16_t kFewParas = kFewSlots * kSlotParas;
 // redirector, a communications driver, a pop-up); 64 KB is room for
 // such a one and costs a large cache 16 of its slots.
 constexpr uint16_t kReserveParas = 64 * 1024 / 16;
+
+// The cache's slots beyond its kFewSlots come after the index
+// (platform/dos/index.h) and its block's header paragraph: for a board
+// larger than the cache, a lookup through the index reads one block at
+// most, where one past a full index scans every record past it. So a
+// machine of 500 KB free holds the cache, the whole index and the
+// reserve; with less, the cache keeps its kFewSlots whole slots and the
+// index takes what they leave, the reserve with it, as much as there is.
+constexpr uint16_t kBesideParas = kReserveParas + kIndexParas + 1;
 
 // Conventional memory never holds more slots than the cache keeps account
 // of: 640 KB is 160 of them.
@@ -76,7 +86,7 @@ static int Take()
 	DosAlloc(0xFFFF, &seg, &most);
 	uint16_t paras = most;
 	if (paras > kFewParas)
-		paras = paras > kFewParas + kReserveParas ? paras - kReserveParas : kFewParas;
+		paras = paras > kFewParas + kBesideParas ? paras - kBesideParas : kFewParas;
 	unsigned slots = paras / kSlotParas;
 	uint16_t per = kSlotParas;
 	if (paras < kFewParas) {

@@ -45,7 +45,9 @@ DosCall:
 	retl
 
 # void FarCopy(uint16_t dseg, uint16_t doff, uint16_t sseg, uint16_t soff,
-#     unsigned n)
+#     unsigned n): four bytes a step, then the bytes over; the blocks it
+# copies are whole slots, and each step costs an emulator about the same
+# whatever its size.
 	.globl	FarCopy
 FarCopy:
 	pushl	%esi
@@ -57,6 +59,11 @@ FarCopy:
 	movw	24(%esp), %ds
 	movzwl	28(%esp), %esi
 	movl	32(%esp), %ecx
+	movl	%ecx, %edx
+	shrl	$2, %ecx
+	rep movsl
+	movl	%edx, %ecx
+	andl	$3, %ecx
 	rep movsb
 	popw	%es
 	popw	%ds
@@ -72,7 +79,12 @@ FarZero:
 	movw	10(%esp), %es
 	movzwl	14(%esp), %edi
 	movl	18(%esp), %ecx
-	xorb	%al, %al
+	movl	%ecx, %edx
+	shrl	$2, %ecx
+	xorl	%eax, %eax
+	rep stosl
+	movl	%edx, %ecx
+	andl	$3, %ecx
 	rep stosb
 	popw	%es
 	popl	%edi

@@ -1,31 +1,105 @@
-// Index memory on DOS (os.h): slots of four bytes in one block of memory
-// from DOS beyond the data segment, reached a slot at a time through its
-// segment. Taken after the cache (platform/dos/blocks.cpp), which the run
-// cannot do without, and only from what DOS has left: with less, fewer
-// slots; with none, none.
+// Index memory on DOS (os.h): slots of four bytes beyond the data segment,
+// in one extended memory block through the XMS driver or in one block of
+// conventional memory from DOS. Taken after the cache
+// (platform/dos/blocks.cpp), which the run cannot do without, and only from
+// what is left: with less, fewer slots; with none, none.
+//
+// Where both are there, extended memory when it gives more slots than
+// conventional memory does. A slot there costs a call of the driver to
+// move its four bytes, where one in conventional memory costs a far read;
+// but a board that overflows the index costs a scan of every record past
+// it for each of its lookups, far more than either, and the index is sized
+// before the board is read. So the index is as large as memory allows:
+// 2^18 slots, which take 196,608 names, in extended memory; in
+// conventional memory, which holds at most 16,384, only where the driver
+// has no room for more.
+#include "platform/dos/index.h"
+
 #include "platform/dos/dos.h"
 #include "platform/os.h"
 
-// 8,192 slots, 32 KB: at three quarters full they index 6,144 names, about
-// as many as the cache holds.
-constexpr uint16_t kIndexParas = 2048;
-static_assert(kIndexParas * 16u < 0x10000, "one segment, so that a slot's offset is 16 bits");
+static_assert(kIndexParas * 16ul <= 0x10000, "one segment, so that a slot's offset is 16 bits");
 
-static uint16_t g_seg;
+// 1 MB of extended memory, in KB.
+constexpr uint16_t kXmsKb = 1024;
+constexpr uint32_t kSlotsPerKb = 1024 / 4;
+
+static uint16_t g_seg;	// the conventional block's
 static uint16_t g_paras;
+static uint16_t g_handle;	// the extended memory block's; 0: none
+static uint32_t g_slots;
+static bool g_taken;
+static RecNo g_near;	// a slot's bytes on their way to or from the driver
 
-// Taken once, on the first take, and kept for the run: the whole index, or
-// as much of it as DOS has left.
+// The paragraphs of conventional memory the index would take: as many as
+// the largest block DOS has, up to kIndexParas.
+static uint16_t Conventional()
+{
+	uint16_t seg, most;
+	DosAlloc(0xFFFF, &seg, &most);
+	return most < kIndexParas ? most : kIndexParas;
+}
+
+// As many KB as the driver's largest block has, up to kXmsKb, where that
+// gives more slots than conventional memory.
+static void TakeExtended(uint32_t conventional)
+{
+	if (!XmsFound())
+		return;
+	uint16_t kb = XmsLargest();
+	if (kb > kXmsKb)
+		kb = kXmsKb;
+	if (kb * kSlotsPerKb <= conventional)
+		return;
+	uint16_t h = XmsAlloc(kb);
+	if (h == 0)
+		return;
+	g_handle = h;
+	g_slots = kb * kSlotsPerKb;
+}
+
+// The block zeroed from a few zero bytes, each move doubling what is zero.
+static void ZeroExtended()
+{
+	static const uint8_t zero[64] = {};
+	uint32_t bytes = g_slots * 4, done = sizeof zero;
+	XmsMove(g_handle, 0, 0, RealAddr(DataSeg(), Near(zero)), done);
+	while (done < bytes) {
+		uint32_t n = bytes - done < done ? bytes - done : done;
+		XmsMove(g_handle, done, g_handle, 0, n);
+		done += n;
+	}
+}
+
+// Taken once, on the first take, and kept for the run.
 uint32_t TakeIndex()
 {
-	if (g_paras == 0) {
-		uint16_t most;
-		if (DosAlloc(kIndexParas, &g_seg, &most) != 0 && DosAlloc(most, &g_seg, &most) != 0)
-			most = 0;
-		g_paras = most;
+	if (!g_taken) {
+		g_taken = true;
+		uint16_t paras = Conventional(), most;
+		TakeExtended(paras * 4u);
+		if (g_handle == 0 && paras > 0 && DosAlloc(paras, &g_seg, &most) == 0) {
+			g_paras = paras;
+			g_slots = paras * 4u;
+		}
 	}
-	FarZero(g_seg, 0, g_paras * 16u);
-	return g_paras * 4u;
+	if (g_handle != 0)
+		ZeroExtended();
+	else
+		FarZero(g_seg, 0, g_paras * 16u);
+	return g_slots;
+}
+
+bool IndexInXms()
+{
+	return g_handle != 0;
+}
+
+void FreeIndex()
+{
+	if (g_handle != 0)
+		XmsFree(g_handle);
+	g_handle = 0;
 }
 
 // Slot i through FS, which the compiler never uses on its own.
@@ -37,10 +111,18 @@ static volatile RecNo __seg_fs* Slot(uint32_t i)
 
 RecNo IndexSlot(uint32_t i)
 {
-	return *Slot(i);
+	if (g_handle == 0)
+		return *Slot(i);
+	XmsMove(0, RealAddr(DataSeg(), Near(&g_near)), g_handle, i * 4, 4);
+	return g_near;
 }
 
 void SetIndexSlot(uint32_t i, RecNo v)
 {
-	*Slot(i) = v;
+	if (g_handle == 0) {
+		*Slot(i) = v;
+		return;
+	}
+	g_near = v;
+	XmsMove(g_handle, i * 4, 0, RealAddr(DataSeg(), Near(&g_near)), 4);
 }

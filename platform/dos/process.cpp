@@ -1,5 +1,6 @@
 #include "platform/dos/blocks.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/index.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
 #include "platform/records.h"
@@ -33,6 +34,7 @@ void StartProcess(int, char**)
 [[noreturn]] static void Exit(int code)
 {
 	FreeBlocks();
+	FreeIndex();
 	DosExit(code);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/dos/blocks.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/index.h"
 #include "platform/os.h"
 #include "tests/dos/decimal.h"
 
@@ -475,7 +476,7 @@ static void Index()
 	PrintNum(wrong);
 	Print(" cache ");
 	PrintNum(CacheBytes());
-	Print("\r\n");
+	Print(IndexInXms() ? " xms\r\n" : "\r\n");
 	CloseRec(f);
 }
 
