@@ -8,14 +8,15 @@
 
 constexpr unsigned R = kTallyRecordSize;
 
-// The records sorted in memory at a time, by insertion: few enough that
-// its moves stay a few per record.
+// The records sorted by insertion before the merges: few enough that its
+// moves stay a few per record.
 constexpr unsigned kRun = 32;
 
 struct Work {
 	uint8_t* p;
 	unsigned recs;	// records it holds
 	unsigned side;	// records a buffered merge holds of its first side
+	unsigned half;	// records of a run sorted in memory, half of it
 };
 
 static Work g_work;
@@ -66,21 +67,67 @@ static void Swap(uint8_t* a, uint8_t* b)
 	}
 }
 
-// Sorts the n records from k in memory, by insertion; writes them back
-// only where that moved one.
+static bool Ascending(const uint8_t* recs, unsigned n)
+{
+	for (unsigned i = 1; i < n; i++)
+		if (TallyCount(recs + i * R) < TallyCount(recs + (i - 1) * R))
+			return false;
+	return true;
+}
+
+static void Insertion(uint8_t* recs, unsigned n)
+{
+	for (unsigned i = 1; i < n; i++)
+		for (uint8_t* q = recs + i * R; q > recs && TallyCount(q - R) > TallyCount(q); q -= R)
+			Swap(q - R, q);
+}
+
+// Merges the sorted a[0, na) with the sorted a[na, n) into out: a record
+// of the second side goes first only when its count is lower.
+static void MergeInto(const uint8_t* a, unsigned na, unsigned n, uint8_t* out)
+{
+	const uint8_t* ea = a + na * R;
+	const uint8_t* b = ea;
+	const uint8_t* eb = a + n * R;
+	while (a < ea && b < eb) {
+		bool second = TallyCount(b) < TallyCount(a);
+		__builtin_memcpy(out, second ? b : a, R);
+		out += R;
+		if (second)
+			b += R;
+		else
+			a += R;
+	}
+	__builtin_memcpy(out, a, static_cast<unsigned>(ea - a));
+	out += ea - a;
+	__builtin_memcpy(out, b, static_cast<unsigned>(eb - b));
+}
+
+// Sorts the n records from k (at most half the work memory's) in memory:
+// by insertion in runs of kRun, then merged back and forth between the
+// halves of the work memory, so that the file's merges start from runs as
+// long as the memory allows and pass over the file a few times, not a
+// dozen. Writes them back only where they were out of order.
 static void SortRun(RecNo k, unsigned n)
 {
-	uint8_t* recs = g_work.p;
-	bool moved = false;
-	Get(k, recs, n);
-	for (unsigned i = 1; i < n; i++) {
-		for (uint8_t* q = recs + i * R; q > recs && TallyCount(q - R) > TallyCount(q); q -= R) {
-			Swap(q - R, q);
-			moved = true;
+	uint8_t* from = g_work.p;
+	uint8_t* to = from + g_work.half * R;
+	Get(k, from, n);
+	if (Ascending(from, n))
+		return;
+	for (unsigned i = 0; i < n; i += kRun)
+		Insertion(from + i * R, n - i < kRun ? n - i : kRun);
+	for (unsigned w = kRun; w < n; w *= 2) {
+		for (unsigned lo = 0; lo < n; lo += 2 * w) {
+			unsigned mid = n - lo > w ? lo + w : n;
+			unsigned hi = n - lo > 2 * w ? lo + 2 * w : n;
+			MergeInto(from + lo * R, mid - lo, hi - lo, to + lo * R);
 		}
+		uint8_t* t = from;
+		from = to;
+		to = t;
 	}
-	if (moved)
-		Put(k, recs, n);
+	Put(k, from, n);
 }
 
 // Merges records lo to mid - 1, which the work memory holds, with mid to
@@ -167,7 +214,8 @@ void SortTally()
 	g_work.p = WorkMemory(&bytes);
 	g_work.recs = bytes / R;
 	g_work.side = g_work.recs - 1;
-	unsigned run = g_work.recs < kRun ? g_work.recs : kRun;
+	g_work.half = g_work.recs / 2;
+	unsigned run = g_work.half;
 	for (RecNo k = 0; k < n;) {
 		unsigned c = n - k < run ? n - k : run;
 		SortRun(k, c);
