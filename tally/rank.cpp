@@ -12,10 +12,14 @@ constexpr unsigned R = kTallyRecordSize;
 // moves stay a few per record.
 constexpr unsigned kRun = 32;
 
+// The most records a buffered merge reads and writes at a time.
+constexpr unsigned kStretch = 256;
+
 struct Work {
 	uint8_t* p;
 	unsigned recs;	// records it holds
 	unsigned side;	// records a buffered merge holds of its first side
+	unsigned stretch;	// records it reads of the second side at a time, and writes
 	unsigned half;	// records of a run sorted in memory, half of it
 };
 
@@ -131,38 +135,68 @@ static void SortRun(RecNo k, unsigned n)
 }
 
 // Merges records lo to mid - 1, which the work memory holds, with mid to
-// hi - 1, read one at a time: a record of the second side goes first only
-// when its count is lower, so that equal counts keep their order. The
-// output never passes what has been read of the second side, and what is
-// left of it once the first is used up is in place.
+// hi - 1, read a stretch at a time: a record of the second side goes first
+// only when its count is lower, so that equal counts keep their order. The
+// merged records are written a stretch at a time too, and never pass what
+// has been read of the second side; what is left of it once the first is
+// used up is in place.
 static void Buffered(RecNo lo, RecNo mid, RecNo hi)
 {
+	unsigned c = g_work.stretch;
 	uint8_t* held = g_work.p;
-	uint8_t* rec = held + g_work.side * R;
-	unsigned n = mid - lo, i = 0;
+	uint8_t* in = held + g_work.side * R;
+	uint8_t* out = in + c * R;
+	unsigned n = mid - lo, i = 0, got = 0, took = 0, put = 0;
 	Get(lo, held, n);
-	while (i < n && mid < hi) {
-		Get(mid, rec, 1);
-		bool second = TallyCount(rec) < TallyCount(held + i * R);
-		Put(lo++, second ? rec : held + i * R, 1);
+	while (i < n && (took < got || mid < hi)) {
+		if (took == got) {
+			got = hi - mid < c ? hi - mid : c;
+			Get(mid, in, got);
+			mid += got;
+			took = 0;
+		}
+		const uint8_t* h = held + i * R;
+		const uint8_t* t = in + took * R;
+		bool second = TallyCount(t) < TallyCount(h);
+		__builtin_memcpy(out + put * R, second ? t : h, R);
 		if (second)
-			mid++;
+			took++;
 		else
 			i++;
+		if (++put == c) {
+			Put(lo, out, put);
+			lo += put;
+			put = 0;
+		}
 	}
-	Put(lo, held + i * R, n - i);
+	Put(lo, out, put);
+	Put(lo + put, held + i * R, n - i);
 }
 
-// Reverses records lo to hi - 1, swapping them from the ends inwards.
+// Reverses the order of the n records at recs.
+static void Flip(uint8_t* recs, unsigned n)
+{
+	for (uint8_t *a = recs, *b = recs + (n - 1) * R; a < b; a += R, b -= R)
+		Swap(a, b);
+}
+
+// Reverses records lo to hi - 1, swapping stretches of them from the ends
+// inwards, each as large as half the work memory holds.
 static void Reverse(RecNo lo, RecNo hi)
 {
 	uint8_t* a = g_work.p;
-	uint8_t* b = a + R;
+	uint8_t* b = a + g_work.half * R;
 	while (hi - lo > 1) {
-		Get(lo, a, 1);
-		Get(--hi, b, 1);
-		Put(lo++, b, 1);
-		Put(hi, a, 1);
+		RecNo pairs = (hi - lo) / 2;
+		unsigned n = pairs < g_work.half ? static_cast<unsigned>(pairs) : g_work.half;
+		Get(lo, a, n);
+		Get(hi - n, b, n);
+		Flip(a, n);
+		Flip(b, n);
+		Put(lo, b, n);
+		Put(hi - n, a, n);
+		lo += n;
+		hi -= n;
 	}
 }
 
@@ -213,8 +247,11 @@ void SortTally()
 	unsigned bytes;
 	g_work.p = WorkMemory(&bytes);
 	g_work.recs = bytes / R;
-	g_work.side = g_work.recs - 1;
-	g_work.half = g_work.recs / 2;
+	// The stretches of a buffered merge cost it a little of its first
+	// side and save it two calls of the record layer for each record.
+	g_work.stretch = g_work.recs / 8 < kStretch ? g_work.recs / 8 : kStretch;
+	g_work.side = g_work.recs - 2 * g_work.stretch;
+	g_work.half = g_work.side / 2;
 	unsigned run = g_work.half;
 	for (RecNo k = 0; k < n;) {
 		unsigned c = n - k < run ? n - k : run;
