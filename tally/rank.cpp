@@ -64,11 +64,10 @@ static bool InOrder(RecNo n)
 
 static void Swap(uint8_t* a, uint8_t* b)
 {
-	for (unsigned i = 0; i < R; i++) {
-		uint8_t t = a[i];
-		a[i] = b[i];
-		b[i] = t;
-	}
+	uint8_t t[R];
+	__builtin_memcpy(t, a, R);
+	__builtin_memcpy(a, b, R);
+	__builtin_memcpy(b, t, R);
 }
 
 static bool Ascending(const uint8_t* recs, unsigned n)
