@@ -48,7 +48,9 @@ uint32_t HashKey(const uint8_t* key)
 // The hash scaled to the slots, with a multiply rather than a division.
 static uint32_t Home(const uint8_t* key)
 {
-	return static_cast<uint32_t>(static_cast<uint64_t>(g_hash(key)) * g_slots >> 32);
+	// The lookup's own hash called as itself, so that it is inlined.
+	uint32_t h = g_hash == HashKey ? HashKey(key) : g_hash(key);
+	return static_cast<uint32_t>(static_cast<uint64_t>(h) * g_slots >> 32);
 }
 
 static uint32_t Next(uint32_t i)

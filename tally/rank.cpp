@@ -8,14 +8,19 @@
 
 constexpr unsigned R = kTallyRecordSize;
 
-// The records sorted in memory at a time, by insertion: few enough that
-// its moves stay a few per record.
+// The records sorted by insertion before the merges: few enough that its
+// moves stay a few per record.
 constexpr unsigned kRun = 32;
+
+// The most records a buffered merge reads and writes at a time.
+constexpr unsigned kStretch = 256;
 
 struct Work {
 	uint8_t* p;
 	unsigned recs;	// records it holds
 	unsigned side;	// records a buffered merge holds of its first side
+	unsigned stretch;	// records it reads of the second side at a time, and writes
+	unsigned half;	// records of a run sorted in memory, half of it
 };
 
 static Work g_work;
@@ -59,63 +64,138 @@ static bool InOrder(RecNo n)
 
 static void Swap(uint8_t* a, uint8_t* b)
 {
-	for (unsigned i = 0; i < R; i++) {
-		uint8_t t = a[i];
-		a[i] = b[i];
-		b[i] = t;
-	}
+	uint8_t t[R];
+	__builtin_memcpy(t, a, R);
+	__builtin_memcpy(a, b, R);
+	__builtin_memcpy(b, t, R);
 }
 
-// Sorts the n records from k in memory, by insertion; writes them back
-// only where that moved one.
+static bool Ascending(const uint8_t* recs, unsigned n)
+{
+	for (unsigned i = 1; i < n; i++)
+		if (TallyCount(recs + i * R) < TallyCount(recs + (i - 1) * R))
+			return false;
+	return true;
+}
+
+static void Insertion(uint8_t* recs, unsigned n)
+{
+	for (unsigned i = 1; i < n; i++)
+		for (uint8_t* q = recs + i * R; q > recs && TallyCount(q - R) > TallyCount(q); q -= R)
+			Swap(q - R, q);
+}
+
+// Merges the sorted a[0, na) with the sorted a[na, n) into out: a record
+// of the second side goes first only when its count is lower.
+static void MergeInto(const uint8_t* a, unsigned na, unsigned n, uint8_t* out)
+{
+	const uint8_t* ea = a + na * R;
+	const uint8_t* b = ea;
+	const uint8_t* eb = a + n * R;
+	while (a < ea && b < eb) {
+		bool second = TallyCount(b) < TallyCount(a);
+		__builtin_memcpy(out, second ? b : a, R);
+		out += R;
+		if (second)
+			b += R;
+		else
+			a += R;
+	}
+	__builtin_memcpy(out, a, static_cast<unsigned>(ea - a));
+	out += ea - a;
+	__builtin_memcpy(out, b, static_cast<unsigned>(eb - b));
+}
+
+// Sorts the n records from k (at most half the work memory's) in memory:
+// by insertion in runs of kRun, then merged back and forth between the
+// halves of the work memory, so that the file's merges start from runs as
+// long as the memory allows and pass over the file a few times, not a
+// dozen. Writes them back only where they were out of order.
 static void SortRun(RecNo k, unsigned n)
 {
-	uint8_t* recs = g_work.p;
-	bool moved = false;
-	Get(k, recs, n);
-	for (unsigned i = 1; i < n; i++) {
-		for (uint8_t* q = recs + i * R; q > recs && TallyCount(q - R) > TallyCount(q); q -= R) {
-			Swap(q - R, q);
-			moved = true;
+	uint8_t* from = g_work.p;
+	uint8_t* to = from + g_work.half * R;
+	Get(k, from, n);
+	if (Ascending(from, n))
+		return;
+	for (unsigned i = 0; i < n; i += kRun)
+		Insertion(from + i * R, n - i < kRun ? n - i : kRun);
+	for (unsigned w = kRun; w < n; w *= 2) {
+		for (unsigned lo = 0; lo < n; lo += 2 * w) {
+			unsigned mid = n - lo > w ? lo + w : n;
+			unsigned hi = n - lo > 2 * w ? lo + 2 * w : n;
+			MergeInto(from + lo * R, mid - lo, hi - lo, to + lo * R);
 		}
+		uint8_t* t = from;
+		from = to;
+		to = t;
 	}
-	if (moved)
-		Put(k, recs, n);
+	Put(k, from, n);
 }
 
 // Merges records lo to mid - 1, which the work memory holds, with mid to
-// hi - 1, read one at a time: a record of the second side goes first only
-// when its count is lower, so that equal counts keep their order. The
-// output never passes what has been read of the second side, and what is
-// left of it once the first is used up is in place.
+// hi - 1, read a stretch at a time: a record of the second side goes first
+// only when its count is lower, so that equal counts keep their order. The
+// merged records are written a stretch at a time too, and never pass what
+// has been read of the second side; what is left of it once the first is
+// used up is in place.
 static void Buffered(RecNo lo, RecNo mid, RecNo hi)
 {
+	unsigned c = g_work.stretch;
 	uint8_t* held = g_work.p;
-	uint8_t* rec = held + g_work.side * R;
-	unsigned n = mid - lo, i = 0;
+	uint8_t* in = held + g_work.side * R;
+	uint8_t* out = in + c * R;
+	unsigned n = mid - lo, i = 0, got = 0, took = 0, put = 0;
 	Get(lo, held, n);
-	while (i < n && mid < hi) {
-		Get(mid, rec, 1);
-		bool second = TallyCount(rec) < TallyCount(held + i * R);
-		Put(lo++, second ? rec : held + i * R, 1);
+	while (i < n && (took < got || mid < hi)) {
+		if (took == got) {
+			got = hi - mid < c ? hi - mid : c;
+			Get(mid, in, got);
+			mid += got;
+			took = 0;
+		}
+		const uint8_t* h = held + i * R;
+		const uint8_t* t = in + took * R;
+		bool second = TallyCount(t) < TallyCount(h);
+		__builtin_memcpy(out + put * R, second ? t : h, R);
 		if (second)
-			mid++;
+			took++;
 		else
 			i++;
+		if (++put == c) {
+			Put(lo, out, put);
+			lo += put;
+			put = 0;
+		}
 	}
-	Put(lo, held + i * R, n - i);
+	Put(lo, out, put);
+	Put(lo + put, held + i * R, n - i);
 }
 
-// Reverses records lo to hi - 1, swapping them from the ends inwards.
+// Reverses the order of the n records at recs.
+static void Flip(uint8_t* recs, unsigned n)
+{
+	for (uint8_t *a = recs, *b = recs + (n - 1) * R; a < b; a += R, b -= R)
+		Swap(a, b);
+}
+
+// Reverses records lo to hi - 1, swapping stretches of them from the ends
+// inwards, each as large as half the work memory holds.
 static void Reverse(RecNo lo, RecNo hi)
 {
 	uint8_t* a = g_work.p;
-	uint8_t* b = a + R;
+	uint8_t* b = a + g_work.half * R;
 	while (hi - lo > 1) {
-		Get(lo, a, 1);
-		Get(--hi, b, 1);
-		Put(lo++, b, 1);
-		Put(hi, a, 1);
+		RecNo pairs = (hi - lo) / 2;
+		unsigned n = pairs < g_work.half ? static_cast<unsigned>(pairs) : g_work.half;
+		Get(lo, a, n);
+		Get(hi - n, b, n);
+		Flip(a, n);
+		Flip(b, n);
+		Put(lo, b, n);
+		Put(hi - n, a, n);
+		lo += n;
+		hi -= n;
 	}
 }
 
@@ -166,8 +246,12 @@ void SortTally()
 	unsigned bytes;
 	g_work.p = WorkMemory(&bytes);
 	g_work.recs = bytes / R;
-	g_work.side = g_work.recs - 1;
-	unsigned run = g_work.recs < kRun ? g_work.recs : kRun;
+	// The stretches of a buffered merge cost it a little of its first
+	// side and save it two calls of the record layer for each record.
+	g_work.stretch = g_work.recs / 8 < kStretch ? g_work.recs / 8 : kStretch;
+	g_work.side = g_work.recs - 2 * g_work.stretch;
+	g_work.half = g_work.side / 2;
+	unsigned run = g_work.half;
 	for (RecNo k = 0; k < n;) {
 		unsigned c = n - k < run ? n - k : run;
 		SortRun(k, c);

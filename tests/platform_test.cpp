@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,6 +228,51 @@ TEST_F(Records, RoundTripAcrossBlocksAndAFileLargerThanTheCache)
 	EXPECT_EQ(back, all);
 	EXPECT_TRUE(RecEof(f));
 	CloseRec(f);
+}
+
+// The index, the cache's blocks and the work memory share one mapping on
+// Linux: the index filled while a file's writes are held in the cache and
+// the work memory is full leaves both alone, and the next take, with the
+// file still open, gives the index zero again; an index of a size the
+// mapping has no part for, set while the file is open, takes memory of
+// its own and leaves them alone too.
+TEST_F(Records, IndexBesideTheBlocksAndTheWorkMemory)
+{
+	SetCacheShape(2, 10);
+	SetIndexSlots(1000);
+	RecFile f;
+	CreateRec(f, ToText(s / "r"), 5, 0x0042);
+	std::string all;
+	for (int i = 0; i < 8; i++) {
+		char rec[6];
+		snprintf(rec, sizeof rec, "r%04d", i);
+		WriteRecs(f, rec, 1);
+		all += rec;
+	}
+	unsigned bytes;
+	uint8_t* work = WorkMemory(&bytes);
+	memset(work, 0xA5, bytes);
+	for (size_t n : {size_t{1000}, size_t{1000}, size_t{3000}}) {
+		SCOPED_TRACE(std::to_string(n) + " slots");
+		SetIndexSlots(n);
+		ASSERT_EQ(TakeIndex(), n);
+		for (uint32_t i = 0; i < n; i++)
+			ASSERT_EQ(IndexSlot(i), 0u) << "slot " << i;
+		for (uint32_t i = 0; i < n; i++)
+			SetIndexSlot(i, 0xFFFFFFFFu - i);
+		for (uint32_t i = 0; i < n; i++)
+			ASSERT_EQ(IndexSlot(i), 0xFFFFFFFFu - i) << "slot " << i;
+		ASSERT_EQ(WorkMemory(&bytes), work);
+		for (unsigned i = 0; i < bytes; i++)
+			ASSERT_EQ(work[i], 0xA5) << "work memory byte " << i;
+		for (RecNo k = 0; k < 8; k++) {
+			unsigned run;
+			ASSERT_EQ(std::string(reinterpret_cast<char*>(PeekRecs(f, k, &run)), 5), all.substr(k * 5, 5));
+		}
+	}
+	CloseRec(f);
+	EXPECT_EQ(ReadFile(s / "r"), all);
+	DefaultIndexSlots();
 }
 
 TEST_F(Records, SizeCountsWholeRecords)

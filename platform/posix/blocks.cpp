@@ -1,12 +1,12 @@
-// Block memory on Linux: one allocation of slots, whose views are the slots
-// themselves, so that a peek costs no copy; and the work memory beside it.
-// Their sizes are settings that tests change (platform/posix/recfile.h).
+// Block memory on Linux: the slots in the fixed memory (platform/posix/
+// fixed.h), whose views are the slots themselves, so that a peek costs no
+// copy; and the work memory beside them. Their sizes are settings that
+// tests change (platform/posix/recfile.h).
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "platform/blocks.h"
+#include "platform/posix/fixed.h"
 #include "platform/posix/rawfile.h"
 #include "platform/posix/recfile.h"
 
@@ -18,12 +18,13 @@ static constexpr size_t kBlockBytes = 64 * 1024;
 static size_t g_slots = kSlots;
 static size_t g_bytes = kBlockBytes;
 
-static std::unique_ptr<uint8_t[]> g_mem;
+static uint8_t* g_mem;
 static BlockShape g_shape;
 
 // The ranking's merges hold up to this much of the tally at a time: a
 // tally of 100,000 names is sorted in few passes.
 static constexpr size_t kWorkBytes = 256 * 1024;
+// Before the fixed memory is mapped, as for a test of the ranking alone.
 static uint8_t g_work[kWorkBytes];
 static size_t g_workbytes = kWorkBytes;
 
@@ -51,21 +52,21 @@ void DefaultWorkBytes()
 uint8_t* WorkMemory(unsigned* bytes)
 {
 	*bytes = static_cast<unsigned>(g_workbytes);
-	return g_work;
+	uint8_t* w = FixedWork();
+	return w != nullptr ? w : g_work;
 }
 
 int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 {
 	unsigned slots = static_cast<unsigned>(std::min<size_t>(g_slots + kReadSlots, kSlotsMax));
 	unsigned bytes = static_cast<unsigned>(std::max<size_t>(g_bytes, least));
-	if (idle && (g_mem == nullptr || slots != g_shape.slots || bytes != g_shape.bytes)) {
-		g_mem.reset();
-		g_mem.reset(new (std::nothrow) uint8_t[size_t{slots} * bytes]);
-		if (g_mem == nullptr)
+	if (idle) {
+		if (!MapFixed(size_t{slots} * bytes, kWorkBytes, IndexBytes())) {
+			g_mem = nullptr;
+			g_shape = {};
 			return kDosNoMemory;
-		// Touched now, so that the memory is resident from the start
-		// and does not grow with the board.
-		memset(g_mem.get(), 0, size_t{slots} * bytes);
+		}
+		g_mem = FixedBlocks();
 		g_shape = {slots, bytes, kAnyViews};
 	}
 	*shape = g_shape;
@@ -74,7 +75,7 @@ int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 
 static uint8_t* Slot(unsigned s)
 {
-	return g_mem.get() + size_t{s} * g_shape.bytes;
+	return g_mem + size_t{s} * g_shape.bytes;
 }
 
 void ZeroBlock(unsigned s, unsigned from, unsigned n)
