@@ -68,7 +68,9 @@ def main():
     ap.add_argument("--cycles", default="max")
     ap.add_argument("--xms", choices=("on", "off"), default="on")
     args = ap.parse_args()
-    builds = args.dos_build or [os.path.join(top, "build-dos")]
+    # The programs run in the boards' directory.
+    args.build = os.path.abspath(args.build)
+    builds = [os.path.abspath(b) for b in args.dos_build or [os.path.join(top, "build-dos")]]
     xms = args.xms == "on"
     exes = [os.path.join(b, "VARNOXEL.EXE") for b in builds]
     linux = os.path.join(args.build, "varnoxel")

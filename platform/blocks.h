@@ -4,7 +4,8 @@
 // addresses its memory as it lies (Linux, Windows) a view is the slot
 // itself. DOS keeps the slots in memory beyond the program's data segment,
 // which no plain pointer reaches: a view there is a copy in the data
-// segment, copied back into the slot when it is given back changed.
+// segment, whose changed bytes are copied back into the slot when it is
+// given back.
 //
 // Freestanding: this header needs no standard library.
 #pragma once
@@ -45,5 +46,6 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n);
 // from the slot only while its view holds no change not given back.
 uint8_t* TakeView(unsigned s);
 
-// Gives back the view of slot s; changed says whether it was written.
-void GiveView(unsigned s, uint8_t* view, bool changed);
+// Gives back the view of slot s, of which the n bytes from from were
+// written (n = 0: none); a copying view needs to copy back only those.
+void GiveView(unsigned s, uint8_t* view, unsigned from, unsigned n);

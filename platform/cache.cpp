@@ -103,6 +103,7 @@ static void Bind(View& v, unsigned s)
 {
 	v.bound = true;
 	v.changed = false;
+	v.lo = v.hi = 0;
 	v.slot = static_cast<uint16_t>(s);
 	v.block = g_slots[s].block;
 	v.p = TakeView(s);
@@ -113,7 +114,7 @@ static void Release(View& v)
 {
 	if (!v.bound)
 		return;
-	GiveView(v.slot, v.p, v.changed);
+	GiveView(v.slot, v.p, v.lo, v.hi - v.lo);
 	g_slots[v.slot].held = false;
 	v.bound = false;
 }
@@ -130,8 +131,14 @@ static void Sync(int fi)
 	}
 }
 
-void MarkView(View& v)
+// A DOS view is copied back only as far as it was written: a lookup that
+// raises one count in a block copies back one record, not the block.
+void MarkView(View& v, unsigned from, unsigned n)
 {
+	if (!v.changed || from < v.lo)
+		v.lo = from;
+	if (!v.changed || from + n > v.hi)
+		v.hi = from + n;
 	v.changed = true;
 	g_slots[v.slot].dirty = true;
 }

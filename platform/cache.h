@@ -24,6 +24,7 @@ constexpr unsigned kRecFiles = 4;
 struct View {
 	bool bound;	// to slot, holding block
 	bool changed;	// written since it was taken or last given back
+	unsigned lo, hi;	// the bytes written then, from lo up to hi
 	uint16_t slot;
 	FileOff block;
 	uint8_t* p;
@@ -63,7 +64,7 @@ unsigned FilesMax();
 View& Access(int fi, FileOff b);
 
 // A change through v, to be written back.
-void MarkView(View& v);
+void MarkView(View& v, unsigned from, unsigned n);
 
 // Whether fi's blocks hold writes not yet in the file.
 bool Held(int fi);

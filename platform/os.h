@@ -88,7 +88,7 @@ void WriteRecs(RecFile& f, const void* buf, unsigned n);
 // queries and SeekRec, and across one PeekRecs of another block: the block
 // of the access before always stays. Operations on other files leave it
 // alone. A caller that changes records there calls MarkWritten with a
-// pointer into them before the next operation on f.
+// pointer into each record it changed before the next operation on f.
 uint8_t* PeekRecs(RecFile& f, RecNo k, unsigned* run);
 void MarkWritten(RecFile& f, const uint8_t* p);
 

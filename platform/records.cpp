@@ -147,7 +147,7 @@ void WriteRecs(RecFile& rf, const void* buf, unsigned n)
 		if (take > left)
 			take = left;
 		__builtin_memcpy(v.p + off, in, static_cast<unsigned>(take));
-		MarkView(v);
+		MarkView(v, off, static_cast<unsigned>(take));
 		in += take;
 		f.pos += take;
 		left -= take;
@@ -181,8 +181,10 @@ void MarkWritten(RecFile& rf, const uint8_t* p)
 {
 	RecState& f = State(rf);
 	for (View& v : f.views)
-		if (v.bound && p >= v.p && p < v.p + f.blockbytes)
-			MarkView(v);
+		if (v.bound && p >= v.p && p < v.p + f.blockbytes) {
+			unsigned at = static_cast<unsigned>(p - v.p) / f.recsize * f.recsize;
+			MarkView(v, at, f.recsize);
+		}
 }
 
 void FlushRec(RecFile& rf)

@@ -323,7 +323,9 @@ uint8_t* TakeView(unsigned s)
 	return g_views[s] = v;
 }
 
-void GiveView(unsigned s, uint8_t* view, bool changed)
+// A copying view copies back only the bytes it says were written: any
+// other byte that differs from the slot's was written unmarked.
+void GiveView(unsigned s, uint8_t* view, unsigned from, unsigned written)
 {
 	auto it = g_views.find(s);
 	if (it == g_views.end() || it->second != view) {
@@ -334,10 +336,12 @@ void GiveView(unsigned s, uint8_t* view, bool changed)
 	if (!g_memory.copying)
 		return;
 	size_t n = g_slots[s].size();
-	if (changed)
-		memcpy(Bytes(s), view, n);
-	else if (memcmp(Bytes(s), view, n) != 0)
-		Misuse("a written view of slot " + std::to_string(s) + " given back unchanged");
+	if (from + written > n)
+		Misuse("a view of slot " + std::to_string(s) + " given back written past its end");
+	if (memcmp(Bytes(s), view, from) != 0 ||
+	    memcmp(Bytes(s) + from + written, view + from + written, n - from - written) != 0)
+		Misuse("a view of slot " + std::to_string(s) + " given back with bytes written unmarked");
+	memcpy(Bytes(s) + from, view + from, written);
 	memset(view, kGivenMark, n);
 }
 

@@ -371,8 +371,8 @@ TEST_P(Layer, HeldWritesOutliveEvictions)
 		for (unsigned i = 0; i < run; i++) {
 			p[8 * i + 5] ^= 0xFF;
 			all[8 * (k + i) + 5] ^= '\xFF';
+			MarkWritten(f, p + 8 * i + 5);
 		}
-		MarkWritten(f, p);
 		k += run;
 	}
 	if (memory.slots * memory.bytes < 8 * n) {

@@ -136,16 +136,16 @@ static uint16_t Seg(unsigned s)
 
 // Copies n bytes between slot s and seg:off, into the slot or out of it.
 // The driver moves whole words; a slot has room for the byte over.
-static void Copy(bool in, unsigned s, uint16_t seg, uint16_t off, unsigned n)
+static void Copy(bool in, unsigned s, uint16_t at, uint16_t seg, uint16_t off, unsigned n)
 {
 	if (g_handle == 0) {
 		if (in)
-			FarCopy(Seg(s), 0, seg, off, n);
+			FarCopy(Seg(s), at, seg, off, n);
 		else
-			FarCopy(seg, off, Seg(s), 0, n);
+			FarCopy(seg, off, Seg(s), at, n);
 		return;
 	}
-	uint32_t far = static_cast<uint32_t>(s) * kSlotBytes, near = RealAddr(seg, off);
+	uint32_t far = static_cast<uint32_t>(s) * kSlotBytes + at, near = RealAddr(seg, off);
 	n = (n + 1) & ~1u;
 	if (in)
 		XmsMove(g_handle, far, 0, near, n);
@@ -157,7 +157,7 @@ uint16_t SlotOut(unsigned s, unsigned n)
 {
 	if (g_handle == 0)
 		return Seg(s);
-	Copy(false, s, g_base, 0, n);
+	Copy(false, s, 0, g_base, 0, n);
 	return g_base;
 }
 
@@ -169,7 +169,7 @@ uint16_t SlotInto(unsigned s)
 void SlotIn(unsigned s, unsigned n)
 {
 	if (g_handle != 0 && n > 0)
-		Copy(true, s, g_base, 0, n);
+		Copy(true, s, 0, g_base, 0, n);
 }
 
 void ZeroBlock(unsigned s, unsigned from, unsigned n)
@@ -186,14 +186,19 @@ uint8_t* TakeView(unsigned s)
 	while (g_out[i])
 		i++;
 	g_out[i] = true;
-	Copy(false, s, DataSeg(), Near(g_view[i]), g_paras * 16u);
+	Copy(false, s, 0, DataSeg(), Near(g_view[i]), g_paras * 16u);
 	return g_view[i];
 }
 
-void GiveView(unsigned s, uint8_t* view, bool changed)
+// The bytes written, from an even offset, since extended memory moves an
+// even number of bytes.
+void GiveView(unsigned s, uint8_t* view, unsigned from, unsigned n)
 {
-	if (changed)
-		Copy(true, s, DataSeg(), Near(view), g_paras * 16u);
+	if (n > 0) {
+		unsigned at = from & ~1u;
+		Copy(true, s, static_cast<uint16_t>(at), DataSeg(), static_cast<uint16_t>(Near(view) + at),
+		    from + n - at);
+	}
 	g_out[(view - g_view[0]) / kSlotBytes] = false;
 }
 

@@ -85,7 +85,7 @@ uint8_t* TakeView(unsigned s)
 	return Slot(s);
 }
 
-void GiveView(unsigned, uint8_t*, bool)
+void GiveView(unsigned, uint8_t*, unsigned, unsigned)
 {
 }
 

@@ -308,12 +308,13 @@ static void Mix()
 		WriteRecs(f, r, 1);
 	}
 	unsigned run;
-	// Every record changed where it lies, one mark per run.
+	// Every record changed where it lies, and marked, a run at a time.
 	for (uint32_t k = 0; k < n;) {
 		uint8_t* p = PeekRecs(f, k, &run);
-		for (unsigned i = 0; i < run; i++)
+		for (unsigned i = 0; i < run; i++) {
 			p[i * size + 4] ^= 0xFF;
-		MarkWritten(f, p);
+			MarkWritten(f, p + i * size + 4);
+		}
 		k += run;
 	}
 	// Neighbours swapped through two pointers, which may lie in two
