@@ -213,10 +213,11 @@ static unsigned Reclaim(int fi)
 // The slot to give up for a new block of fi. A block read through goes
 // first, before a free slot, so that a file read through keeps to the two
 // slots of its views and leaves the rest to the work file. Then a free
-// slot. Then the block used most recently that no view holds: every lookup
-// scans the tally from its first record, and every pass of the sort from
-// the first too; for a tally larger than the cache, the blocks that such a
-// scan needs again first are the ones it read first, and the least
+// slot. Then the block used most recently that no view holds: a lookup
+// that the index cannot answer scans the tally, from its first record
+// where there is no index, or from the last record the index took; for a
+// tally larger than the cache, the blocks that such a scan needs again
+// first are the ones it read first, and the least
 // recently used of them, which plain LRU would give up, is always the next
 // one needed. So the cache keeps the file's first blocks, and a scan past
 // them costs a read per block that does not fit, no more.
