@@ -6,6 +6,7 @@ add_library(varnoxel_core STATIC
   ${VARNOXEL_CORE_SOURCES}
   ${VARNOXEL_KERNELS}
   ${VARNOXEL_SHARED_SOURCES}
+  platform/flat.cpp
   platform/win32/blocks.cpp
   platform/win32/error.cpp
   platform/win32/files.cpp

@@ -1,11 +1,12 @@
 // Block memory on Linux: the slots in the fixed memory (platform/posix/
-// fixed.h), whose views are the slots themselves, so that a peek costs no
-// copy; and the work memory beside them. Their sizes are settings that
+// fixed.h), whose views are the slots themselves (platform/flat.h); and
+// the work memory beside them. Their sizes are settings that
 // tests change (platform/posix/recfile.h).
 #include <algorithm>
 #include <cstring>
 
 #include "platform/blocks.h"
+#include "platform/flat.h"
 #include "platform/posix/fixed.h"
 #include "platform/posix/rawfile.h"
 #include "platform/posix/recfile.h"
@@ -18,8 +19,6 @@ static constexpr size_t kBlockBytes = 64 * 1024;
 static size_t g_slots = kSlots;
 static size_t g_bytes = kBlockBytes;
 
-static uint8_t* g_mem;
-static BlockShape g_shape;
 
 // The ranking's merges hold up to this much of the tally at a time: a
 // tally of 100,000 names is sorted in few passes.
@@ -62,42 +61,11 @@ int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 	unsigned bytes = static_cast<unsigned>(std::max<size_t>(g_bytes, least));
 	if (idle) {
 		if (!MapFixed(size_t{slots} * bytes, kWorkBytes, IndexBytes())) {
-			g_mem = nullptr;
-			g_shape = {};
+			UseFlatBlocks(nullptr, {});
 			return kDosNoMemory;
 		}
-		g_mem = FixedBlocks();
-		g_shape = {slots, bytes, kAnyViews};
+		UseFlatBlocks(FixedBlocks(), {slots, bytes, kAnyViews});
 	}
-	*shape = g_shape;
+	*shape = FlatShape();
 	return 0;
-}
-
-static uint8_t* Slot(unsigned s)
-{
-	return g_mem + size_t{s} * g_shape.bytes;
-}
-
-void ZeroBlock(unsigned s, unsigned from, unsigned n)
-{
-	memset(Slot(s) + from, 0, n);
-}
-
-uint8_t* TakeView(unsigned s)
-{
-	return Slot(s);
-}
-
-void GiveView(unsigned, uint8_t*, unsigned, unsigned)
-{
-}
-
-int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
-{
-	return RawRead(id, off, Slot(s), n, got);
-}
-
-int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
-{
-	return WriteAt(id, off, Slot(s), n, put);
 }

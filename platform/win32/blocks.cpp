@@ -1,8 +1,9 @@
 // Block memory on Windows: one region of slots from VirtualAlloc, whose
-// views are the slots themselves, so that a peek costs no copy; and the
-// work memory beside it. The cache's shape
-// is a setting that tests change (platform/win32/recfile.h).
+// views are the slots themselves (platform/flat.h); and the work memory
+// beside it. The cache's shape is a setting that tests change
+// (platform/win32/recfile.h).
 #include "platform/blocks.h"
+#include "platform/flat.h"
 #include "platform/win32/recfile.h"
 #include "platform/win32/win.h"
 
@@ -16,7 +17,6 @@ static size_t g_slots = kSlots;
 static size_t g_bytes = kBlockBytes;
 
 static uint8_t* g_mem;
-static BlockShape g_shape;
 
 // As on Linux: the ranking's merges hold up to this much of the tally at a
 // time.
@@ -58,43 +58,14 @@ int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 	size_t want = g_slots + kReadSlots;
 	unsigned slots = static_cast<unsigned>(want < kSlotsMax ? want : kSlotsMax);
 	unsigned bytes = static_cast<unsigned>(g_bytes > least ? g_bytes : least);
-	if (idle && (g_mem == nullptr || slots != g_shape.slots || bytes != g_shape.bytes)) {
+	const BlockShape& now = FlatShape();
+	if (idle && (g_mem == nullptr || slots != now.slots || bytes != now.bytes)) {
 		GiveMemory(g_mem);
 		g_mem = static_cast<uint8_t*>(TakeMemory(size_t{slots} * bytes));
-		g_shape = {};
+		UseFlatBlocks(g_mem, {slots, bytes, kAnyViews});
 		if (g_mem == nullptr)
 			return kDosNoMemory;
-		g_shape = {slots, bytes, kAnyViews};
 	}
-	*shape = g_shape;
+	*shape = FlatShape();
 	return 0;
-}
-
-static uint8_t* Slot(unsigned s)
-{
-	return g_mem + size_t{s} * g_shape.bytes;
-}
-
-void ZeroBlock(unsigned s, unsigned from, unsigned n)
-{
-	__builtin_memset(Slot(s) + from, 0, n);
-}
-
-uint8_t* TakeView(unsigned s)
-{
-	return Slot(s);
-}
-
-void GiveView(unsigned, uint8_t*, unsigned, unsigned)
-{
-}
-
-int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
-{
-	return RawRead(id, off, Slot(s), n, got);
-}
-
-int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
-{
-	return WriteAt(id, off, Slot(s), n, put);
 }
