@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "tests/board.h"
 #include "tests/dos_model.h"
 #include "tests/dosbox.h"
 #include "tests/support.h"
@@ -29,16 +30,6 @@ std::string Stop(int code, unsigned file, unsigned op)
 	snprintf(s, sizeof s, "Runtime error %03d at %04X:%04X.\r\n", code, file, op);
 	return s;
 }
-
-// A board: CONFIG.1 (or the names given) in its directory, naming its
-// DATA directory, whose DOWNLOAD.DAT holds the paths and then the bytes of
-// tail.
-struct Board {
-	std::vector<std::string> paths;
-	std::vector<std::string> configs = {"CONFIG.1"};
-	size_t configsize = 10000;
-	std::string tail;
-};
 
 constexpr unsigned kConfig = 1, kLog = 2, kTally = 3, kBulletin = 4;
 constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3, kWrite = 4;
@@ -162,28 +153,6 @@ std::string Bulletin(std::vector<std::pair<const char*, unsigned>> ranked)
 	return BulletinText(rows);
 }
 
-Board Paths(std::vector<std::string> paths)
-{
-	Board b;
-	b.paths = std::move(paths);
-	return b;
-}
-
-Board Sample()
-{
-	return Paths(GeneratePaths(3000, 400, true, 9));
-}
-
-// A board whose configuration has another name or size, or whose log
-// ends in more bytes.
-Board Sample(std::vector<std::string> configs, size_t size = 10000)
-{
-	Board b = Sample();
-	b.configs = std::move(configs);
-	b.configsize = size;
-	return b;
-}
-
 RunCase Case(std::string what, Ends ends, std::string tail, Env env, Board board, std::string home = "",
     std::string bulletin = "", std::string plant = "")
 {
@@ -203,13 +172,6 @@ RunCase Built(RunCase c)
 {
 	c.built = true;
 	return c;
-}
-
-Board Cut()
-{
-	Board b = Paths({"C:\\A.ZIP", "C:\\B.ZIP", "C:\\A.ZIP"});
-	b.tail = "cut";
-	return b;
 }
 
 // A run left only so much memory beyond its load: with the cache's whole,

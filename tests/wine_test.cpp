@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/board.h"
 #include "tests/wine.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
@@ -41,45 +42,6 @@ bool Look(const std::string& dir, const std::string& name, std::string* bytes, b
 		}
 	bytes->clear();
 	return false;
-}
-
-// A board under C:\Bn: CONFIG.1 (or the names given) naming its DATA
-// directory, whose DOWNLOAD.DAT holds the paths and then the bytes of
-// tail.
-struct Board {
-	std::vector<std::string> paths;
-	std::vector<std::string> configs = {"CONFIG.1"};
-	size_t configsize = 10000;
-	std::string tail;
-	std::string data = "DATA";	// the data directory's name, as the configuration holds it
-	std::string hostdata = "DATA";	// and as it stands on the host
-};
-
-Board Paths(std::vector<std::string> paths)
-{
-	Board b;
-	b.paths = std::move(paths);
-	return b;
-}
-
-Board Sample()
-{
-	return Paths(GeneratePaths(3000, 400, true, 9));
-}
-
-Board Sample(std::vector<std::string> configs, size_t size = 10000)
-{
-	Board b = Sample();
-	b.configs = std::move(configs);
-	b.configsize = size;
-	return b;
-}
-
-Board Cut()
-{
-	Board b = Paths({"C:\\A.ZIP", "C:\\B.ZIP", "C:\\A.ZIP"});
-	b.tail = "cut";
-	return b;
 }
 
 // %B: the board's directory (C:\Bn), %b: the same in lower case, %P: the
