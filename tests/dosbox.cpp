@@ -144,17 +144,7 @@ DosSession::DosSession(bool xms) : xms_(xms)
 
 std::string DosSession::OnHost(const std::string& dos)
 {
-	if (dos.size() < 3 || dos.substr(0, 3) != "C:\\")
-		throw std::runtime_error("not a path from the root of C: " + dos);
-	std::string path = s_ / "C";
-	for (size_t at = 3;;) {
-		size_t end = dos.find('\\', at);
-		if (end == std::string::npos)
-			return path + "/" + dos.substr(at);
-		path += "/" + dos.substr(at, end - at);
-		MakeDir(path);
-		at = end + 1;
-	}
+	return UnderDriveC(s_.dir, dos);
 }
 
 size_t DosSession::Add(const DosCase& c)

@@ -434,3 +434,18 @@ Span ToSpan(const std::string& s)
 {
 	return {reinterpret_cast<const uint8_t*>(s.data()), static_cast<unsigned>(s.size())};
 }
+
+std::string UnderDriveC(const std::string& root, const std::string& dos)
+{
+	if (dos.size() < 3 || dos.substr(0, 3) != "C:\\")
+		throw std::runtime_error("not a path from the root of C: " + dos);
+	std::string path = root + "/C";
+	for (size_t at = 3;;) {
+		size_t end = dos.find('\\', at);
+		if (end == std::string::npos)
+			return path + "/" + dos.substr(at);
+		path += "/" + dos.substr(at, end - at);
+		MakeDir(path);
+		at = end + 1;
+	}
+}

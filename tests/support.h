@@ -89,6 +89,10 @@ std::string InOwnMounts(const std::function<std::string()>& fn, bool* made);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 void MakeDir(const std::string& path);
+
+// The host path under root/C of a path from the root of an emulator's C:
+// (C:\A\B.DAT), its directories made; anything else throws.
+std::string UnderDriveC(const std::string& root, const std::string& dos);
 std::vector<std::string> ListDir(const std::string& dir);
 
 // Between the program's texts and the tests' strings.
