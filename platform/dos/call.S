@@ -124,7 +124,7 @@ XmsEntry:
 
 # uint32_t XmsCall(uint16_t ax, uint16_t dx, const void* si): a far call
 # to the driver with DS the data segment. The driver keeps the other
-# registers but BX, as the specification says; those the compiler keeps
+# registers but BX, as the XMS interface has it; those the compiler keeps
 # are saved whole anyway.
 	.globl	XmsCall
 XmsCall:
