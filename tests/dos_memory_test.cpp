@@ -106,23 +106,6 @@ void AddHolding(DosSession& b)
 
 using DosMemory = DosSuite;
 
-std::string Stop(int code, unsigned file, unsigned op)
-{
-	char s[64];
-	snprintf(s, sizeof s, "Runtime error %03d at %04X:%04X.\r\n", code, file, op);
-	return s;
-}
-
-// The console after its five banner lines.
-std::string AfterBanner(const std::string& console)
-{
-	size_t at = 0;
-	for (int i = 0; i < 5 && at != std::string::npos; i++)
-		if ((at = console.find("\r\n", at)) != std::string::npos)
-			at += 2;
-	return at == std::string::npos ? "<no banner>" : console.substr(at);
-}
-
 // A run with a cache ends as the board says, with a bulletin and no tally
 // left, or at the log's cut with the tally counted so far; one without
 // stops at the log's open with 8, before it makes either.
@@ -137,7 +120,7 @@ TEST_F(DosMemory, EveryMachineGivesTheSameRun)
 		Reach reach = !cache ? Reach::kOpening : c.cut ? Reach::kReading : Reach::kDone;
 		int status = !cache ? 8 : c.cut ? 100 : 0;
 		EXPECT_EQ(o.status, status) << o.line;
-		EXPECT_EQ(o.out, !cache ? Stop(8, 2, 1) : c.cut ? Stop(100, 2, 3) : "");
+		EXPECT_EQ(o.out, !cache ? StopLine(8, 2, 1) : c.cut ? StopLine(100, 2, 3) : "");
 		EXPECT_EQ(AfterBanner(o.err), ModelConsole(reach, "B.BBS"));
 		EXPECT_EQ(Exists(dir + "/B.BBS"), reach == Reach::kDone);
 		if (reach == Reach::kDone) {

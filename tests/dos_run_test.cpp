@@ -24,13 +24,6 @@ namespace {
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-std::string Stop(int code, unsigned file, unsigned op)
-{
-	char s[64];
-	snprintf(s, sizeof s, "Runtime error %03d at %04X:%04X.\r\n", code, file, op);
-	return s;
-}
-
 constexpr unsigned kConfig = 1, kLog = 2, kTally = 3, kBulletin = 4;
 constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3, kWrite = 4;
 
@@ -309,21 +302,11 @@ std::vector<RunCase> g_literal = {
 	// DOS gives the program only what it needs to load: no cache at all.
 	Starved(Literal("no memory for the cache", StopIn(Reach::kOpening, 8, kLog, kOpen),
 	    "1 \"\" %B\\DATA\\DOWNLOAD.DAT", Sample(),
-	    Stop(8, 2, 1), 8, "")),
+	    StopLine(8, 2, 1), 8, "")),
 	Literal("the bulletin on a full disk", StopIn(Reach::kBulletin, 101, kBulletin, kWrite),
 	    "1 %F\\B.BBS %B\\DATA\\DOWNLOAD.DAT", Sample(),
-	    Stop(101, 4, 4), 101, kDoneLines + "*** creating bulletin %F\\B.BBS .. "),
+	    StopLine(101, 4, 4), 101, kDoneLines + "*** creating bulletin %F\\B.BBS .. "),
 };
-
-// The five banner lines, whatever they hold.
-std::string AfterBanner(const std::string& console)
-{
-	size_t at = 0;
-	for (int i = 0; i < 5 && at != std::string::npos; i++)
-		if ((at = console.find("\r\n", at)) != std::string::npos)
-			at += 2;
-	return at == std::string::npos ? "<no banner>" : console.substr(at);
-}
 
 void Lay(DosSession& b, RunCase& c, const std::string& board)
 {
@@ -428,7 +411,7 @@ TEST_F(DosRun, AsWorkedOutFromTheBoard)
 			bool stopped = e.reach >= Reach::kOpening && !done;
 			std::string bulletin = BulletinText(ModelRows(c.log));
 			EXPECT_EQ(o.status, e.status) << o.line;
-			EXPECT_EQ(o.out, stopped ? Stop(e.status, e.file, e.op) : done && args[1].empty() ? bulletin : "");
+			EXPECT_EQ(o.out, stopped ? StopLine(e.status, e.file, e.op) : done && args[1].empty() ? bulletin : "");
 			EXPECT_EQ(AfterBanner(o.err), ModelConsole(e.reach, args[1]));
 			if (!c.bulletin.empty()) {
 				std::string made;

@@ -12,14 +12,6 @@
 
 namespace {
 
-// The runtime error line, written out here with printf.
-std::string Stop(int code, unsigned file, unsigned op)
-{
-	char s[64];
-	snprintf(s, sizeof s, "Runtime error %03d at %04X:%04X.\r\n", code, file, op);
-	return s;
-}
-
 constexpr unsigned kConfig = 1, kLog = 2, kTally = 3, kBulletin = 4, kConsole = 5, kStdout = 6;
 constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3, kWrite = 4, kDelete = 9;
 
@@ -232,55 +224,55 @@ std::string Times(const std::string& s, int n)
 }
 
 std::vector<StopCase> g_stops = {
-	{"a missing file", "FILES O MISSING.DAT", Stop(2, kLog, kOpen), 2},
-	{"a missing directory", "FILES O NODIR\\LOG.DAT", Stop(3, kLog, kOpen), 3},
-	{"a create in a missing directory", "FILES C NODIR\\T.DAT", Stop(3, kTally, kCreate), 3},
-	{"a text create in a missing directory", "FILES T NODIR\\B.TXT", Stop(3, kBulletin, kCreate), 3},
-	{"a directory opened as a file, refused by DOSBox", "FILES O SUB", Stop(5, kLog, kOpen), 5},
-	{"a create over a directory, refused by DOSBox", "FILES C SUB", Stop(2, kTally, kCreate), 2},
-	{"a device opened", "FILES O NUL", Stop(5, kLog, kOpen), 5},
-	{"the console opened", "FILES O CON", Stop(5, kLog, kOpen), 5},
-	{"a device created", "FILES C NUL", Stop(5, kTally, kCreate), 5},
+	{"a missing file", "FILES O MISSING.DAT", StopLine(2, kLog, kOpen), 2},
+	{"a missing directory", "FILES O NODIR\\LOG.DAT", StopLine(3, kLog, kOpen), 3},
+	{"a create in a missing directory", "FILES C NODIR\\T.DAT", StopLine(3, kTally, kCreate), 3},
+	{"a text create in a missing directory", "FILES T NODIR\\B.TXT", StopLine(3, kBulletin, kCreate), 3},
+	{"a directory opened as a file, refused by DOSBox", "FILES O SUB", StopLine(5, kLog, kOpen), 5},
+	{"a create over a directory, refused by DOSBox", "FILES C SUB", StopLine(2, kTally, kCreate), 2},
+	{"a device opened", "FILES O NUL", StopLine(5, kLog, kOpen), 5},
+	{"the console opened", "FILES O CON", StopLine(5, kLog, kOpen), 5},
+	{"a device created", "FILES C NUL", StopLine(5, kTally, kCreate), 5},
 	{"a device as the text file, as /dev/null can be on Linux", "FILES T NUL", "done\r\n", 0, kOk},
 
 	{"whole records and two bytes in one request", "READ LOG.DAT 7 4", "count 4 pos 4 more\r\n", 0},
 	{"whole records one a request to the end", "READ1 LOG.DAT 10 3", "count 3 pos 3 eof\r\n", 0},
-	{"a short read in one request", "READ LOG.DAT 7 5", Stop(100, kLog, kRead), 100},
-	{"a short read one record a request", "READ1 LOG.DAT 7 5", Stop(100, kLog, kRead), 100},
+	{"a short read in one request", "READ LOG.DAT 7 5", StopLine(100, kLog, kRead), 100},
+	{"a short read one record a request", "READ1 LOG.DAT 7 5", StopLine(100, kLog, kRead), 100},
 
-	{"record writes on a full disk", "FILL C %F\\T.DAT 16", Stop(101, kTally, kWrite), 101, "",
+	{"record writes on a full disk", "FILL C %F\\T.DAT 16", StopLine(101, kTally, kWrite), 101, "",
 	    OnFullDisk("file")},
-	{"text writes on a full disk", "FILL T %F\\B.TXT 16", Stop(101, kBulletin, kWrite), 101, "",
+	{"text writes on a full disk", "FILL T %F\\B.TXT 16", StopLine(101, kBulletin, kWrite), 101, "",
 	    OnFullDisk("file")},
-	{"the console on a full disk", "TALK hello world 0 300", Stop(101, kConsole, kWrite), 101, "",
+	{"the console on a full disk", "TALK hello world 0 300", StopLine(101, kConsole, kWrite), 101, "",
 	    OnFullDisk("err")},
 	{"standard output on a full disk", "TALK hello world 0 300", "", 101, Times("hello\r\n", 300),
 	    OnFullDisk("out")},
 
-	{"no memory for the cache", "MIX T.DAT U.DAT 15 10", Stop(8, kTally, kCreate), 8, "",
+	{"no memory for the cache", "MIX T.DAT U.DAT 15 10", StopLine(8, kTally, kCreate), 8, "",
 	    Free(0), Absent("T.DAT")},
 
-	{"a cut path opened", "LONG O LOG.DAT X", Stop(3, kLog, kOpen), 3},
-	{"a cut path created", "LONG C T.DAT X", Stop(3, kTally, kCreate), 3, "", nullptr,
+	{"a cut path opened", "LONG O LOG.DAT X", StopLine(3, kLog, kOpen), 3},
+	{"a cut path created", "LONG C T.DAT X", StopLine(3, kTally, kCreate), 3, "", nullptr,
 	    Absent("T.DAT")},
-	{"a cut path as the text file", "LONG T B.TXT X", Stop(3, kBulletin, kCreate), 3},
+	{"a cut path as the text file", "LONG T B.TXT X", StopLine(3, kBulletin, kCreate), 3},
 
-	{"a create of the file opened", "FILES O LOG.DAT C LOG.DAT", Stop(5, kTally, kCreate), 5, kOk,
+	{"a create of the file opened", "FILES O LOG.DAT C LOG.DAT", StopLine(5, kTally, kCreate), 5, kOk,
 	    nullptr, Unchanged("LOG.DAT", kThirty)},
 	{"a text create of the file opened, in lower case", "FILES O LOG.DAT T log.dat",
-	    Stop(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+	    StopLine(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
 	{"a text create of the file opened, spelt another way", "FILES O LOG.DAT T .\\SUB\\..\\LOG.DAT",
-	    Stop(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+	    StopLine(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
 	{"a create of the file opened, by its full path", "FILES O LOG.DAT C %D\\LOG.DAT",
-	    Stop(5, kTally, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+	    StopLine(5, kTally, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
 	{"a text create of the file opened and closed", "FILES o CONFIG.1 T CONFIG.1",
-	    Stop(5, kBulletin, kCreate), 5, kOk, nullptr,
+	    StopLine(5, kBulletin, kCreate), 5, kOk, nullptr,
 	    Unchanged("CONFIG.1", ConfigBytes("C:\\BBS\\DATA", 1000))},
-	{"a text create of the file created", "FILES C T.DAT T T.DAT", Stop(5, kBulletin, kCreate), 5, kOk},
+	{"a text create of the file created", "FILES C T.DAT T T.DAT", StopLine(5, kBulletin, kCreate), 5, kOk},
 	{"creates of other files", "FILES O LOG.DAT C T.DAT T B.TXT", "done\r\n", 0, kOk + kOk + kOk,
 	    nullptr, Unchanged("B.TXT", "B.TXT")},
 
-	{"a third record file open at once", "FILES O LOG.DAT O OLD.DAT O CONFIG.1", Stop(4, kLog, kOpen), 4,
+	{"a third record file open at once", "FILES O LOG.DAT O OLD.DAT O CONFIG.1", StopLine(4, kLog, kOpen), 4,
 	    kOk + kOk},
 	{"a create empties the file there", "FILES C OLD.DAT", "done\r\n", 0, kOk, nullptr,
 	    Unchanged("OLD.DAT", "")},
@@ -290,23 +282,23 @@ std::vector<StopCase> g_stops = {
 	    Absent("T.DAT")},
 	{"a record file erased while open", "ERASE T.DAT o", "erased\r\n", 0, "", nullptr,
 	    Absent("T.DAT")},
-	{"a record file erased twice", "ERASE T.DAT 2", Stop(2, kTally, kDelete), 2, "", nullptr,
+	{"a record file erased twice", "ERASE T.DAT 2", StopLine(2, kTally, kDelete), 2, "", nullptr,
 	    Absent("T.DAT")},
 
-	{"held records written back at a stop", "HELD H.DAT MISSING.DAT 10", Stop(2, kLog, kOpen), 2, "",
+	{"held records written back at a stop", "HELD H.DAT MISSING.DAT 10", StopLine(2, kLog, kOpen), 2, "",
 	    nullptr, Unchanged("H.DAT", Held(10))},
 	{"a closed standard output taken by no file", "FILES T B.TXT", "", 6, kOk, Closed("out"),
 	    Unchanged("B.TXT", "B.TXT")},
-	{"a closed console taken by no file", "TALK hello world 0", Stop(6, kConsole, kWrite), 6, "",
+	{"a closed console taken by no file", "TALK hello world 0", StopLine(6, kConsole, kWrite), 6, "",
 	    Closed("err")},
 
 	// What the run read of the log before the cut is gone from the disk
 	// too: a read past the cut stops, rather than count zeros.
-	{"a log cut under the run, within the block read next", "SHRINK %L 1 4530", Stop(100, kLog, kRead),
+	{"a log cut under the run, within the block read next", "SHRINK %L 1 4530", StopLine(100, kLog, kRead),
 	    100, "", ShrinkLog("CUT1")},
-	{"a log cut under the run, at the end of the block read", "SHRINK %L 1 4077", Stop(100, kLog, kRead),
+	{"a log cut under the run, at the end of the block read", "SHRINK %L 1 4077", StopLine(100, kLog, kRead),
 	    100, "", ShrinkLog("CUT2")},
-	{"a log cut under the run to nothing", "SHRINK %L 1 0", Stop(100, kLog, kRead), 100, "",
+	{"a log cut under the run to nothing", "SHRINK %L 1 0", StopLine(100, kLog, kRead), 100, "",
 	    ShrinkLog("CUT3")},
 	{"a log cut under the run to its own size", "SHRINK %L 1 15100",
 	    BulletinText(ModelRows(LogBytes(ShrinkPaths()))), 0, "", ShrinkLog("CUT4")},

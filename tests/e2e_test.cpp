@@ -28,19 +28,6 @@ std::string Complete(const std::string& target)
 	return kReading + kDone + kFinding + kDone + Creating(target) + kDone;
 }
 
-// The console after the five banner lines.
-std::string AfterBanner(const std::string& err)
-{
-	size_t at = 0;
-	for (int i = 0; i < 5; i++) {
-		size_t e = err.find("\r\n", at);
-		if (e == std::string::npos)
-			return "<short banner: " + err + ">";
-		at = e + 2;
-	}
-	return err.substr(at);
-}
-
 const std::string kLine5 =
     "@X01-@X03\\@X01-----------------@X07 ----/@X01 -----------------------------------@X07 ----/ @X01---------@X03/@X01-";
 const std::string kLine6 = "@X03  \\";

@@ -55,18 +55,6 @@ protected:
 	}
 };
 
-// The console after the five banner lines.
-std::string AfterBanner(const std::string& err)
-{
-	size_t at = 0;
-	for (int i = 0; i < 5 && at != std::string::npos; i++) {
-		at = err.find("\r\n", at);
-		if (at != std::string::npos)
-			at += 2;
-	}
-	return at == std::string::npos ? "<short banner>" : err.substr(at);
-}
-
 // A link planted by another account in a directory that anyone may write,
 // under the tally's name or the same name in another case, is removed, not
 // followed: what it points to is untouched, and the run completes.

@@ -449,3 +449,22 @@ std::string UnderDriveC(const std::string& root, const std::string& dos)
 		at = end + 1;
 	}
 }
+
+std::string StopLine(int code, unsigned file, unsigned op)
+{
+	char s[64];
+	snprintf(s, sizeof s, "Runtime error %03d at %04X:%04X.\r\n", code, file, op);
+	return s;
+}
+
+std::string AfterBanner(const std::string& console)
+{
+	size_t at = 0;
+	for (int i = 0; i < 5; i++) {
+		size_t e = console.find("\r\n", at);
+		if (e == std::string::npos)
+			return "<short banner: " + console + ">";
+		at = e + 2;
+	}
+	return console.substr(at);
+}

@@ -90,6 +90,12 @@ std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 void MakeDir(const std::string& path);
 
+// The runtime error line for code at file:op, written out here with printf.
+std::string StopLine(int code, unsigned file, unsigned op);
+
+// The console after its five banner lines, whatever they hold.
+std::string AfterBanner(const std::string& console);
+
 // The host path under root/C of a path from the root of an emulator's C:
 // (C:\A\B.DAT), its directories made; anything else throws.
 std::string UnderDriveC(const std::string& root, const std::string& dos);

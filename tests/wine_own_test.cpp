@@ -12,22 +12,6 @@
 
 namespace {
 
-std::string Stop(int code, unsigned file, unsigned op)
-{
-	char s[64];
-	snprintf(s, sizeof s, "Runtime error %03d at %04X:%04X.\r\n", code, file, op);
-	return s;
-}
-
-std::string AfterBanner(const std::string& console)
-{
-	size_t at = 0;
-	for (int i = 0; i < 5 && at != std::string::npos; i++)
-		if ((at = console.find("\r\n", at)) != std::string::npos)
-			at += 2;
-	return at == std::string::npos ? "<no banner>" : console.substr(at);
-}
-
 const std::string kDone =
     "*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
 
@@ -53,28 +37,28 @@ struct Own {
 };
 
 std::vector<Own> g_own = {
-	{"CON as the log", {"1", "", "CON"}, {}, 5, Stop(5, 2, 1), ""},
-	{"nul as the log", {"1", "", "nul"}, {}, 5, Stop(5, 2, 1), ""},
-	{"Aux.dat as the log", {"1", "", "Aux.dat"}, {}, 5, Stop(5, 2, 1), ""},
-	{"COM1 as the log", {"1", "", "COM1"}, {}, 5, Stop(5, 2, 1), ""},
-	{"lpt1.txt in a directory as the log", {"1", "", "%D\\lpt1.txt"}, {}, 5, Stop(5, 2, 1), ""},
-	{"PRN: as the log", {"1", "", "PRN:"}, {}, 5, Stop(5, 2, 1), ""},
-	{"a pipe as the log", {"1", "", "\\\\.\\pipe\\varnoxel-log"}, {}, 25, Stop(25, 2, 1), "", "varnoxel-log"},
-	{"a pipe as the configuration", {"1"}, {{"DESIRE", "\\\\.\\pipe"}}, 25, Stop(25, 1, 1), "", "config.1"},
+	{"CON as the log", {"1", "", "CON"}, {}, 5, StopLine(5, 2, 1), ""},
+	{"nul as the log", {"1", "", "nul"}, {}, 5, StopLine(5, 2, 1), ""},
+	{"Aux.dat as the log", {"1", "", "Aux.dat"}, {}, 5, StopLine(5, 2, 1), ""},
+	{"COM1 as the log", {"1", "", "COM1"}, {}, 5, StopLine(5, 2, 1), ""},
+	{"lpt1.txt in a directory as the log", {"1", "", "%D\\lpt1.txt"}, {}, 5, StopLine(5, 2, 1), ""},
+	{"PRN: as the log", {"1", "", "PRN:"}, {}, 5, StopLine(5, 2, 1), ""},
+	{"a pipe as the log", {"1", "", "\\\\.\\pipe\\varnoxel-log"}, {}, 25, StopLine(25, 2, 1), "", "varnoxel-log"},
+	{"a pipe as the configuration", {"1"}, {{"DESIRE", "\\\\.\\pipe"}}, 25, StopLine(25, 1, 1), "", "config.1"},
 	{"NUL as the bulletin", {"1", "NUL", "DOWNLOAD.DAT"}, {}, 0, "", kDone + "*** creating bulletin NUL .. done\r\n"},
-	{"a read-only bulletin", {"1", "RO.BBS", "DOWNLOAD.DAT"}, {}, 5, Stop(5, 4, 2),
+	{"a read-only bulletin", {"1", "RO.BBS", "DOWNLOAD.DAT"}, {}, 5, StopLine(5, 4, 2),
 	    kDone + "*** creating bulletin RO.BBS .. "},
 	{"a stale tally is replaced", {"1", "B.BBS", "DOWNLOAD.DAT"}, {}, 0, "",
 	    kDone + "*** creating bulletin B.BBS .. done\r\n"},
 	// Wine shows a Unix symbolic link as a plain file: removed through a
 	// handle, what it points to would go.
-	{"a link at the tally's name", {"1", "B.BBS", "DOWNLOAD.DAT"}, {}, 5, Stop(5, 3, 2), ""},
+	{"a link at the tally's name", {"1", "B.BBS", "DOWNLOAD.DAT"}, {}, 5, StopLine(5, 3, 2), ""},
 	{"the board's characters in the data directory and the bulletin's name", {"1", "\xC3\x84.BBS"},
 	    {{"DESIRE", "%D"}}, 0, "", kDone + "*** creating bulletin \x8E.BBS .. done\r\n"},
 	{"a first run, held at its bulletin", {"1", "", "DOWNLOAD.DAT"}, {}, 0, Bulletin(),
 	    kDone + "*** creating bulletin  .. done\r\n", "", true},
 	{"a second run while the first holds the tally", {"1", "TWO.BBS", "DOWNLOAD.DAT"}, {}, 5,
-	    Stop(5, 3, 2), ""},
+	    StopLine(5, 3, 2), ""},
 };
 
 Own* Find(const std::string& what)
