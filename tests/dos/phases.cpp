@@ -12,11 +12,9 @@
 #include "tally/tally.h"
 #include "tests/dos/probe.h"
 
-// The run's reading and ranking phases on the log, as the program runs
-// them, the tally named for the node: then the blocks read from the disk,
-// by the log and by the tally while the log is read through beside it, and
-// by the tally alone while it is sorted.
-void Reads()
+// The reading phase on the log of argument 2, into the tally of the node
+// of argument 3, its writes flushed.
+static void ReadLog()
 {
 	Text log, node;
 	GetArg(2, log);
@@ -26,6 +24,15 @@ void Reads()
 	while (!LogAtEnd())
 		CountDownload(NextLogName());
 	FlushTally();
+}
+
+// The run's reading and ranking phases on the log, as the program runs
+// them, the tally named for the node: then the blocks read from the disk,
+// by the log and by the tally while the log is read through beside it, and
+// by the tally alone while it is sorted.
+void Reads()
+{
+	ReadLog();
 	uint32_t read = BlocksRead(g_log), counting = BlocksRead(g_tally);
 	CloseLog();
 	SortTally();
@@ -47,14 +54,7 @@ void Reads()
 // took.
 void Lookups()
 {
-	Text log, node;
-	GetArg(2, log);
-	GetArg(3, node);
-	OpenLog(log);
-	CreateTally(node);
-	while (!LogAtEnd())
-		CountDownload(NextLogName());
-	FlushTally();
+	ReadLog();
 	Print("tally ");
 	PrintNum(BlocksRead(g_tally));
 	Print(" indexed ");
