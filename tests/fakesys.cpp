@@ -189,6 +189,21 @@ int RawSize(int id, FileOff* size)
 	return 0;
 }
 
+// The bytes of f from off into dst, as far as the file goes and a fault
+// lets them.
+static int ReadFake(FakeFile* f, int id, FileOff off, uint8_t* dst, unsigned n, unsigned* got)
+{
+	unsigned have = off < f->bytes.size() ? static_cast<unsigned>(f->bytes.size() - off) : 0;
+	if (n > have)
+		n = have;
+	if (Fails(Call::kRead, g_entries[static_cast<size_t>(id)].name))
+		if (int e = Transfer(n, &n))
+			return e;
+	memcpy(dst, f->bytes.data() + off, n);
+	*got = n;
+	return 0;
+}
+
 int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 {
 	FakeFile* f = Open(id, "a read");
@@ -196,15 +211,7 @@ int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 	if (f == nullptr)
 		return kDosFileNotFound;
 	f->reads++;
-	unsigned have = off < f->bytes.size() ? static_cast<unsigned>(f->bytes.size() - off) : 0;
-	if (n > have)
-		n = have;
-	if (Fails(Call::kRead, g_entries[static_cast<size_t>(id)].name))
-		if (int e = Transfer(n, &n))
-			return e;
-	memcpy(buf, f->bytes.data() + off, n);
-	*got = n;
-	return 0;
+	return ReadFake(f, id, off, buf, n, got);
 }
 
 int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
@@ -221,15 +228,7 @@ int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 		return kDosFileNotFound;
 	f->blockreads.push_back(off);
 	g_used.insert(s);
-	unsigned have = off < f->bytes.size() ? static_cast<unsigned>(f->bytes.size() - off) : 0;
-	if (n > have)
-		n = have;
-	if (Fails(Call::kRead, g_entries[static_cast<size_t>(id)].name))
-		if (int e = Transfer(n, &n))
-			return e;
-	memcpy(Bytes(s), f->bytes.data() + off, n);
-	*got = n;
-	return 0;
+	return ReadFake(f, id, off, Bytes(s), n, got);
 }
 
 int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
