@@ -93,12 +93,12 @@ static void FrameBottom()
 	Line(t);
 }
 
-void WriteBulletin(const Text& target)
+void WriteBulletin(const Text& target, NameRule refused)
 {
 	if (target.len == 0)
 		AttachStdout(g_bulletin);
 	else
-		CreateText(g_bulletin, target, kBulletinFile);
+		CreateText(g_bulletin, target, kBulletinFile, refused);
 	Line2("@CLS@@X07", kLogo[0]);
 	Line2(kLogo[1], "");
 	Line2(kLogo[2], "");

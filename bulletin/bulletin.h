@@ -25,4 +25,5 @@ void RankingRow(Text& t, unsigned i, const RankedEntry& left, const RankedEntry&
 
 // Writes the bulletin to the file at DOS path target, or to standard
 // output when target is empty, and closes it (standard output excepted).
-void WriteBulletin(const Text& target);
+// A file whose final name refused accepts is not written (CreateText).
+void WriteBulletin(const Text& target, NameRule refused);

@@ -134,9 +134,16 @@ struct TextFile {
 	int id = -1;	// the platform's own
 };
 
+// A rule on the name of the file that a create finally writes: the file
+// name its path comes to once links are followed (on Windows, the name
+// Windows itself keeps for the opened file). True refuses the file.
+typedef bool (*NameRule)(const Text& name);
+
 // Creates the text file at path, emptying an existing one; the same rules
-// for paths as for record files.
-void CreateText(TextFile& t, const Text& path, uint16_t file);
+// for paths as for record files. A file whose final name refused accepts
+// is "access denied", before a byte of it changes; a null rule refuses
+// none.
+void CreateText(TextFile& t, const Text& path, uint16_t file, NameRule refused);
 
 // Makes t write to standard output.
 void AttachStdout(TextFile& t);

@@ -48,7 +48,7 @@
 	// or configuration as the bulletin, and the run would write over it.
 	if (IsBoardFileName(bulletin))
 		Fatal(kDosAccessDenied, {kBulletinFile, kOpCreate});
-	WriteBulletin(bulletin);
+	WriteBulletin(bulletin, IsBoardFileName);
 	SayLine("done");
 
 	CloseTally();

@@ -45,7 +45,9 @@ static void Put(uint16_t h, const char* p, unsigned n, Where where)
 		Fatal(kDosShortWrite, where);
 }
 
-void CreateText(TextFile& t, const Text& path, uint16_t file)
+// DOS has no links: the final name is the path's own, which the caller
+// has already held to its rule.
+void CreateText(TextFile& t, const Text& path, uint16_t file, NameRule)
 {
 	TextState& s = Take(t, file, kOpCreate);
 	int id;

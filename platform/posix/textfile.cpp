@@ -35,7 +35,7 @@ void Flush(PosixText& t)
 
 }  // namespace
 
-void CreateText(TextFile& tf, const Text& dos, uint16_t tag)
+void CreateText(TextFile& tf, const Text& dos, uint16_t tag, NameRule)
 {
 	PosixText& t = g_text;
 	try {

@@ -51,7 +51,7 @@ void Flush(WinText& t)
 
 }  // namespace
 
-void CreateText(TextFile& tf, const Text& dos, uint16_t tag)
+void CreateText(TextFile& tf, const Text& dos, uint16_t tag, NameRule)
 {
 	static WidePath p;
 	Where where = {tag, kOpCreate};

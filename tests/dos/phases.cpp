@@ -107,7 +107,7 @@ void Shrink()
 	CloseLog();
 	SortTally();
 	FlushTally();
-	WriteBulletin(none);
+	WriteBulletin(none, nullptr);
 	CloseTally();
 	DeleteTally();
 }

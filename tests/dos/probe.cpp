@@ -158,7 +158,7 @@ static void Use(char k, const Text& path)
 	static unsigned n;
 	if (k == 'T') {
 		TextFile t;
-		CreateText(t, path, kBulletinFile);
+		CreateText(t, path, kBulletinFile, nullptr);
 		WriteText(t, path.c, path.len);
 		CloseText(t);
 		return;
@@ -223,7 +223,7 @@ static void Fill()
 		block[i] = static_cast<uint8_t>(i);
 	if (kind.c[0] == 'T') {
 		TextFile t;
-		CreateText(t, path, kBulletinFile);
+		CreateText(t, path, kBulletinFile, nullptr);
 		for (uint32_t i = 0; i < 2 * kb; i++)
 			WriteText(t, reinterpret_cast<const char*>(block), sizeof block);
 		CloseText(t);
