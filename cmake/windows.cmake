@@ -8,6 +8,8 @@ add_library(varnoxel_core STATIC
   ${VARNOXEL_SHARED_SOURCES}
   platform/flat.cpp
   platform/win32/blocks.cpp
+  platform/win32/create.cpp
+  platform/win32/entry.cpp
   platform/win32/error.cpp
   platform/win32/files.cpp
   platform/win32/index.cpp
@@ -18,6 +20,8 @@ add_library(varnoxel_core STATIC
 target_include_directories(varnoxel_core PUBLIC ${PROJECT_SOURCE_DIR})
 # CommandLineToArgvW.
 target_link_libraries(varnoxel_core PUBLIC shell32)
+# GetSecurityInfo, for the owner of a link at the bulletin's path.
+target_link_libraries(varnoxel_core PUBLIC advapi32)
 
 add_executable(varnoxel run/main.cpp)
 target_link_libraries(varnoxel PRIVATE varnoxel_core)

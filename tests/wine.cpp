@@ -234,6 +234,8 @@ void WineSession::Run()
 			l += "PIPE " + c.pipe + "\n";
 		if (c.hold)
 			l += "HOLD\n";
+		if (c.keep)
+			l += "KEEP\n";
 		l += "STATUS " + WinPath(Dir(k) + "/STATUS.TXT") + "\nGO\n";
 	}
 	// A server already up for the prefix is used as it is, and left up.

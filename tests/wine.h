@@ -25,6 +25,7 @@ struct WinCase {
 	std::string err = "ERR.TXT";
 	std::string pipe;	// a named pipe \\.\pipe\<pipe> stands while it runs
 	bool hold = false;	// standard output a pipe read once the next case has run
+	bool keep = false;	// out and err not emptied, written at their end (>>)
 };
 
 struct WinOutcome {
