@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr DWORD kAccess = GENERIC_WRITE | READ_CONTROL;
+// Besides writing: the owner of a link, and what the file is.
+constexpr DWORD kAccess = GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES;
 
 // Opens the entry at p without emptying it, and makes a new file only
 // where no entry is: OPEN_ALWAYS would make the file that a dangling link
@@ -122,7 +123,7 @@ int Check(HANDLE h, const WidePath& p, NameRule refused, bool followed, bool* li
 // place in between; it may be made new there, as its owner meant.
 int Follow(const WidePath& p, NameRule refused, HANDLE* h)
 {
-	HANDLE t = CreateFileW(p.w, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+	HANDLE t = CreateFileW(p.w, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
 	    FILE_ATTRIBUTE_NORMAL, nullptr);
 	int e = t == INVALID_HANDLE_VALUE ? LastCode() : 0;
 	CloseHandle(*h);

@@ -68,7 +68,16 @@ bool IsStandard(DWORD which, const BY_HANDLE_FILE_INFORMATION& fi)
 	BY_HANDLE_FILE_INFORMATION s;
 	if (h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK)
 		return false;
-	return GetFileInformationByHandle(h, &s) && Same(s, fi);
+	if (GetFileInformationByHandle(h, &s))
+		return Same(s, fi);
+	// A handle opened for writing alone may not say what file it is; the
+	// same file opened anew for its attributes does.
+	HANDLE r = ReOpenFile(h, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+	if (r == INVALID_HANDLE_VALUE)
+		return false;
+	bool same = GetFileInformationByHandle(r, &s) && Same(s, fi);
+	CloseHandle(r);
+	return same;
 }
 
 // A device is refused by its name, before it is opened: opening a port or
