@@ -156,6 +156,11 @@ std::vector<Guard> g_guard = {
 		WriteFileBytes(d + "/OLD.BBS", std::string(20000, 'y'));
 	}),
 	Wrote("a bulletin on a mapped drive", "%D\\NEW.BBS"),
+	// Only the link at the bulletin's own name is held to its owner.
+	Wrote("a bulletin in a linked directory", "LINKED\\B.BBS").With([](const std::string& d) {
+		MakeDir(d + "/REAL");
+		Link(d, "REAL", "LINKED");
+	}),
 	// The banner comes before the log is known; nothing after it is
 	// written to the log, the fatal stop's line neither.
 	G("standard output appended to the log", {"1", "", "COPY.DAT"}, 5, kLog, "").Appended("COPY.DAT", "ERR.TXT"),
@@ -259,6 +264,7 @@ TEST_F(WineGuard, WhatTheWrittenRunsLeave)
 	};
 	EXPECT_EQ(ReadFile(dir("a longer bulletin of the night before is replaced whole") + "/OLD.BBS"), Bulletin());
 	EXPECT_EQ(ReadFile(dir("a bulletin on a mapped drive") + "/NEW.BBS"), Bulletin());
+	EXPECT_EQ(ReadFile(dir("a bulletin in a linked directory") + "/REAL/B.BBS"), Bulletin());
 	struct stat st;
 	ASSERT_EQ(lstat((dir("a link to another file") + "/TOPDL.BBS").c_str(), &st), 0);
 	EXPECT_TRUE(S_ISLNK(st.st_mode));
