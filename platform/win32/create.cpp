@@ -61,6 +61,11 @@ bool Mine(PSID sid)
 // wherever that account chose, with the run's rights.
 bool Trusted(HANDLE link)
 {
+	// Wine gives every file the running account as its owner, whoever
+	// owns it on the host: there no link is trusted.
+	HMODULE nt = GetModuleHandleW(L"ntdll.dll");
+	if (nt != nullptr && GetProcAddress(nt, "wine_get_version") != nullptr)
+		return false;
 	PSID owner = nullptr;
 	PSECURITY_DESCRIPTOR sd = nullptr;
 	if (GetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
