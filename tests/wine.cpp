@@ -267,3 +267,17 @@ void WineSession::Run()
 			d.err = ReadFile(Dir(k) + "/" + cases_[k].err);
 	}
 }
+
+::Outcome WineSession::Direct(const std::vector<std::string>& args, const std::string& cwd, const std::string& out)
+{
+	Launch l;
+	l.args = {Wine(), WinPath(Program("varnoxel.exe"))};
+	l.args.insert(l.args.end(), args.begin(), args.end());
+	l.cwd = cwd;
+	for (const auto& e : WineEnv())
+		l.env[e.first] = e.second;
+	l.stdout_file = out;
+	l.close_stdin = true;
+	starts++;
+	return Execute(l);
+}

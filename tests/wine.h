@@ -73,6 +73,12 @@ public:
 	// Runs every case; throws when Wine fails.
 	void Run();
 
+	// Runs varnoxel.exe with args in the host directory cwd by a start of
+	// Wine of its own, its standard output the host file out opened for
+	// writing at its start (as the shell's 1<> does), its standard error
+	// taken: the handles Wine makes of a Unix process's own.
+	::Outcome Direct(const std::vector<std::string>& args, const std::string& cwd, const std::string& out);
+
 	const WinOutcome& Outcome(size_t k) const { return done_.at(k); }
 
 	double seconds = 0;	// the runs' wall-clock time, the server's start included

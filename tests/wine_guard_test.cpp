@@ -272,4 +272,18 @@ TEST_F(WineGuard, WhatTheWrittenRunsLeave)
 	EXPECT_EQ(st.st_nlink, 2u);
 }
 
+// Wine makes the handles of a Unix process's own redirection files that
+// tell their file index but not their volume; the log is known by it all
+// the same, and the stop's line does not overwrite its first record.
+TEST_F(WineGuard, StandardOutputOfTheUnixProcessAsTheLog)
+{
+	std::string dir = win_->Root() + "/DIRECT";
+	MakeDir(dir);
+	WriteFileBytes(dir + "/COPY.DAT", kLog);
+	::Outcome o = win_->Direct({"1", "", "COPY.DAT"}, dir, dir + "/COPY.DAT");
+	EXPECT_EQ(o.status, 5) << o.out;
+	EXPECT_TRUE(ReadFile(dir + "/COPY.DAT") == kLog) << "the log is written over";
+	EXPECT_EQ(AfterBanner(o.err), "");
+}
+
 }  // namespace

@@ -73,11 +73,24 @@ bool IsStandard(DWORD which, const BY_HANDLE_FILE_INFORMATION& fi)
 	// A handle opened for writing alone may not say what file it is; the
 	// same file opened anew for its attributes does.
 	HANDLE r = ReOpenFile(h, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-	if (r == INVALID_HANDLE_VALUE)
+	if (r != INVALID_HANDLE_VALUE) {
+		bool same = GetFileInformationByHandle(r, &s) && Same(s, fi);
+		CloseHandle(r);
+		return same;
+	}
+	// Wine makes a handle of a Unix process's own redirection that tells
+	// its file index alone, with volume 0: the index is taken then.
+	FILE_ID_INFO id;
+	if (!GetFileInformationByHandleEx(h, FileIdInfo, &id, sizeof id))
 		return false;
-	bool same = GetFileInformationByHandle(r, &s) && Same(s, fi);
-	CloseHandle(r);
-	return same;
+	uint64_t index = 0;
+	for (int i = 7; i >= 0; i--)
+		index = index << 8 | id.FileId.Identifier[i];
+	for (int i = 8; i < 16; i++)
+		if (id.FileId.Identifier[i] != 0)
+			return false;
+	return (id.VolumeSerialNumber == 0 || id.VolumeSerialNumber == fi.dwVolumeSerialNumber) &&
+	    index == (static_cast<uint64_t>(fi.nFileIndexHigh) << 32 | fi.nFileIndexLow);
 }
 
 // A device is refused by its name, before it is opened: opening a port or
