@@ -2,7 +2,9 @@
 // through wincase.exe (tests/win32/wincase.cpp), which gives each its
 // command line, working directory, environment and standard handles and
 // writes its exact exit status, so that a whole batch of cases takes one
-// start of Wine. One Wine server stays up for the session.
+// start of Wine (Direct starts one of its own, for a case that needs the
+// handles Wine makes of a Unix process's own). One Wine server stays up
+// for the session.
 //
 // Each case has its own directory, CASES/Knnn under the session's root,
 // which the programs see as drive C: (VARNOXEL_DRIVE_C), and which is its
