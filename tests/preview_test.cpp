@@ -363,27 +363,29 @@ TEST(Preview, CharactersThroughTheTool)
 	}
 }
 
-// Names in the board's log reach the bulletin as they stand; through the
-// tool, their controls are pictures on the terminal and in the page, and
-// only --raw sends them on.
+// The program marks the controls of names in the board's log; a bulletin
+// made by other means may still hold them, and through the tool they are
+// pictures on the terminal and in the page, and only --raw sends them on.
 TEST(Preview, ControlsThroughTheTool)
 {
 	Scratch s;
 	WriteFileBytes(s / "dl", LogBytes({"C:\\A\\\x1b[2J.ZIP", "C:\\A\\\x1b]0;X\x07.ZIP", "C:\\A\\\x9b" "5M.ZIP"}));
 	Launch l = InDir(s.dir, {VARNOXEL_BIN, "1", "out", "dl"});
 	ASSERT_EQ(Execute(l).status, 0);
-	ASSERT_NE(ReadFile(s / "out").find("\x1b[2J.ZIP"), std::string::npos);
+	ASSERT_NE(ReadFile(s / "out").find("@X07?[2J.ZIP    @X03"), std::string::npos);
+	ASSERT_EQ(ReadFile(s / "out").find('\x1b'), std::string::npos);
+	WriteFileBytes(s / "hand", "@X07\x1b[2J.ZIP @X07\x1b]0;X\x07.ZIP\r\n");
 	WriteFileBytes(s / "all", EveryByte());
 	struct {
 		const char* mode;
 		const char* file;
 		const char* part;
 	} cases[] = {
-		{nullptr, "out", "\xe2\x86\x90[2J.ZIP"},
-		{nullptr, "out", "\xe2\x86\x90]0;X\xe2\x80\xa2.ZIP"},
+		{nullptr, "hand", "\xe2\x86\x90[2J.ZIP"},
+		{nullptr, "hand", "\xe2\x86\x90]0;X\xe2\x80\xa2.ZIP"},
 		{nullptr, "out", "\xc2\xa2" "5M.ZIP"},
-		{"--html", "out", "\xe2\x86\x90[2J.ZIP"},
-		{"--raw", "out", "\x1b[2J.ZIP"},
+		{"--html", "hand", "\xe2\x86\x90[2J.ZIP"},
+		{"--raw", "hand", "\x1b[2J.ZIP"},
 		{nullptr, "all", "\xe2\x86\x90"},
 		{"--html", "all", "\xe2\x86\x90"},
 	};
