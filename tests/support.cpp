@@ -326,6 +326,14 @@ std::vector<std::string> ListDir(const std::string& dir)
 	return names;
 }
 
+std::string ShownName(const std::string& name)
+{
+	std::string shown;
+	for (unsigned char c : name)
+		shown += c < 0x20 || c == 0x7f || c == '@' ? '?' : static_cast<char>(c);
+	return shown;
+}
+
 std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned cb)
 {
 	auto cell = [](const char* n) {
@@ -333,7 +341,7 @@ std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned 
 		if (n == nullptr)
 			snprintf(s, sizeof s, "            ");
 		else
-			snprintf(s, sizeof s, "@X07%-12s@X03", n);
+			snprintf(s, sizeof s, "@X07%-12s@X03", ShownName(n).c_str());
 		return std::string(s);
 	};
 	char s[256];
@@ -400,7 +408,8 @@ std::vector<std::string> ModelRows(const std::string& log)
 		const std::string* b = i + 10 <= ranked.size() ? &ranked[i + 9] : nullptr;
 		// Names may hold NUL bytes, which printf would stop at; pad by hand.
 		auto cell = [&](const std::string* n) {
-			return n ? "@X07" + *n + std::string(12 - n->size(), ' ') + "@X03" : std::string(12, ' ');
+			return n ? "@X07" + ShownName(*n) + std::string(12 - n->size(), ' ') + "@X03"
+				 : std::string(12, ' ');
 		};
 		std::string row = Row(i, "", a ? counts[*a] : 0, "", b ? counts[*b] : 0);
 		std::string empty = "@X07            @X03";

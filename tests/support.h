@@ -56,6 +56,10 @@ std::vector<std::string> EmulatedArgs(const std::vector<std::string>& args, cons
 // The CR LF lines of text; a last line without its end is kept too.
 std::vector<std::string> Lines(const std::string& text);
 
+// A name as its bulletin cell shows it: each byte below 32, byte 127 and
+// every "@" as "?", every other byte as it is.
+std::string ShownName(const std::string& name);
+
 // A ranking row built independently of the program, with printf; a null
 // name is an absent rank.
 std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned cb);
