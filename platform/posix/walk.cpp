@@ -16,10 +16,12 @@ namespace {
 constexpr int kMaxLinks = 40;
 
 // The walk so far: the directory reached (the current one to start with,
-// which takes no descriptor), the path left to walk from it, and the
-// links followed on the way. Each function returns 0 or errno.
+// or the root, neither of which takes a descriptor), the path left to walk
+// from it, and the links followed on the way. Each function returns 0 or
+// errno.
 struct Walk {
 	int dir = AT_FDCWD;
+	bool root = false;
 	std::string rest;
 	int links = 0;
 };
@@ -29,6 +31,18 @@ void Enter(Walk& w, int dir)
 	if (w.dir != AT_FDCWD)
 		close(w.dir);
 	w.dir = dir;
+	w.root = false;
+}
+
+// Opens name in the directory reached. From the root it is opened by its
+// whole path, as every other program names it: an emulator that keeps a
+// root of its own for absolute paths, as QEMU's user mode does with -L,
+// then sees the path it knows.
+int At(const Walk& w, const std::string& name, int flags, unsigned mode = 0)
+{
+	if (w.root)
+		return openat(AT_FDCWD, ("/" + name).c_str(), flags, static_cast<mode_t>(mode));
+	return openat(w.dir, name.c_str(), flags, static_cast<mode_t>(mode));
 }
 
 // Takes the first name off rest; false when none is left. A path that
@@ -57,10 +71,8 @@ int Restart(Walk& w, const std::string& to)
 	if (to.empty())
 		return ENOENT;
 	if (to[0] == '/') {
-		int root = openat(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-		if (root < 0)
-			return errno;
-		Enter(w, root);
+		Enter(w, AT_FDCWD);
+		w.root = true;
 	}
 	w.rest = w.rest.empty() ? to : to + "/" + w.rest;
 	if (w.rest.find_first_not_of('/') == std::string::npos)
@@ -99,7 +111,7 @@ bool KernelsLink(int lnk)
 // *at, which the caller closes.
 int Entry(Walk& w, const std::string& name, int* at, struct stat* st)
 {
-	*at = openat(w.dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+	*at = At(w, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
 	if (*at < 0)
 		return errno;
 	if (fstat(*at, st) != 0)
@@ -129,7 +141,7 @@ int Step(Walk& w, const std::string& name)
 		return e;
 	if (!kernels)
 		return Restart(w, to);
-	int next = openat(w.dir, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+	int next = At(w, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
 	if (next < 0)
 		return errno;
 	Enter(w, next);
@@ -171,8 +183,7 @@ int Last(Walk& w, const std::string& name, NameRule refused, int* fd)
 		return e;
 	if (Refused(refused, final))
 		return EACCES;
-	*fd = openat(w.dir, name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | nofollow,
-	    0666);
+	*fd = At(w, name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | nofollow, 0666);
 	if (*fd >= 0)
 		return 0;
 	// A link was put there since: walk on along it.
