@@ -246,11 +246,12 @@ TEST_F(BulletinOpen, BoardFilesBehindALink)
 	WriteFileBytes(s / "home/CONFIG.$1F", "node 31");
 	WriteFileBytes(s / "home/CONFIG.BBS", "not a node's");
 	struct {
-		const char* target;	// of text/topdl.bbs
+		std::string target;	// of text/topdl.bbs
 		const char* file;	// what it leads to; "" for none
 		const char* was;
 	} cases[] = {
 		{"../data/download.dat", "data/download.dat", nullptr},
+		{s / "data/download.dat", "data/download.dat", nullptr},
 		{"../data/DOWNLOAD.DAT", "data/DOWNLOAD.DAT", nullptr},
 		{"../home/config.1", "home/config.1", "node one"},
 		{"../home/CONFIG.$1F", "home/CONFIG.$1F", "node 31"},

@@ -1,7 +1,9 @@
 // The files a run has opened, by identity, so that no file the run reads
 // or works in is ever created over: a bulletin or tally path that names
 // the download log, the node configuration file or the tally, in whatever
-// spelling, case or link, is refused before anything is touched.
+// spelling, case or link, is refused before anything is touched. And the
+// files that standard output and error write to, so that neither is ever
+// one of the files the run reads.
 #pragma once
 
 #include <string>

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <linux/magic.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
