@@ -149,6 +149,7 @@ TEST_F(BulletinOpen, OwnLinksWorkForTheAccountThatMadeThem)
 	Link("text/roots.bbs", "run/roots");
 	Link("text/third.bbs", "run/third");
 	Own(s / "run/own", nobody.uid, nobody.gid);
+	// A third account: uid 1, neither root nor nobody.
 	Own(s / "run/third", 1, 1);
 	auto as_nobody = [&](const std::string& bulletin) {
 		return Execute(InDir(s / "run", {"/usr/bin/setpriv", "--reuid=nobody",
