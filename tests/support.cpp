@@ -34,20 +34,26 @@ Scratch::~Scratch()
 		fprintf(stderr, "cannot remove %s\n", dir.c_str());
 }
 
+// Puts the existing file at path on descriptor to, or the pipe end p.
+static void Redirect(const std::string& path, bool append, int p, int to)
+{
+	if (path.empty()) {
+		dup2(p, to);
+		return;
+	}
+	int fd = open(path.c_str(), O_WRONLY | (append ? O_APPEND : 0));
+	if (fd < 0)
+		_exit(121);
+	dup2(fd, to);
+	close(fd);
+}
+
 static void Child(const Launch& l, int in[2], int out[2], int err[2])
 {
 	signal(SIGPIPE, SIG_DFL);
 	dup2(in[0], 0);
-	dup2(err[1], 2);
-	if (!l.stdout_file.empty()) {
-		int fd = open(l.stdout_file.c_str(), O_WRONLY);
-		if (fd < 0)
-			_exit(121);
-		dup2(fd, 1);
-		close(fd);
-	} else {
-		dup2(out[1], 1);
-	}
+	Redirect(l.stderr_file, l.append, err[1], 2);
+	Redirect(l.stdout_file, l.append, out[1], 1);
 	for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
 		close(fd);
 	// Only the three standard descriptors go to the program, whatever the

@@ -33,6 +33,8 @@ struct Launch {
 	bool close_stdout = false;
 	bool close_stderr = false;
 	std::string stdout_file;	// standard output on this file, when given
+	std::string stderr_file;	// standard error on this file, when given
+	bool append = false;		// those two opened to append (>>), not at their start (1<>)
 	bool close_stdout_read = false;	// a reader that has gone: a broken pipe
 	int nofile = -1;		// RLIMIT_NOFILE, when >= 0
 	long long fsize = -1;		// RLIMIT_FSIZE in bytes, when >= 0

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/os.h"
+#include "platform/posix/inputs.h"
 #include "platform/records.h"
 
 void Fatal(int code, Where where)
@@ -14,10 +15,11 @@ void Fatal(int code, Where where)
 	WriteBackAll();
 	char line[40];
 	size_t n = FormatRuntimeError(line, code, where);
-	// Standard output may be the very file that failed; nothing is left
-	// to report that to, so the exit status carries the code alone.
+	// Standard output may be the very file that failed, or one of the
+	// run's inputs; nothing is left to report that to, so the exit status
+	// carries the code alone.
 	const char* p = line;
-	while (n > 0) {
+	while (n > 0 && !StopLineWithheld()) {
 		ssize_t w = write(STDOUT_FILENO, p, n);
 		if (w < 0 && errno == EINTR)
 			continue;
