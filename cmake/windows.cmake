@@ -1,40 +1,11 @@
-# The Windows build (cmake --preset windows): varnoxel.exe from the same
-# core and record layer on platform/win32, the preview and the host
-# simulator beside it, the release's ZIP, and the unit tests for Windows,
-# which run under Wine (tests/win32).
-add_library(varnoxel_core STATIC
-  ${VARNOXEL_CORE_SOURCES}
-  ${VARNOXEL_KERNELS}
-  ${VARNOXEL_SHARED_SOURCES}
-  platform/flat.cpp
-  platform/win32/blocks.cpp
-  platform/win32/create.cpp
-  platform/win32/entry.cpp
-  platform/win32/error.cpp
-  platform/win32/files.cpp
-  platform/win32/index.cpp
-  platform/win32/path.cpp
-  platform/win32/process.cpp
-  platform/win32/textfile.cpp
-)
-target_include_directories(varnoxel_core PUBLIC ${PROJECT_SOURCE_DIR})
-# CommandLineToArgvW.
-target_link_libraries(varnoxel_core PUBLIC shell32)
-# GetSecurityInfo, for the owner of a link at the bulletin's path.
-target_link_libraries(varnoxel_core PUBLIC advapi32)
+# The Windows build (cmake --preset windows), after the programs that
+# CMakeLists.txt defines for Linux and Windows alike: varnoxel.exe from the
+# same core and record layer on platform/win32, the preview and the host
+# simulator beside it; here what is Windows' own: the release's ZIP, and
+# the unit tests for Windows, which run under Wine (tests/win32).
 
-add_executable(varnoxel run/main.cpp)
-target_link_libraries(varnoxel PRIVATE varnoxel_core)
-
-add_library(preview STATIC preview/render.cpp preview/winconsole.cpp)
-target_include_directories(preview PUBLIC ${PROJECT_SOURCE_DIR})
-add_executable(varnoxel-preview preview/main.cpp)
-target_link_libraries(varnoxel-preview PRIVATE preview)
-
-add_library(hostsim STATIC tools/hostsim.cpp)
-target_link_libraries(hostsim PUBLIC varnoxel_core)
-add_executable(varnoxel-host tools/varnoxel-host.cpp)
-target_link_libraries(varnoxel-host PRIVATE hostsim)
+# The preview's binary standard handles and its console (preview/winconsole.h).
+target_sources(preview PRIVATE preview/winconsole.cpp)
 
 # The programs as they are released, without their symbols.
 foreach(program varnoxel varnoxel-host varnoxel-preview)
