@@ -290,10 +290,18 @@ void DosSession::RunFreeDos()
 	}
 
 	// Until QEMU ends: the screen read every tenth of a second, its lines
-	// kept, and each case's keys typed when their text shows.
+	// kept, and each case's keys typed when their text shows. A prompt of
+	// DOS's that waits for a key is answered once, so that a program that
+	// lets one show fails its own case, not the whole boot: the critical
+	// error's with Fail, the kernel's for another floppy with Enter, the
+	// shell's after a break with No.
+	std::vector<ScreenKeys> keys = setup_.keys;
+	keys.push_back({"Fail?", "f"});
+	keys.push_back({"Insert diskette", "ret"});
+	keys.push_back({"Terminate batch", "n ret"});
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup_.timeout);
 	std::unique_ptr<Qmp> q;
-	std::vector<bool> typed(setup_.keys.size());
+	std::vector<bool> typed(keys.size());
 	std::set<std::string> seen;
 	std::vector<std::string> last;
 	int status = -1;
@@ -321,16 +329,16 @@ void DosSession::RunFreeDos()
 			for (const std::string& l : now)
 				if (!l.empty() && seen.insert(l).second)
 					screen += l + "\n";
-			for (size_t i = 0; i < setup_.keys.size(); i++)
-				if (!typed[i] && Shows(now, setup_.keys[i].text)) {
+			for (size_t i = 0; i < keys.size(); i++)
+				if (!typed[i] && Shows(now, keys[i].text)) {
 					typed[i] = true;
-					std::string keys = setup_.keys[i].keys;
-					for (size_t at = 0; at < keys.size();) {
-						size_t end = keys.find(' ', at);
+					const std::string& k = keys[i].keys;
+					for (size_t at = 0; at < k.size();) {
+						size_t end = k.find(' ', at);
 						if (end == std::string::npos)
-							end = keys.size();
+							end = k.size();
 						q->Ask("{\"execute\":\"human-monitor-command\",\"arguments\":"
-						    "{\"command-line\":\"sendkey " + keys.substr(at, end - at) + "\"}}");
+						    "{\"command-line\":\"sendkey " + k.substr(at, end - at) + "\"}}");
 						at = end + 1;
 					}
 				}
@@ -360,7 +368,7 @@ static FreeDosSetup BootSetup(FreeDosBoot b)
 		s.b = FloppyB::kEmpty;
 	if (b == kBootOneFloppy)
 		s.b = FloppyB::kNone;
-	if (b == kBootBreak)
+	if (b == kBootBreak || b == kBootCtrlBreak)
 		s.brk = true;
 	return s;
 }
