@@ -186,7 +186,8 @@ private:
 };
 
 // The text screen at B800:0000: 25 lines of 80 characters, each followed
-// by its attribute byte; the lines as text, blanks at their ends dropped.
+// by its attribute byte; the lines as text, blanks at their ends dropped,
+// NUL (memory the BIOS has not written yet) read as a blank.
 static std::vector<std::string> Screen(Qmp& q, const std::string& file)
 {
 	std::string a = q.Ask("{\"execute\":\"pmemsave\",\"arguments\":{\"val\":753664,\"size\":4000,"
@@ -198,7 +199,7 @@ static std::vector<std::string> Screen(Qmp& q, const std::string& file)
 	for (size_t r = 0; r < 25 && (r + 1) * 160 <= b.size(); r++) {
 		std::string l;
 		for (size_t c = 0; c < 80; c++)
-			l += b[r * 160 + c * 2];
+			l += b[r * 160 + c * 2] == '\0' ? ' ' : b[r * 160 + c * 2];
 		l.erase(l.find_last_not_of(" ") + 1);
 		lines.push_back(l);
 	}

@@ -149,6 +149,7 @@ std::vector<FdCase> g_cases = {
 	// Breaks: the run stops as at a failure, the tally left.
 	Broken("CtrlCDuringTheCount", kBootBreak, "ctrl-c"),
 	Broken("CtrlBreakDuringTheCount", kBootCtrlBreak, "ctrl-pause"),
+	Broken("CtrlCDuringTheCountWithBreakOff", kBootBreakOff, "ctrl-c"),
 };
 
 std::string Tail(const std::string& t, const std::string& dir)
@@ -192,6 +193,8 @@ void AddCases(DosSession& b, FreeDosBoot boot)
 [[maybe_unused]] const bool g_one =
     AddToFreeDos(kBootOneFloppy, [](DosSession& b) { AddCases(b, kBootOneFloppy); });
 [[maybe_unused]] const bool g_break = AddToFreeDos(kBootBreak, [](DosSession& b) { AddCases(b, kBootBreak); });
+[[maybe_unused]] const bool g_breakoff =
+    AddToFreeDos(kBootBreakOff, [](DosSession& b) { AddCases(b, kBootBreakOff); });
 [[maybe_unused]] const bool g_ctrlbreak =
     AddToFreeDos(kBootCtrlBreak, [](DosSession& b) { AddCases(b, kBootCtrlBreak); });
 
