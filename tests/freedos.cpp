@@ -214,6 +214,29 @@ static bool Shows(const std::vector<std::string>& screen, const std::string& tex
 	return false;
 }
 
+// Types keys, sendkey's names blank-separated, one after another.
+static void Type(Qmp& q, const std::string& keys)
+{
+	for (size_t at = 0; at < keys.size();) {
+		size_t end = keys.find(' ', at);
+		if (end == std::string::npos)
+			end = keys.size();
+		q.Ask("{\"execute\":\"human-monitor-command\",\"arguments\":"
+		    "{\"command-line\":\"sendkey " + keys.substr(at, end - at) + "\"}}");
+		at = end + 1;
+	}
+}
+
+// DOS's prompts that wait for a key, each answered where a new line of the
+// screen shows it, so that a program that lets one show fails its own
+// case, not the whole boot: the critical error's with Fail, the kernel's
+// for another floppy (and any other press of a key) with Enter, the shell's after a break with No.
+const ScreenKeys kPrompts[] = {
+	{"Fail?", "f"},
+	{"Press any key", "ret"},
+	{"Terminate batch", "n ret"},
+};
+
 static std::string Joined(const std::vector<std::string>& lines)
 {
 	std::string s;
@@ -291,18 +314,11 @@ void DosSession::RunFreeDos()
 	}
 
 	// Until QEMU ends: the screen read every tenth of a second, its lines
-	// kept, and each case's keys typed when their text shows. A prompt of
-	// DOS's that waits for a key is answered once, so that a program that
-	// lets one show fails its own case, not the whole boot: the critical
-	// error's with Fail, the kernel's for another floppy with Enter, the
-	// shell's after a break with No.
-	std::vector<ScreenKeys> keys = setup_.keys;
-	keys.push_back({"Fail?", "f"});
-	keys.push_back({"Insert diskette", "ret"});
-	keys.push_back({"Terminate batch", "n ret"});
+	// kept, each case's keys typed once when their text shows, and each new
+	// line of a prompt of DOS's answered (kPrompts).
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup_.timeout);
 	std::unique_ptr<Qmp> q;
-	std::vector<bool> typed(keys.size());
+	std::vector<bool> typed(setup_.keys.size());
 	std::set<std::string> seen;
 	std::vector<std::string> last;
 	int status = -1;
@@ -327,21 +343,18 @@ void DosSession::RunFreeDos()
 			std::vector<std::string> now = Screen(*q, s_ / "screen.bin");
 			if (!now.empty())
 				last = now;
-			for (const std::string& l : now)
-				if (!l.empty() && seen.insert(l).second)
-					screen += l + "\n";
-			for (size_t i = 0; i < keys.size(); i++)
-				if (!typed[i] && Shows(now, keys[i].text)) {
+			for (const std::string& l : now) {
+				if (l.empty() || !seen.insert(l).second)
+					continue;
+				screen += l + "\n";
+				for (const ScreenKeys& p : kPrompts)
+					if (l.find(p.text) != std::string::npos)
+						Type(*q, p.keys);
+			}
+			for (size_t i = 0; i < setup_.keys.size(); i++)
+				if (!typed[i] && Shows(now, setup_.keys[i].text)) {
 					typed[i] = true;
-					const std::string& k = keys[i].keys;
-					for (size_t at = 0; at < k.size();) {
-						size_t end = k.find(' ', at);
-						if (end == std::string::npos)
-							end = k.size();
-						q->Ask("{\"execute\":\"human-monitor-command\",\"arguments\":"
-						    "{\"command-line\":\"sendkey " + k.substr(at, end - at) + "\"}}");
-						at = end + 1;
-					}
+					Type(*q, setup_.keys[i].keys);
 				}
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
