@@ -59,6 +59,11 @@ struct FreeDosSetup {
 	bool brk = false;	// BREAK=ON: DOS checks for a break at most calls
 	std::vector<ScreenKeys> keys;
 	std::vector<std::string> readonly;	// DOS paths on C: given the read-only attribute
+	// A second hard disk, D:, holding this host file alone, whose sector
+	// bad sectors into the file fails every read; empty: none. (QEMU's
+	// floppy reads a failed sector as zeros; its IDE disk reports it.)
+	std::string dfile;
+	unsigned bad = 0;
 	unsigned timeout = 240;	// seconds before a hung boot is ended
 };
 
@@ -116,6 +121,7 @@ public:
 private:
 	void RunDosBox();
 	void RunFreeDos();
+	void UnreadableDisk(std::vector<std::string>& args);
 
 	Scratch s_;
 	bool xms_;

@@ -246,6 +246,28 @@ static std::string Joined(const std::vector<std::string>& lines)
 	return s;
 }
 
+// D:, a hard disk like C: holding setup_.dfile, found in the image by its
+// first 512 bytes; QEMU's blkdebug layer fails each read of the sector
+// setup_.bad sectors into it with EIO, which the IDE disk reports.
+void DosSession::UnreadableDisk(std::vector<std::string>& args)
+{
+	std::string image = "D.IMG" + kPart, mbr = HardDisk();
+	mbr.resize(static_cast<size_t>(kCyls) * kHeads * kSecs * 512, '\0');
+	WriteFileBytes(s_ / "D.IMG", mbr);
+	Must({"mformat", "-i", image, "-t", std::to_string(kCyls), "-h", std::to_string(kHeads), "-s",
+	    std::to_string(kSecs), "-H", std::to_string(kFirst), "::"}, s_.dir);
+	Must({"mcopy", "-i", image, setup_.dfile, "::/"}, s_.dir);
+	std::string disk = ReadFile(s_ / "D.IMG"), head = ReadFile(setup_.dfile).substr(0, 512);
+	size_t at = disk.find(head);
+	if (head.size() < 512 || at == std::string::npos || at % 512 != 0)
+		throw std::runtime_error("the file for D: is not whole sectors in its image");
+	WriteFileBytes(s_ / "bad.cfg", "[inject-error]\nevent = \"read_aio\"\nerrno = \"5\"\nsector = \"" +
+	    std::to_string(at / 512 + setup_.bad) + "\"\n");
+	args.push_back("-drive");
+	args.push_back("if=ide,index=1,format=raw,file.driver=blkdebug,file.config=" + s_ / "bad.cfg" +
+	    ",file.image.filename=" + s_ / "D.IMG");
+}
+
 void DosSession::RunFreeDos()
 {
 	const std::string fd = FreeDosDir(), dir = s_.dir;
@@ -296,6 +318,9 @@ void DosSession::RunFreeDos()
 		args.push_back("-drive");
 		args.push_back("if=floppy,index=1");
 	}
+
+	if (!setup_.dfile.empty())
+		UnreadableDisk(args);
 
 	pid_t pid = fork();
 	if (pid < 0)

@@ -29,6 +29,7 @@ enum FreeDosBoot {
 	kBootBreak,	// BREAK=ON, and keys typed while a case runs
 	kBootCtrlBreak,	// the same, for another break
 	kBootBreakOff,	// BREAK=OFF, and keys typed while a case runs
+	kBootBadSector,	// D: a hard disk with a sector that cannot be read
 	kBoots,
 };
 

@@ -128,6 +128,16 @@ std::vector<FdCase> g_cases = {
 	    StopLine(31, kLog, kOpen), 31, ""},
 	{"BulletinOnADriveWithoutADisk", kBootNoMedia, "VARNOXEL.EXE", "1 B:\\BULL.TXT LOG.DAT",
 	    StopLine(31, kBulletin, kCreate), 31, AtBulletin("B:\\BULL.TXT")},
+	// The log on a disk (D:) with a sector that cannot be read, 400
+	// sectors into the log: FreeDOS has the disk's error as sector not
+	// found (27).
+	{"LogWithAnUnreadableSector", kBootBadSector, "VARNOXEL.EXE", "1 BULL.TXT D:\\LOG.DAT",
+	    StopLine(27, kLog, kRead), 27, kReading,
+	    [](DosSession& b, size_t k, DosCase&) {
+		    b.Setup().dfile = b.Dir(k) + "/LOG.DAT";
+		    b.Setup().bad = 400;
+	    },
+	    Left("VARNOXEL.1")},
 	// B: names the one floppy drive, A:, as DOS knows it now: refused
 	// before DOS asks for the disk to be changed.
 	{"LogOnTheOneFloppysSecondName", kBootOneFloppy, "VARNOXEL.EXE", "1 BULL.TXT B:\\LOG.DAT",
@@ -195,6 +205,8 @@ void AddCases(DosSession& b, FreeDosBoot boot)
 [[maybe_unused]] const bool g_break = AddToFreeDos(kBootBreak, [](DosSession& b) { AddCases(b, kBootBreak); });
 [[maybe_unused]] const bool g_breakoff =
     AddToFreeDos(kBootBreakOff, [](DosSession& b) { AddCases(b, kBootBreakOff); });
+[[maybe_unused]] const bool g_bad =
+    AddToFreeDos(kBootBadSector, [](DosSession& b) { AddCases(b, kBootBadSector); });
 [[maybe_unused]] const bool g_ctrlbreak =
     AddToFreeDos(kBootCtrlBreak, [](DosSession& b) { AddCases(b, kBootCtrlBreak); });
 
