@@ -26,7 +26,9 @@ move:
 	jz	1f
 	movb	$0xa7, %bl
 	jmp	refuse
-1:	incw	%cs:moves
+1:	cmpw	$0, %cs:fail_move
+	je	pass
+	incw	%cs:moves
 	pushw	%ax
 	movw	%cs:moves, %ax
 	cmpw	%cs:fail_move, %ax
