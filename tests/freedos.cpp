@@ -12,12 +12,11 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "tests/qmp.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
 
@@ -120,111 +119,12 @@ static std::string Crlf(const std::vector<std::string>& lines)
 	return s;
 }
 
-// The machine protocol on QEMU's socket: one JSON object a line.
-class Qmp {
-public:
-	explicit Qmp(const std::string& sock)
-	{
-		for (int i = 0; i < 200 && fd_ < 0; i++) {
-			int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-			sockaddr_un a = {};
-			a.sun_family = AF_UNIX;
-			snprintf(a.sun_path, sizeof a.sun_path, "%s", sock.c_str());
-			if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-				fd_ = fd;
-				break;
-			}
-			close(fd);
-			std::this_thread::sleep_for(std::chrono::milliseconds(25));
-		}
-		if (fd_ < 0)
-			return;
-		Line();	// the greeting
-		Ask("{\"execute\":\"qmp_capabilities\"}");
-	}
-	~Qmp()
-	{
-		if (fd_ >= 0)
-			close(fd_);
-	}
-	bool Up() const { return fd_ >= 0; }
-
-	// Sends a command and returns its answer, the events before it passed
-	// over; empty when QEMU has gone.
-	std::string Ask(const std::string& json)
-	{
-		std::string m = json + "\n";
-		if (fd_ < 0 || write(fd_, m.data(), m.size()) != static_cast<ssize_t>(m.size()))
-			return "";
-		for (;;) {
-			std::string l = Line();
-			if (l.empty() || l.find("\"event\"") == std::string::npos)
-				return l;
-		}
-	}
-
-private:
-	std::string Line()
-	{
-		for (;;) {
-			size_t nl = buf_.find('\n');
-			if (nl != std::string::npos) {
-				std::string l = buf_.substr(0, nl);
-				buf_.erase(0, nl + 1);
-				return l;
-			}
-			char b[4096];
-			ssize_t n = read(fd_, b, sizeof b);
-			if (n <= 0)
-				return "";
-			buf_.append(b, static_cast<size_t>(n));
-		}
-	}
-
-	int fd_ = -1;
-	std::string buf_;
-};
-
-// The text screen at B800:0000: 25 lines of 80 characters, each followed
-// by its attribute byte; the lines as text, blanks at their ends dropped,
-// NUL (memory the BIOS has not written yet) read as a blank.
-static std::vector<std::string> Screen(Qmp& q, const std::string& file)
-{
-	std::string a = q.Ask("{\"execute\":\"pmemsave\",\"arguments\":{\"val\":753664,\"size\":4000,"
-	    "\"filename\":\"" + file + "\"}}");
-	std::vector<std::string> lines;
-	if (a.find("\"return\"") == std::string::npos || !Exists(file))
-		return lines;
-	std::string b = ReadFile(file);
-	for (size_t r = 0; r < 25 && (r + 1) * 160 <= b.size(); r++) {
-		std::string l;
-		for (size_t c = 0; c < 80; c++)
-			l += b[r * 160 + c * 2] == '\0' ? ' ' : b[r * 160 + c * 2];
-		l.erase(l.find_last_not_of(" ") + 1);
-		lines.push_back(l);
-	}
-	return lines;
-}
-
 static bool Shows(const std::vector<std::string>& screen, const std::string& text)
 {
 	for (const std::string& l : screen)
 		if (l.find(text) != std::string::npos)
 			return true;
 	return false;
-}
-
-// Types keys, sendkey's names blank-separated, one after another.
-static void Type(Qmp& q, const std::string& keys)
-{
-	for (size_t at = 0; at < keys.size();) {
-		size_t end = keys.find(' ', at);
-		if (end == std::string::npos)
-			end = keys.size();
-		q.Ask("{\"execute\":\"human-monitor-command\",\"arguments\":"
-		    "{\"command-line\":\"sendkey " + keys.substr(at, end - at) + "\"}}");
-		at = end + 1;
-	}
 }
 
 // DOS's prompts that wait for a key, each answered where a new line of the
@@ -397,61 +297,4 @@ void DosSession::RunFreeDos()
 	Must({"rm", "-rf", Root()}, dir);
 	MakeDir(Root());
 	Must({"mcopy", "-s", "-n", "-i", image, "::/*", Root() + "/"}, dir);
-}
-
-// The boots' machines.
-static FreeDosSetup BootSetup(FreeDosBoot b)
-{
-	FreeDosSetup s;
-	if (b == kBootNoMedia)
-		s.b = FloppyB::kEmpty;
-	if (b == kBootOneFloppy)
-		s.b = FloppyB::kNone;
-	if (b == kBootBreak || b == kBootCtrlBreak)
-		s.brk = true;
-	return s;
-}
-
-static std::vector<DosAdder>& Adders(FreeDosBoot b)
-{
-	static std::vector<DosAdder> adders[kBoots];
-	return adders[b];
-}
-
-bool AddToFreeDos(FreeDosBoot boot, DosAdder add)
-{
-	Adders(boot).push_back(add);
-	return true;
-}
-
-DosSession* FreeDosSession(FreeDosBoot boot, std::string* failed)
-{
-	static std::unique_ptr<DosSession> box[kBoots];
-	static std::string why[kBoots];
-	static bool ran = false;
-	if (!ran && DosSession::Unavailable(DosMachine::kFreeDos).empty()) {
-		ran = true;
-		std::vector<std::thread> runs;
-		for (int b = 0; b < kBoots; b++) {
-			FreeDosBoot fb = static_cast<FreeDosBoot>(b);
-			box[b] = std::make_unique<DosSession>(BootSetup(fb));
-			for (DosAdder add : Adders(fb))
-				add(*box[b]);
-			if (box[b]->Count() == 0)
-				continue;
-			runs.emplace_back([b] {
-				try {
-					box[b]->Run();
-				} catch (const std::exception& e) {
-					why[b] = e.what();
-				}
-			});
-		}
-		for (std::thread& t : runs)
-			t.join();
-		for (int b = 0; b < kBoots; b++)
-			printf("FreeDOS boot %d ran %zu cases in %.2f s\n", b, box[b]->Count(), box[b]->seconds);
-	}
-	*failed = why[boot];
-	return box[boot].get();
 }
