@@ -106,12 +106,14 @@ GOTO LOG
 
 REM The date first, then the reason. DOSBox has no DATE command (its Z:
 REM drive holds MOUNT.COM); elsewhere DATE, given an empty line, writes
-REM the date and keeps it. A redirection on an IF line would make its
-REM file whatever the test gives, so the test jumps.
+REM the date and keeps it; its question for a new date ends with no new
+REM line, which the ECHO after it adds. A redirection on an IF line
+REM would make its file whatever the test gives, so the test jumps.
 :LOG
 IF EXIST Z:\MOUNT.COM GOTO NODATE
 ECHO.> %DESIRE%\TOPDL.CR
 DATE < %DESIRE%\TOPDL.CR >> %VXLOG%
+ECHO.>> %VXLOG%
 DEL %DESIRE%\TOPDL.CR
 :NODATE
 ECHO EVENT.BAT failed, the old bulletin stays: %VXWHY%>> %VXLOG%

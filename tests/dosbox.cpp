@@ -90,11 +90,17 @@ bool DosRequired()
 	return FromEnv("VARNOXEL_REQUIRE_DOS", "") == "1";
 }
 
-std::string DosSession::Unavailable()
+std::string FreeDosUnavailable();
+
+std::string DosSession::Unavailable(DosMachine m)
 {
-	if (access(DosBoxBin().c_str(), X_OK) != 0)
+	if (m == DosMachine::kFreeDos) {
+		std::string why = FreeDosUnavailable();
+		if (!why.empty())
+			return why;
+	} else if (access(DosBoxBin().c_str(), X_OK) != 0)
 		return "no dosbox at '" + DosBoxBin() + "' (install Debian's dosbox, or set DOSBOX)";
-	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE", "VARNOXEL.EXE"})
+	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE", "VARNOXEL.EXE", "QEMUEXIT.EXE", "FAKEXMS.EXE"})
 		if (!Exists(DosBuild() + "/" + exe))
 			return "no " + std::string(exe) + " in '" + DosBuild() +
 			    "' (cmake --preset dos && cmake --build --preset dos, or set VARNOXEL_DOS_BUILD)";
@@ -131,6 +137,13 @@ static std::string CaseName(size_t k)
 	char n[16];
 	snprintf(n, sizeof n, "K%03zu", k + 1);
 	return n;
+}
+
+DosSession::DosSession(const FreeDosSetup& setup)
+    : DosSession(setup.himem)
+{
+	machine_ = DosMachine::kFreeDos;
+	setup_ = setup;
 }
 
 DosSession::DosSession(bool xms) : xms_(xms)
@@ -220,28 +233,15 @@ void DosSession::Run()
 		for (const auto& e : c.env)
 			bat += "set " + e.first + "=\r\n";
 	}
-	bat += "exit\r\n";
+	if (machine_ == DosMachine::kDosBox)
+		bat += "exit\r\n";
 	WriteFileBytes(s_ / "C/RUN.BAT", bat);
-
-	std::string conf = "[dosbox]\nmemsize=16\n[cpu]\ncore=dynamic\ncycles=max\n"
-	    "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[dos]\nxms=" +
-	    std::string(xms_ ? "true" : "false") + "\n[autoexec]\nmount c " + s_ / "C" + "\n";
-	for (const std::string& d : disks_)
-		conf += d + "\n";
-	conf += "c:\ncall RUN.BAT\nexit\n";
-	WriteFileBytes(s_ / "dosbox.conf", conf);
-
-	Launch l;
-	l.args = {"/usr/bin/timeout", "-k", "5", "60", DosBoxBin(), "-conf", s_ / "dosbox.conf"};
-	l.cwd = s_.dir;
-	l.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", s_.dir}};
 	auto t0 = std::chrono::steady_clock::now();
-	::Outcome o = Execute(l);
+	if (machine_ == DosMachine::kFreeDos)
+		RunFreeDos();
+	else
+		RunDosBox();
 	seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-	if (o.status == 124)
-		throw std::runtime_error("DOSBox hung: a case did not end within 60 seconds");
-	if (o.status != 0)
-		throw std::runtime_error("DOSBox exited " + std::to_string(o.status) + ": " + o.err);
 
 	done_.assign(cases_.size(), DosOutcome());
 	for (size_t k = 0; k < cases_.size(); k++) {
@@ -259,4 +259,25 @@ void DosSession::Run()
 		if (!err.empty())
 			d.err = ReadFile(err);
 	}
+}
+
+void DosSession::RunDosBox()
+{
+	std::string conf = "[dosbox]\nmemsize=16\n[cpu]\ncore=dynamic\ncycles=max\n"
+	    "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[dos]\nxms=" +
+	    std::string(xms_ ? "true" : "false") + "\n[autoexec]\nmount c " + s_ / "C" + "\n";
+	for (const std::string& d : disks_)
+		conf += d + "\n";
+	conf += "c:\ncall RUN.BAT\nexit\n";
+	WriteFileBytes(s_ / "dosbox.conf", conf);
+
+	Launch l;
+	l.args = {"/usr/bin/timeout", "-k", "5", "60", DosBoxBin(), "-conf", s_ / "dosbox.conf"};
+	l.cwd = s_.dir;
+	l.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", s_.dir}};
+	::Outcome o = Execute(l);
+	if (o.status == 124)
+		throw std::runtime_error("DOSBox hung: a case did not end within 60 seconds");
+	if (o.status != 0)
+		throw std::runtime_error("DOSBox exited " + std::to_string(o.status) + ": " + o.err);
 }
