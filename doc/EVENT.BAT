@@ -6,9 +6,10 @@ REM only when VARNOXEL ended with status 0 and the swap of the two files
 REM went well. Every failure keeps the old bulletin and adds the date and
 REM its reason to TOPDL.LOG, after the runtime error line of a failed run.
 REM
-REM Set the directories of the board and of its bulletin below; every path is
-REM whole, so the batch works from any current drive. The drive line and
-REM the CD line name the directory of the board too: the tally is made there.
+REM Set the directories of the board and of its bulletin below; every
+REM path is whole, so the batch works from any current drive. The drive
+REM line and the CD line name the directory of the board too: the tally
+REM is made there.
 SET DESIRE=C:\DESIRE
 SET VXTEXT=C:\DESIRE\TEXT
 SET VXLOG=C:\DESIRE\TOPDL.LOG
