@@ -64,7 +64,7 @@ struct FreeDosSetup {
 	bool brk = false;	// BREAK=ON: DOS checks for a break at most calls
 	std::vector<ScreenKeys> keys;
 	std::vector<std::string> readonly;	// DOS paths on C: given the read-only attribute
-	unsigned timeout = 120;	// seconds before a hung boot is ended
+	unsigned timeout = 240;	// seconds before a hung boot is ended
 };
 
 struct DosOutcome {

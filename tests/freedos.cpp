@@ -186,7 +186,8 @@ private:
 };
 
 // The text screen at B800:0000: 25 lines of 80 characters, each followed
-// by its attribute byte; the lines as text, blanks at their ends dropped.
+// by its attribute byte; the lines as text, blanks at their ends dropped,
+// NUL (memory the BIOS has not written yet) read as a blank.
 static std::vector<std::string> Screen(Qmp& q, const std::string& file)
 {
 	std::string a = q.Ask("{\"execute\":\"pmemsave\",\"arguments\":{\"val\":753664,\"size\":4000,"
@@ -198,7 +199,7 @@ static std::vector<std::string> Screen(Qmp& q, const std::string& file)
 	for (size_t r = 0; r < 25 && (r + 1) * 160 <= b.size(); r++) {
 		std::string l;
 		for (size_t c = 0; c < 80; c++)
-			l += b[r * 160 + c * 2];
+			l += b[r * 160 + c * 2] == '\0' ? ' ' : b[r * 160 + c * 2];
 		l.erase(l.find_last_not_of(" ") + 1);
 		lines.push_back(l);
 	}
@@ -212,6 +213,29 @@ static bool Shows(const std::vector<std::string>& screen, const std::string& tex
 			return true;
 	return false;
 }
+
+// Types keys, sendkey's names blank-separated, one after another.
+static void Type(Qmp& q, const std::string& keys)
+{
+	for (size_t at = 0; at < keys.size();) {
+		size_t end = keys.find(' ', at);
+		if (end == std::string::npos)
+			end = keys.size();
+		q.Ask("{\"execute\":\"human-monitor-command\",\"arguments\":"
+		    "{\"command-line\":\"sendkey " + keys.substr(at, end - at) + "\"}}");
+		at = end + 1;
+	}
+}
+
+// DOS's prompts that wait for a key, each answered where a new line of the
+// screen shows it, so that a program that lets one show fails its own
+// case, not the whole boot: the critical error's with Fail, the kernel's
+// for another floppy (and any other press of a key) with Enter, the shell's after a break with No.
+const ScreenKeys kPrompts[] = {
+	{"Fail?", "f"},
+	{"Press any key", "ret"},
+	{"Terminate batch", "n ret"},
+};
 
 static std::string Joined(const std::vector<std::string>& lines)
 {
@@ -290,7 +314,8 @@ void DosSession::RunFreeDos()
 	}
 
 	// Until QEMU ends: the screen read every tenth of a second, its lines
-	// kept, and each case's keys typed when their text shows.
+	// kept, each case's keys typed once when their text shows, and each new
+	// line of a prompt of DOS's answered (kPrompts).
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup_.timeout);
 	std::unique_ptr<Qmp> q;
 	std::vector<bool> typed(setup_.keys.size());
@@ -318,21 +343,18 @@ void DosSession::RunFreeDos()
 			std::vector<std::string> now = Screen(*q, s_ / "screen.bin");
 			if (!now.empty())
 				last = now;
-			for (const std::string& l : now)
-				if (!l.empty() && seen.insert(l).second)
-					screen += l + "\n";
+			for (const std::string& l : now) {
+				if (l.empty() || !seen.insert(l).second)
+					continue;
+				screen += l + "\n";
+				for (const ScreenKeys& p : kPrompts)
+					if (l.find(p.text) != std::string::npos)
+						Type(*q, p.keys);
+			}
 			for (size_t i = 0; i < setup_.keys.size(); i++)
 				if (!typed[i] && Shows(now, setup_.keys[i].text)) {
 					typed[i] = true;
-					std::string keys = setup_.keys[i].keys;
-					for (size_t at = 0; at < keys.size();) {
-						size_t end = keys.find(' ', at);
-						if (end == std::string::npos)
-							end = keys.size();
-						q->Ask("{\"execute\":\"human-monitor-command\",\"arguments\":"
-						    "{\"command-line\":\"sendkey " + keys.substr(at, end - at) + "\"}}");
-						at = end + 1;
-					}
+					Type(*q, setup_.keys[i].keys);
 				}
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -360,7 +382,7 @@ static FreeDosSetup BootSetup(FreeDosBoot b)
 		s.b = FloppyB::kEmpty;
 	if (b == kBootOneFloppy)
 		s.b = FloppyB::kNone;
-	if (b == kBootBreak)
+	if (b == kBootBreak || b == kBootCtrlBreak)
 		s.brk = true;
 	return s;
 }

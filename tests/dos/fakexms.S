@@ -9,7 +9,8 @@
 # The entry, called far with AH the function. A move (0Bh) of odd length
 # is refused with A7h, as XMS 3.0 has it; the move numbered fail_move
 # (counted from 1) fails with A9h; with fail_free set, every free (0Ah)
-# fails with A2h. A failure is AX 0 and the error code in BL.
+# is said to fail with A2h, after the real driver has freed the block, so
+# that the session's memory stays whole. A failure is AX 0 and the error code in BL.
 entry:
 	cmpb	$0x0b, %ah
 	je	move
@@ -17,6 +18,7 @@ entry:
 	jne	pass
 	cmpb	$0, %cs:fail_free
 	je	pass
+	lcallw	*%cs:real
 	movb	$0xa2, %bl
 	jmp	refuse
 move:

@@ -5,7 +5,8 @@
 // not, and fails what MODE says, passing everything else to the real
 // driver:
 //   MOVE N  the Nth move from the start (0: none)
-//   FREE N  every free (N unused)
+//   FREE N  every free, said to fail once the real driver has done it
+//           (N unused)
 // It is found as any driver is, through int 2Fh 4310h (tests/dos/fakexms.S).
 #include "platform/dos/dos.h"
 
