@@ -42,16 +42,18 @@ foreach(program varnoxel varnoxel-host varnoxel-preview)
 endforeach()
 
 # The release: cmake --build --preset windows --target zip makes
-# varnoxel-1.0-win64.zip, the three programs and the README.TXT and
-# LICENSE.TXT of Windows, in CR LF, as the DOS release is made.
+# varnoxel-1.0-win64.zip, the three programs, the README.TXT and
+# LICENSE.TXT of Windows, in CR LF, as the DOS release is made, and the
+# nightly batch TOPDL.CMD, kept in CR LF as it is.
 set(VARNOXEL_WIN_ZIP varnoxel-${PROJECT_VERSION}-win64.zip)
 configure_file(doc/README-WIN.TXT README.TXT NEWLINE_STYLE CRLF)
 configure_file(LICENSE LICENSE.TXT NEWLINE_STYLE CRLF)
+configure_file(doc/TOPDL.CMD TOPDL.CMD COPYONLY)
 add_custom_command(OUTPUT ${VARNOXEL_WIN_ZIP}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${VARNOXEL_WIN_ZIP} --format=zip --mtime=2026-12-22
-    varnoxel.exe varnoxel-host.exe varnoxel-preview.exe README.TXT LICENSE.TXT
+    varnoxel.exe varnoxel-host.exe varnoxel-preview.exe README.TXT LICENSE.TXT TOPDL.CMD
   DEPENDS varnoxel varnoxel-host varnoxel-preview
-    ${CMAKE_BINARY_DIR}/README.TXT ${CMAKE_BINARY_DIR}/LICENSE.TXT
+    ${CMAKE_BINARY_DIR}/README.TXT ${CMAKE_BINARY_DIR}/LICENSE.TXT ${CMAKE_BINARY_DIR}/TOPDL.CMD
   VERBATIM)
 add_custom_target(zip DEPENDS ${VARNOXEL_WIN_ZIP})
 
