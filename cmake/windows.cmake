@@ -32,9 +32,10 @@ target_link_libraries(hostsim PUBLIC varnoxel_core)
 add_executable(varnoxel-host tools/varnoxel-host.cpp)
 target_link_libraries(varnoxel-host PRIVATE hostsim)
 
-# The programs as they are released, without their symbols.
+# The programs as they are released, without their symbols, and without
+# the link's time in their headers, so that two builds give the same bytes.
 foreach(program varnoxel varnoxel-host varnoxel-preview)
-  target_link_options(${program} PRIVATE -s)
+  target_link_options(${program} PRIVATE -s -Wl,--no-insert-timestamp)
 endforeach()
 
 # The release: cmake --build --preset windows --target zip makes
