@@ -3,7 +3,8 @@
 #                 copy the files by hand;
 #   VARNOXEL.ZIP  the FreeDOS package, which FDNPKG and FDIMPLES install:
 #                 APPINFO\VARNOXEL.LSM, the package's description;
-#                 BIN\VARNOXEL.EXE; DOC\VARNOXEL\, the documents below.
+#                 BIN\VARNOXEL.EXE; DOC\VARNOXEL\, the documents below;
+#                 SOURCE\VARNOXEL\SOURCES.ZIP, the source release.
 # Every text in DOS's CR LF, every name 8.3 in capitals (pkg/zip.cmake
 # packs them, the same bytes from every build).
 find_program(VARNOXEL_ZIP zip)
@@ -35,7 +36,20 @@ foreach(doc IN LISTS VARNOXEL_DOS_DOCS)
   list(APPEND texts ${CMAKE_BINARY_DIR}/doc/${name})
 endforeach()
 
+# SOURCE\VARNOXEL\SOURCES.ZIP: the source release, as FreeDOS's packages
+# hold their sources. It is packed afresh with every zip target, since it
+# holds whatever the tree holds then.
+file(WRITE ${CMAKE_BINARY_DIR}/sources_args.cmake
+  "set(IGNORE [==[${VARNOXEL_SOURCE_IGNORE}]==])\n")
+list(APPEND fdpkg "${CMAKE_BINARY_DIR}/SOURCES.ZIP|SOURCE/VARNOXEL/SOURCES.ZIP")
+
 if(VARNOXEL_ZIP)
+  add_custom_target(sources
+    COMMAND ${CMAKE_COMMAND} -DTOP=${PROJECT_SOURCE_DIR} -DARGS=${CMAKE_BINARY_DIR}/sources_args.cmake
+      -DOUT=${CMAKE_BINARY_DIR}/SOURCES.ZIP -DSTAGE=${CMAKE_BINARY_DIR}/stage/SOURCES
+      -DDATE=${VARNOXEL_RELEASE_DATE} -DZIP=${VARNOXEL_ZIP} -P ${PROJECT_SOURCE_DIR}/pkg/sources.cmake
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/SOURCES.ZIP
+    VERBATIM)
   foreach(release VARNOX10 VARNOXEL)
     if(release STREQUAL VARNOX10)
       set(files ${flat})
@@ -49,6 +63,7 @@ if(VARNOXEL_ZIP)
       DEPENDS VARNOXEL ${texts} ${PROJECT_SOURCE_DIR}/pkg/zip.cmake
       VERBATIM)
   endforeach()
+  add_custom_command(OUTPUT VARNOXEL.ZIP APPEND DEPENDS sources ${CMAKE_BINARY_DIR}/SOURCES.ZIP)
   add_custom_target(zip DEPENDS VARNOX10.ZIP VARNOXEL.ZIP)
 else()
   add_custom_target(zip COMMAND ${CMAKE_COMMAND} -E echo "the release ZIPs need Info-ZIP's zip: apt-get install zip"

@@ -2,8 +2,9 @@
 # The FreeDOS package, VARNOXEL.ZIP of the DOS build (cmake --build
 # --preset dos --target zip), unpacked as FDNPKG unpacks it: exactly the
 # files FreeDOS's layout has, every name 8.3 in capitals, every file
-# deflated where Deflate makes it smaller; the program the DOS build made; the documents in DOS's CR LF;
-# and the LSM with its fields in order, each with a value, in CR LF, that
+# deflated where Deflate makes it smaller; the program the DOS build made;
+# the documents in DOS's CR LF; the sources, without the build trees; and
+# the LSM with its fields in order, each with a value, in CR LF, that
 # say what debian/control and debian/changelog say. The event batch is
 # expected where the tree has doc/EVENT.BAT. It skips, with the reason,
 # without the ZIP or Info-ZIP's unzip, and fails then with
@@ -30,7 +31,8 @@ cr=$(printf '\r')
 expected="APPINFO/VARNOXEL.LSM
 BIN/VARNOXEL.EXE
 DOC/VARNOXEL/LICENSE.TXT
-DOC/VARNOXEL/README.TXT"
+DOC/VARNOXEL/README.TXT
+SOURCE/VARNOXEL/SOURCES.ZIP"
 [ -f "$top/doc/EVENT.BAT" ] && expected="$expected
 DOC/VARNOXEL/EVENT.BAT"
 expected=$(echo "$expected" | LC_ALL=C sort)
@@ -72,6 +74,17 @@ same() {
 same DOC/VARNOXEL/README.TXT doc/README.TXT
 same DOC/VARNOXEL/LICENSE.TXT LICENSE
 [ -f "$top/doc/EVENT.BAT" ] && same DOC/VARNOXEL/EVENT.BAT doc/EVENT.BAT
+
+# The sources, under their own names: the tree's files, without its build
+# trees and what else the source release leaves out.
+sources=$scratch/SOURCE/VARNOXEL/SOURCES.ZIP
+names=$(zipinfo -1 "$sources") || fail "SOURCES.ZIP is no ZIP"
+for f in CMakeLists.txt LICENSE debian/control debian/rules run/main.cpp tests/freedos_test.sh; do
+	echo "$names" | grep -qxF "$f" || fail "SOURCES.ZIP lacks $f"
+done
+unzip -p "$sources" LICENSE | cmp -s - "$top/LICENSE" || fail "SOURCES.ZIP's LICENSE is not the tree's"
+left=$(echo "$names" | grep -E '^(\.git|build[^/]*|obj-[^/]*)/|^debian/(build-dos|varnoxel|\.debhelper)/|^varnoxel\.' || true)
+[ -z "$left" ] || fail "SOURCES.ZIP holds what the source release leaves out: $(echo $left | cut -c 1-200)"
 
 # The LSM: its fields in this order, one a line, each with a value.
 lsm=$scratch/APPINFO/VARNOXEL.LSM

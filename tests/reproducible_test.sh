@@ -2,8 +2,9 @@
 # Two builds of the same source give the same bytes: the Debian package
 # that dpkg-buildpackage makes, and the release ZIPs of the DOS and the
 # Windows builds. The tree is copied to two places, and each copy is built
-# with its own path, time zone, locale, umask, number of jobs and home;
-# the second starts later, and SOURCE_DATE_EPOCH is left for
+# with its own path, time zone, locale, umask, number of jobs and home,
+# kernel release and host name where the machine allows; the second starts
+# later, and SOURCE_DATE_EPOCH is left for
 # dpkg-buildpackage to take from debian/changelog, as Debian's builds do.
 # A part whose tools are missing is left out and says so; with none left it
 # skips. The builds run without the test suite (nocheck), which puts
@@ -29,6 +30,21 @@ fi
 tar xf "$scratch/tree.tar" -C "$a"
 tar xf "$scratch/tree.tar" -C "$b"
 
+# The second build's system differs too where this machine lets it: the
+# kernel's release as uname gives it (setarch), and the host's name (a UTS
+# namespace of its own, for root).
+other=
+if setarch "$(uname -m)" --uname-2.6 true 2>/dev/null; then
+	other="setarch $(uname -m) --uname-2.6"
+else
+	say "no setarch: both builds see the same kernel release"
+fi
+if unshare --uts true 2>/dev/null; then
+	other="$other unshare --uts sh -c 'hostname varnoxel-second-build && exec \"\$@\"' -"
+else
+	say "no UTS namespace (not root): both builds see the same host name"
+fi
+
 # varied DIR CMD...: CMD in DIR, as the first or the second build.
 varied() {
 	dir=$1
@@ -37,8 +53,8 @@ varied() {
 		(cd "$dir" && umask 022 && env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C LANG=C HOME="$scratch/home-a" \
 			DEB_BUILD_OPTIONS="nocheck parallel=6" "$@")
 	else
-		(cd "$dir" && umask 077 && env -u SOURCE_DATE_EPOCH TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8 \
-			HOME="$scratch/home-b" DEB_BUILD_OPTIONS="nocheck parallel=3" "$@")
+		(cd "$dir" && umask 077 && eval "env -u SOURCE_DATE_EPOCH TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8 \
+			HOME=\"\$scratch/home-b\" DEB_BUILD_OPTIONS='nocheck parallel=3' $other \"\$@\"")
 	fi
 }
 
