@@ -107,7 +107,9 @@ def expected_rows(log):
         if r > len(ranked):
             return b" " * 12, 0
         name = ranked[r - 1]
-        return b"@X07" + name.ljust(12) + b"@X03", counts[name]
+        # A cell shows a name's controls, DEL and "@" as "?".
+        shown = bytes(0x3F if c < 0x20 or c in (0x40, 0x7F) else c for c in name)
+        return b"@X07" + shown.ljust(12) + b"@X03", counts[name]
 
     rows = []
     for i in range(1, 11):

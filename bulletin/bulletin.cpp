@@ -23,12 +23,28 @@ void AddRankLabel(Text& t, unsigned n)
 	AddField(t, n, 2);
 }
 
+void AddNameCell(Text& t, const RankedEntry& e)
+{
+	if (!e.listed) {
+		AddZ(t, "            ");
+		return;
+	}
+	char cell[kTallyNameMax];
+	for (unsigned i = 0; i < kTallyNameMax; i++) {
+		unsigned char c = static_cast<unsigned char>(e.name[i]);
+		cell[i] = c < 32 || c == 127 || c == '@' ? '?' : e.name[i];
+	}
+	AddZ(t, "@X07");
+	AddText(t, cell, kTallyNameMax);
+	AddZ(t, "@X03");
+}
+
 // A rank's half of a row, from its label to "gets.".
 static void AddHalf(Text& t, unsigned i, const RankedEntry& e)
 {
 	AddRankLabel(t, i);
 	AddZ(t, "@X02.@X03 -  ");
-	AddText(t, e.cell, e.len);
+	AddNameCell(t, e);
 	AddZ(t, "   -@X05");
 	AddField(t, e.count, 5);
 	AddZ(t, "@X03 gets.");

@@ -20,6 +20,14 @@ void AddField(Text& t, unsigned n, unsigned width);
 // Appends the rank number of a row: width 2.
 void AddRankLabel(Text& t, unsigned n);
 
+// Appends the name cell of a rank: "@X07", its name, "@X03"; or 12 blanks
+// for a rank past the last record. In the name each byte below 32, byte
+// 127 and every "@" is written as "?": the host reads "@" as the start of
+// one of its codes, and a caller's terminal acts on control bytes, while
+// no DOS file name holds a "?", so the mark is never taken for a name.
+// Bytes from 128 up are code page 437 letters and stay.
+void AddNameCell(Text& t, const RankedEntry& e);
+
 // Ranking row i (1 to 10) from ranks i and i + 10, without its line end.
 void RankingRow(Text& t, unsigned i, const RankedEntry& left, const RankedEntry& right);
 

@@ -10,6 +10,28 @@
 #include "preview/winconsole.h"
 #endif
 
+// The most the preview reads. A bulletin is 19 lines of a few hundred bytes
+// at most; past this, the input is something else (a device that never
+// ends, a file given by mistake) and is not taken into memory.
+constexpr size_t kMostBytes = 1 << 20;
+constexpr int kTooLarge = 3;
+
+// Reads all of in into *text, up to kMostBytes: 0 when it is all read,
+// kTooLarge when there is more, -1 when a read fails (errno set).
+static int ReadBounded(FILE* in, std::string* text)
+{
+	char buf[65536];
+	for (;;) {
+		size_t room = kMostBytes + 1 - text->size();
+		size_t n = fread(buf, 1, room < sizeof buf ? room : sizeof buf, in);
+		text->append(buf, n);
+		if (text->size() > kMostBytes)
+			return kTooLarge;
+		if (n == 0)
+			return ferror(in) ? -1 : 0;
+	}
+}
+
 static int Usage()
 {
 	fprintf(stderr, "usage: varnoxel-preview [--html | --raw] [FILE]\n");
@@ -48,14 +70,15 @@ int main(int argc, char** argv)
 			return 1;
 		}
 	}
+	const char* name = file != nullptr && strcmp(file, "-") != 0 ? file : "standard input";
 	std::string bulletin;
-	char buf[65536];
-	size_t n;
-	while ((n = fread(buf, 1, sizeof buf, in)) > 0)
-		bulletin.append(buf, n);
-	if (ferror(in)) {
-		fprintf(stderr, "varnoxel-preview: cannot read %s: %s\n", file ? file : "standard input",
-		    strerror(errno));
+	int status = ReadBounded(in, &bulletin);
+	if (status == kTooLarge) {
+		fprintf(stderr, "varnoxel-preview: %s holds more than 1 MiB, more than any bulletin\n", name);
+		return kTooLarge;
+	}
+	if (status != 0) {
+		fprintf(stderr, "varnoxel-preview: cannot read %s: %s\n", name, strerror(errno));
 		return 1;
 	}
 	std::string out = html ? RenderHtml(bulletin) : RenderAnsi(bulletin, raw);

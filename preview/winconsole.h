@@ -10,6 +10,7 @@ void BinaryStdio();
 
 // When standard output is a console: turns on its handling of the escape
 // sequences that colour the text, writes out (UTF-8) as the characters it
-// holds, sets *ok to whether all of it was written, and returns true.
+// holds, gives the console back the mode it had, sets *ok to whether all
+// of it was written, and returns true.
 // Otherwise returns false and writes nothing.
 bool ShowOnConsole(const std::string& out, bool* ok);

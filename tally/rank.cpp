@@ -272,9 +272,9 @@ RankedEntry RankEntry(unsigned r)
 	RankedEntry e;
 	RecNo n = RecCount(g_tally);
 	if (n < r) {
-		__builtin_memset(e.cell, ' ', kTallyNameMax);
-		e.len = kTallyNameMax;
+		__builtin_memset(e.name, ' ', kTallyNameMax);
 		e.count = 0;
+		e.listed = false;
 		return e;
 	}
 	SeekRec(g_tally, n - r);
@@ -282,10 +282,8 @@ RankedEntry RankEntry(unsigned r)
 	uint8_t* rec = g_tallyrec.b;
 	while (rec[kTallyNameLen] < kTallyNameMax)
 		rec[kTallyName + rec[kTallyNameLen]++] = ' ';
-	__builtin_memcpy(e.cell, "@X07", 4);
-	__builtin_memcpy(e.cell + 4, rec + kTallyName, kTallyNameMax);
-	__builtin_memcpy(e.cell + 16, "@X03", 4);
-	e.len = kCellMax;
+	__builtin_memcpy(e.name, rec + kTallyName, kTallyNameMax);
 	e.count = TallyCount(rec);
+	e.listed = true;
 	return e;
 }

@@ -9,14 +9,13 @@
 // size. A tally already in order is read through and not written.
 void SortTally();
 
-// The display cell of a rank: "@X07" + name padded to 12 + "@X03", or 12
-// blanks for a rank past the last record.
-constexpr unsigned kCellMax = 20;
-
+// A rank of the sorted tally: its name as the tally holds it, every byte
+// as it was read from the log, padded with blanks to twelve. Making it fit
+// for a caller's screen is the bulletin's work (bulletin/bulletin.h).
 struct RankedEntry {
-	char cell[kCellMax];
-	unsigned len;		// of the cell
+	char name[kTallyNameMax];
 	unsigned count;		// 0 for a rank past the last record
+	bool listed;		// false for a rank past the last record
 };
 
 // Rank r (from 1) of the sorted tally: the record at n - r, so rank 1 is

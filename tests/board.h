@@ -47,3 +47,13 @@ inline Board Cut()
 	b.tail = "cut";
 	return b;
 }
+
+// Uploads named with the host's codes and a terminal's controls, and a
+// code page 437 letter that stays: the bulletin shows them marked, the
+// tally holds them as they are.
+inline Board HostileNames()
+{
+	return Paths({"C:\\UP\\@CLS@.ZIP", "C:\\UP\\A\r\nNO CARRIER", "C:\\UP\\@X00@X00.ZIP",
+	    "C:\\UP\\@CLS@.ZIP", "C:\\UP\\\x1b[2J\x07\x08\x7f", "C:\\UP\\CAF\x82.ZIP",
+	    "C:\\UP\\@X00@X00.ZIP", "C:\\UP\\@CLS@.ZIP"});
+}

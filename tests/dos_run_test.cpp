@@ -227,6 +227,8 @@ std::vector<RunCase> g_runs = {
 	        "C:\\LONG\\ABCDEFGHIJKLMNOP.ZIP", "C:\\LONG\\ABCDEFGHIJKLxyz", "C:\\B\\FILE.ZIP",
 	        "C:\\LONG\\ABCDEFGHIJKL"}),
 	    "", "T.BBS"),
+	Case("names with host codes and controls: each cell marked", kDone,
+	    "1 %D\\H.BBS %B\\DATA\\DOWNLOAD.DAT", {}, HostileNames(), "", "H.BBS"),
 	// The usage stops.
 	Case("no arguments", kUsage, "", {}, Sample()),
 	Case("a node that is not a number", kUsage, "abc C:\\X.BBS", {}, Sample()),
@@ -252,6 +254,9 @@ std::vector<RunCase> g_runs = {
 	    {}, Sample(), "", "B.BBS", "VARNOXEL.1"),
 	Case("a bulletin in a missing directory", StopIn(Reach::kBulletin, 3, kBulletin, kCreate),
 	    "1 C:\\NODIR\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {}, Sample()),
+	Case("names with host codes and controls, stopped at the bulletin: the tally holds them raw",
+	    StopIn(Reach::kBulletin, 3, kBulletin, kCreate), "1 C:\\NODIR\\H.BBS %B\\DATA\\DOWNLOAD.DAT", {},
+	    HostileNames()),
 	// The lookup's index in memory of every size DOS leaves it.
 	Free(Case("an index full before the board's last names", kDone, "1 %D\\B.BBS %B\\DATA\\DOWNLOAD.DAT", {},
 	    Sample(), "", "B.BBS"), kSmallIndex),

@@ -177,11 +177,17 @@ std::string DosSession::DosDir(size_t k) const
 	return "C:\\CASES\\" + CaseName(k);
 }
 
-std::string DosSession::FullDisk()
+std::string DosSession::FullDisk(unsigned free_clusters)
 {
 	std::string image = s_ / std::string(1, drive_) + ".IMG";
-	WriteFileBytes(image, NearlyFullFloppy(1));
+	WriteFileBytes(image, NearlyFullFloppy(free_clusters));
 	disks_.push_back("imgmount " + std::string(1, drive_) + " " + image + " -t floppy");
+	return std::string(1, drive_++) + ":";
+}
+
+std::string DosSession::Mount(const std::string& dir)
+{
+	disks_.push_back("mount " + std::string(1, drive_) + " " + dir);
 	return std::string(1, drive_++) + ":";
 }
 
@@ -218,7 +224,12 @@ void DosSession::Run()
 			bat += "cd " + c.cwd + "\r\n";
 		for (const auto& e : c.env)
 			bat += "set " + e.first + "=" + e.second + "\r\n";
-		bat += "C:\\RUNCASE.EXE " + DosDir(k) + "\\CASE.TXT\r\n";
+		if (c.shell.empty())
+			bat += "C:\\RUNCASE.EXE " + DosDir(k) + "\\CASE.TXT\r\n";
+		for (const std::string& line : c.shell)
+			bat += line + "\r\n";
+		if (!c.shell.empty())
+			bat += "C:\r\n";
 		for (const auto& e : c.env)
 			bat += "set " + e.first + "=\r\n";
 	}
@@ -235,6 +246,8 @@ void DosSession::Run()
 	done_.assign(cases_.size(), DosOutcome());
 	for (size_t k = 0; k < cases_.size(); k++) {
 		DosOutcome& d = done_[k];
+		if (!cases_[k].shell.empty())
+			continue;
 		std::string dir = Dir(k) + (cases_[k].cwd.empty() ? "" : "/" + cases_[k].cwd);
 		std::vector<std::string> st = Lines(ReadFile(dir + "/STATUS.TXT"));
 		d.line = st.empty() ? "" : st[0];

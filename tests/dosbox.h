@@ -33,6 +33,11 @@ struct DosCase {
 	std::string err = "ERR.TXT";	// handle 2
 	int free = -1;	// paragraphs left free beyond the load; -1: all
 	int xms = -1;	// KB of extended memory left free; -1: all
+	// Shell lines that the session's batch runs in the case's directory
+	// instead of RUNCASE, as a sysop's batch would (CALL of a batch file,
+	// a change of drive); the session returns to C: after them. The
+	// outcome then has no status.
+	std::vector<std::string> shell;
 };
 
 // The machine of a session.
@@ -102,10 +107,15 @@ public:
 	std::string OnHost(const std::string& dos);
 
 	// A drive of its own holding a floppy with one cluster (1 KB) free,
-	// whose first write past it stores less than it was given; returns
-	// its letter and colon. One cluster stays free because DOSBox 0.74
-	// lets an empty file's first write succeed on a disk with none.
-	std::string FullDisk();
+	// or as many as asked, whose first write past them stores less than
+	// it was given; returns its letter and colon. One cluster stays free
+	// because DOSBox 0.74 lets an empty file's first write succeed on a
+	// disk with none.
+	std::string FullDisk(unsigned free_clusters = 1);
+
+	// A drive of its own that is the host directory dir; returns its
+	// letter and colon.
+	std::string Mount(const std::string& dir);
 
 	// A FreeDOS session's machine, to change before Run.
 	FreeDosSetup& Setup() { return setup_; }

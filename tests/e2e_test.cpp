@@ -1,5 +1,6 @@
 // End-to-end runs of the built program in a scratch directory: standard
 // output, the console, the exit status and the files left behind.
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <sys/stat.h>
@@ -251,6 +252,43 @@ TEST_F(Run, DamagedLengthByteReadsTheRecordOnly)
 	ASSERT_EQ(l.size(), 19u);
 	EXPECT_EQ(l[6], Row(1, "OK.ZIP", 1, nullptr, 0));
 	EXPECT_EQ(l[7], Row(2, "EVIL.ZIP!", 1, nullptr, 0));
+}
+
+// Uploads named with host codes and terminal controls: each cell shows
+// them marked, the bulletin keeps its 19 lines, and the tally that a run
+// stopped at the bulletin leaves holds every name as the log gave it.
+TEST_F(Run, NamesWithCodesAndControlsAreMarked)
+{
+	Log("dl", {"C:\\UP\\@CLS@.ZIP", "C:\\UP\\A\r\nNO CARRIER", "C:\\UP\\@X00@X00.ZIP",
+	    "C:\\UP\\@CLS@.ZIP", "C:\\UP\\@X00@X00.ZIP", "C:\\UP\\@CLS@.ZIP",
+	    "C:\\UP\\\x1b[2J\x07\x08\x7f\x82"});
+	Outcome o = Go({"1", "", "dl"});
+	ASSERT_EQ(o.status, 0) << o.out;
+	std::vector<std::string> rows;
+	for (unsigned i = 1; i <= 10; i++)
+		rows.push_back(Row(i, nullptr, 0, nullptr, 0));
+	rows[0] = "   @X05 1@X02.@X03 -  @X07?CLS?.ZIP   @X03   -@X05    3@X03 gets."
+		  "@X05     11@X02.@X03 -                 -@X05    0@X03 gets.";
+	rows[1] = "   @X05 2@X02.@X03 -  @X07?X00?X00.ZIP@X03   -@X05    2@X03 gets."
+		  "@X05     12@X02.@X03 -                 -@X05    0@X03 gets.";
+	rows[2] = "   @X05 3@X02.@X03 -  @X07?[2J???\x82    @X03   -@X05    1@X03 gets."
+		  "@X05     13@X02.@X03 -                 -@X05    0@X03 gets.";
+	rows[3] = "   @X05 4@X02.@X03 -  @X07A??NO CARRIE@X03   -@X05    1@X03 gets."
+		  "@X05     14@X02.@X03 -                 -@X05    0@X03 gets.";
+	ExpectBulletin(o.out, rows);
+	EXPECT_EQ(o.out, BulletinText(rows));
+	EXPECT_EQ(Lines(o.out).size(), 19u);
+	EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\r'), 19);
+	EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 19);
+	// Stopped at the bulletin, the run leaves the sorted tally, names raw.
+	o = Go({"1", "nodir\\out.bbs", "dl"});
+	ASSERT_EQ(o.status, 3) << o.out;
+	EXPECT_EQ(ReadFile(s / "varnoxel.1"),
+	    std::string("\x0c" "A\r\nNO CARRIE" "\x01\0"
+			"\x08" "\x1b[2J\x07\x08\x7f\x82\0\0\0\0" "\x01\0"
+			"\x0c" "@X00@X00.ZIP" "\x02\0"
+			"\x09" "@CLS@.ZIP\0\0\0" "\x03\0",
+		60));
 }
 
 TEST_F(Run, ExistingBulletinAndTallyAreReplaced)
@@ -789,13 +827,21 @@ TEST_F(Run, ClosedStandardOutputWithABulletinFile)
 }
 
 // Real "access denied": files of root's that another user may not read or
-// write. Permission bits do not stop root, so the run drops to nobody.
+// write. Permission bits do not stop root, so the run drops to nobody. It
+// runs a copy of the program in the scratch directory: the build's own may
+// lie where nobody cannot reach it (a checkout under /root, or under a
+// directory of mode 0700).
 TEST_F(Run, AccessDenied)
 {
 	if (geteuid() != 0 || !Exists("/usr/bin/setpriv"))
 		GTEST_SKIP() << "needs root and setpriv, for a second account: access denied on "
 		    "another account's log, tally and bulletin was not checked";
 	ASSERT_EQ(chmod(s.dir.c_str(), 0777), 0);
+	MakeDir(s / "bin");
+	const std::string program = s / "bin/varnoxel";
+	WriteFileBytes(program, ReadFile(VARNOXEL_BIN));
+	ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+	ASSERT_EQ(chmod((s / "bin").c_str(), 0755), 0);
 	Log("dl", {"A"});
 	Log("locked", {"A"});
 	ASSERT_EQ(chmod((s / "locked").c_str(), 0600), 0);
@@ -818,8 +864,7 @@ TEST_F(Run, AccessDenied)
 			ASSERT_EQ(chmod((s / c.pre).c_str(), 0444), 0);
 		}
 		Launch l = Cmd({});
-		l.args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-			VARNOXEL_BIN};
+		l.args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", program};
 		l.args.insert(l.args.end(), c.args.begin(), c.args.end());
 		Outcome o = Execute(l);
 		EXPECT_EQ(o.status, c.status) << c.args[2] << o.err;

@@ -2,7 +2,8 @@
 // makes, preloaded into the program by the fault matrix test.
 //
 //   VARNOXEL_TRACE=FILE     appends one line per call:
-//                           "INDEX OP FD RESULT PATH" (PATH for open and unlink)
+//                           "INDEX OP FD RESULT PATH" (PATH for open, openat
+//                           and unlink)
 //   VARNOXEL_FAULT_AT=N     call N (from 1) fails ...
 //   VARNOXEL_FAULT=E        ... with errno E, or "short" (a read or write that
 //                           moves half the bytes), "eof" (a read that
@@ -77,11 +78,16 @@ bool Special(long index, const char* kind)
 	return index == g_at && strcmp(g_fault, kind) == 0;
 }
 
-int Open(const char* path, int flags, mode_t mode)
+// An open relative to the directory dir (AT_FDCWD for open itself). A
+// handle opened with O_PATH only names a file, for a walk along a path,
+// and reads or writes nothing: it is not counted.
+int Open(int dir, const char* path, int flags, mode_t mode)
 {
-	static auto real = Real<int (*)(const char*, int, ...)>("open");
+	static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
+	if (flags & O_PATH)
+		return real(dir, path, flags, mode);
 	long i = 0;
-	int r = Hit(&i) ? -1 : real(path, flags, mode);
+	int r = Hit(&i) ? -1 : real(dir, path, flags, mode);
 	int err = errno;
 	if (i > 0)
 		Trace(i, (flags & O_CREAT) ? "create" : "open", -1, r < 0 ? -err : r, path);
@@ -120,7 +126,16 @@ int open(const char* path, int flags, ...)
 	va_start(ap, flags);
 	mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(ap, int)) : 0;
 	va_end(ap);
-	return Open(path, flags, mode);
+	return Open(AT_FDCWD, path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...)
+{
+	va_list ap;
+	va_start(ap, flags);
+	mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(ap, int)) : 0;
+	va_end(ap);
+	return Open(dir, path, flags, mode);
 }
 
 ssize_t read(int fd, void* buf, size_t n)

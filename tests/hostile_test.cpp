@@ -108,10 +108,11 @@ TEST_F(Hostile, NamesOfAnyBytes)
 	for (const std::string& p : paths)
 		log += RawLogRecord(static_cast<uint8_t>(p.size()), p);
 	ExpectRight(log, "odd names");
-	// The names go into the bulletin exactly as the board wrote them.
+	// The names reach the bulletin with their controls, DEL and "@" marked.
 	Outcome o = Go(log);
-	EXPECT_NE(o.out.find("@X07@CLS@       @X03"), std::string::npos);
-	EXPECT_NE(o.out.find(std::string("@X07\x7f\xff\xfe\x80        @X03")), std::string::npos);
+	EXPECT_NE(o.out.find("@X07?CLS?       @X03"), std::string::npos);
+	EXPECT_NE(o.out.find(std::string("@X07?\xff\xfe\x80        @X03")), std::string::npos);
+	EXPECT_EQ(o.out.find("@CLS@", 1), std::string::npos);
 }
 
 TEST_F(Hostile, MillionRecords)

@@ -6,7 +6,8 @@
 #   nodos  clang is not on PATH: the package leaves out share/varnoxel
 #          and cpack says so in one line;
 #   dos    clang is: the package holds VARNOXEL.EXE as the DOS build made
-#          it and README.TXT beside it in CR LF, and varnoxel(1) names both.
+#          it and README.TXT beside it in CR LF, and varnoxel(1) names both,
+#          with the host's build flags in the environment too.
 # Either way the build's install_manifest.txt, the record of the user's
 # own install, stays as it was.
 #
@@ -42,7 +43,9 @@ nodos)
 	;;
 dos)
 	command -v clang++ >/dev/null || skip "no clang++ on PATH to build VARNOXEL.EXE (apt-get install clang)"
-	package
+	# With the host's build flags in the environment, as a Debian
+	# package's build has them: the DOS build leaves them out.
+	package CXXFLAGS="-O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2" LDFLAGS="-Wl,-z,relro -Wl,-z,now"
 	[ "$(grep '^share/varnoxel/.' "$scratch/list" | sort)" = "$(printf 'share/varnoxel/README.TXT\nshare/varnoxel/VARNOXEL.EXE')" ] ||
 		fail "share/varnoxel holds: $(grep '^share/varnoxel/.' "$scratch/list" | tr '\n' ' ')"
 	mkdir "$scratch/x"

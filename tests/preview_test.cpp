@@ -1,8 +1,13 @@
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "preview/render.h"
 #include "tests/support.h"
@@ -363,27 +368,29 @@ TEST(Preview, CharactersThroughTheTool)
 	}
 }
 
-// Names in the board's log reach the bulletin as they stand; through the
-// tool, their controls are pictures on the terminal and in the page, and
-// only --raw sends them on.
+// The program marks the controls of names in the board's log; a bulletin
+// made by other means may still hold them, and through the tool they are
+// pictures on the terminal and in the page, and only --raw sends them on.
 TEST(Preview, ControlsThroughTheTool)
 {
 	Scratch s;
 	WriteFileBytes(s / "dl", LogBytes({"C:\\A\\\x1b[2J.ZIP", "C:\\A\\\x1b]0;X\x07.ZIP", "C:\\A\\\x9b" "5M.ZIP"}));
 	Launch l = InDir(s.dir, {VARNOXEL_BIN, "1", "out", "dl"});
 	ASSERT_EQ(Execute(l).status, 0);
-	ASSERT_NE(ReadFile(s / "out").find("\x1b[2J.ZIP"), std::string::npos);
+	ASSERT_NE(ReadFile(s / "out").find("@X07?[2J.ZIP    @X03"), std::string::npos);
+	ASSERT_EQ(ReadFile(s / "out").find('\x1b'), std::string::npos);
+	WriteFileBytes(s / "hand", "@X07\x1b[2J.ZIP @X07\x1b]0;X\x07.ZIP\r\n");
 	WriteFileBytes(s / "all", EveryByte());
 	struct {
 		const char* mode;
 		const char* file;
 		const char* part;
 	} cases[] = {
-		{nullptr, "out", "\xe2\x86\x90[2J.ZIP"},
-		{nullptr, "out", "\xe2\x86\x90]0;X\xe2\x80\xa2.ZIP"},
+		{nullptr, "hand", "\xe2\x86\x90[2J.ZIP"},
+		{nullptr, "hand", "\xe2\x86\x90]0;X\xe2\x80\xa2.ZIP"},
 		{nullptr, "out", "\xc2\xa2" "5M.ZIP"},
-		{"--html", "out", "\xe2\x86\x90[2J.ZIP"},
-		{"--raw", "out", "\x1b[2J.ZIP"},
+		{"--html", "hand", "\xe2\x86\x90[2J.ZIP"},
+		{"--raw", "hand", "\x1b[2J.ZIP"},
 		{nullptr, "all", "\xe2\x86\x90"},
 		{"--html", "all", "\xe2\x86\x90"},
 	};
@@ -402,6 +409,78 @@ TEST(Preview, ControlsThroughTheTool)
 	// --raw sends every byte on as it stands.
 	l.args = {PREVIEW_BIN, "--raw", "all"};
 	EXPECT_EQ(Execute(l).out, EveryByte());
+}
+
+// The preview reads at most 1 MiB, far more than a bulletin's 19 lines:
+// an input that runs on past it (a device that never ends, a large file
+// given by mistake, a pipe fed forever) stops it with status 3 and one line
+// on standard error, nothing shown, in bounded memory. The address space
+// is held to 64 MiB where the system can hold the program to it, so that
+// a preview that took all of its input into memory fails at once.
+TEST(Preview, InputPastAnyBulletinStops)
+{
+	Scratch s;
+	const long long mib = 1 << 20;
+	int fd = open((s / "big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	ASSERT_GE(fd, 0);
+	ASSERT_EQ(ftruncate(fd, 400 * mib), 0);
+	ASSERT_EQ(close(fd), 0);
+	WriteFileBytes(s / "most", std::string(mib, 'a'));
+	WriteFileBytes(s / "past", std::string(mib + 1, 'a'));
+	ASSERT_EQ(mkfifo((s / "fifo").c_str(), 0600), 0);
+	bool limited = *Emulator() == '\0';
+#if defined(__SANITIZE_ADDRESS__)
+	limited = false;
+#endif
+	struct {
+		std::string file;
+		int status;
+	} cases[] = {
+		{"/dev/zero", 3}, {s / "big", 3}, {s / "past", 3}, {s / "fifo", 3}, {s / "most", 0},
+	};
+	for (const auto& c : cases) {
+		// A writer that never stops: it ends when the preview goes.
+		std::thread feeder;
+		if (c.file == s / "fifo")
+			feeder = std::thread([&] {
+				signal(SIGPIPE, SIG_IGN);
+				int w = open((s / "fifo").c_str(), O_WRONLY);
+				std::string block(65536, 'x');
+				while (w >= 0 && write(w, block.data(), block.size()) > 0)
+					;
+				if (w >= 0)
+					close(w);
+			});
+		for (const char* mode : {"", "--html", "--raw"}) {
+			Launch l = InDir(s.dir, {PREVIEW_BIN, c.file});
+			if (*mode != '\0')
+				l.args.insert(l.args.begin() + 1, mode);
+			if (limited)
+				l.as = 64 * mib;
+			l.timeout = 30;
+			Outcome o = Execute(l);
+			SCOPED_TRACE(c.file + " " + mode);
+			EXPECT_EQ(o.status, c.status) << o.err;
+			if (c.status == 3) {
+				EXPECT_EQ(o.err, "varnoxel-preview: " + c.file +
+					" holds more than 1 MiB, more than any bulletin\n");
+				EXPECT_EQ(o.out, "");
+			} else {
+				EXPECT_EQ(o.err, "");
+				EXPECT_NE(o.out.find("aaaa"), std::string::npos);
+			}
+			if (c.file == s / "fifo")
+				break;
+		}
+		if (feeder.joinable())
+			feeder.join();
+	}
+	// Standard input is held to the same bound.
+	Launch l = InDir(s.dir, {PREVIEW_BIN});
+	l.in = std::string(mib + 1, '\n');
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 3);
+	EXPECT_EQ(o.err, "varnoxel-preview: standard input holds more than 1 MiB, more than any bulletin\n");
 }
 
 }  // namespace

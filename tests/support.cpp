@@ -34,20 +34,26 @@ Scratch::~Scratch()
 		fprintf(stderr, "cannot remove %s\n", dir.c_str());
 }
 
+// Puts the existing file at path on descriptor to, or the pipe end p.
+static void Redirect(const std::string& path, bool append, int p, int to)
+{
+	if (path.empty()) {
+		dup2(p, to);
+		return;
+	}
+	int fd = open(path.c_str(), O_WRONLY | (append ? O_APPEND : 0));
+	if (fd < 0)
+		_exit(121);
+	dup2(fd, to);
+	close(fd);
+}
+
 static void Child(const Launch& l, int in[2], int out[2], int err[2])
 {
 	signal(SIGPIPE, SIG_DFL);
 	dup2(in[0], 0);
-	dup2(err[1], 2);
-	if (!l.stdout_file.empty()) {
-		int fd = open(l.stdout_file.c_str(), O_WRONLY);
-		if (fd < 0)
-			_exit(121);
-		dup2(fd, 1);
-		close(fd);
-	} else {
-		dup2(out[1], 1);
-	}
+	Redirect(l.stderr_file, l.append, err[1], 2);
+	Redirect(l.stdout_file, l.append, out[1], 1);
 	for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
 		close(fd);
 	// Only the three standard descriptors go to the program, whatever the
@@ -326,6 +332,14 @@ std::vector<std::string> ListDir(const std::string& dir)
 	return names;
 }
 
+std::string ShownName(const std::string& name)
+{
+	std::string shown;
+	for (unsigned char c : name)
+		shown += c < 0x20 || c == 0x7f || c == '@' ? '?' : static_cast<char>(c);
+	return shown;
+}
+
 std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned cb)
 {
 	auto cell = [](const char* n) {
@@ -333,7 +347,7 @@ std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned 
 		if (n == nullptr)
 			snprintf(s, sizeof s, "            ");
 		else
-			snprintf(s, sizeof s, "@X07%-12s@X03", n);
+			snprintf(s, sizeof s, "@X07%-12s@X03", ShownName(n).c_str());
 		return std::string(s);
 	};
 	char s[256];
@@ -400,7 +414,8 @@ std::vector<std::string> ModelRows(const std::string& log)
 		const std::string* b = i + 10 <= ranked.size() ? &ranked[i + 9] : nullptr;
 		// Names may hold NUL bytes, which printf would stop at; pad by hand.
 		auto cell = [&](const std::string* n) {
-			return n ? "@X07" + *n + std::string(12 - n->size(), ' ') + "@X03" : std::string(12, ' ');
+			return n ? "@X07" + ShownName(*n) + std::string(12 - n->size(), ' ') + "@X03"
+				 : std::string(12, ' ');
 		};
 		std::string row = Row(i, "", a ? counts[*a] : 0, "", b ? counts[*b] : 0);
 		std::string empty = "@X07            @X03";

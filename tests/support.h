@@ -33,6 +33,8 @@ struct Launch {
 	bool close_stdout = false;
 	bool close_stderr = false;
 	std::string stdout_file;	// standard output on this file, when given
+	std::string stderr_file;	// standard error on this file, when given
+	bool append = false;		// those two opened to append (>>), not at their start (1<>)
 	bool close_stdout_read = false;	// a reader that has gone: a broken pipe
 	int nofile = -1;		// RLIMIT_NOFILE, when >= 0
 	long long fsize = -1;		// RLIMIT_FSIZE in bytes, when >= 0
@@ -55,6 +57,10 @@ std::vector<std::string> EmulatedArgs(const std::vector<std::string>& args, cons
 
 // The CR LF lines of text; a last line without its end is kept too.
 std::vector<std::string> Lines(const std::string& text);
+
+// A name as its bulletin cell shows it: each byte below 32, byte 127 and
+// every "@" as "?", every other byte as it is.
+std::string ShownName(const std::string& name);
 
 // A ranking row built independently of the program, with printf; a null
 // name is an absent rank.

@@ -69,9 +69,11 @@ void Count(const std::string& name)
 	CountDownload(ToSpan(name));
 }
 
-std::string Cell(const RankedEntry& e)
+// A rank's name, padded as the tally holds it; "-" for a rank past the
+// last record.
+std::string Name(const RankedEntry& e)
 {
-	return std::string(e.cell, e.len);
+	return e.listed ? std::string(e.name, sizeof e.name) : "-";
 }
 
 // Tests that run the tally in a scratch directory, as the program does.
@@ -223,11 +225,11 @@ TEST_F(Tally, SortTies)
 	for (const std::string& n : names)
 		Count(n);
 	SortTally();
-	EXPECT_EQ(Cell(RankEntry(1)), "@X07C           @X03");
-	EXPECT_EQ(Cell(RankEntry(2)), "@X07B           @X03");
-	EXPECT_EQ(Cell(RankEntry(3)), "@X07A           @X03");
+	EXPECT_EQ(Name(RankEntry(1)), "C           ");
+	EXPECT_EQ(Name(RankEntry(2)), "B           ");
+	EXPECT_EQ(Name(RankEntry(3)), "A           ");
 	EXPECT_EQ(RankEntry(3).count, 5u);
-	EXPECT_EQ(Cell(RankEntry(4)), "            ");
+	EXPECT_EQ(Name(RankEntry(4)), "-");
 	EXPECT_EQ(RankEntry(4).count, 0u);
 }
 
@@ -235,24 +237,37 @@ TEST_F(Tally, RankPaddingIsNeverWrittenBack)
 {
 	Count("A");
 	SortTally();
-	EXPECT_EQ(Cell(RankEntry(1)), "@X07A           @X03");
+	EXPECT_EQ(Name(RankEntry(1)), "A           ");
 	FlushTally();
 	EXPECT_EQ(Records(), (std::vector<Entry>{{"A", 1}}));
 	EXPECT_EQ(ReadFile(s / "varnoxel.1")[1 + 1], '\0');
 }
 
+// A rank hands the bulletin the name exactly as the log gave it, controls
+// and host codes included: making the cell safe is the bulletin's work, and
+// the tally on disk keeps what was read.
+TEST_F(Tally, RanksKeepTheNameAsRead)
+{
+	const std::string raw("@X00\x1b[2J\x07\x7f\x00\xe9", 11);
+	Count(raw);
+	SortTally();
+	EXPECT_EQ(Name(RankEntry(1)), raw + " ");
+	FlushTally();
+	EXPECT_EQ(Records(), (std::vector<Entry>{{raw, 1}}));
+}
+
 TEST_F(Tally, EmptyAndSingleTallies)
 {
 	SortTally();
-	EXPECT_EQ(Cell(RankEntry(1)), "            ");
+	EXPECT_EQ(Name(RankEntry(1)), "-");
 	Count("ABCDEFGHIJKL");
 	SortTally();
-	EXPECT_EQ(Cell(RankEntry(1)), "@X07ABCDEFGHIJKL@X03");
+	EXPECT_EQ(Name(RankEntry(1)), "ABCDEFGHIJKL");
 	EXPECT_EQ(RankEntry(1).count, 1u);
 	EXPECT_EQ(RankEntry(2).count, 0u);
 	Count("");
 	SortTally();
-	EXPECT_EQ(Cell(RankEntry(1)), "@X07            @X03");
+	EXPECT_EQ(Name(RankEntry(1)), "            ");
 }
 
 // A tally in order, in the cache or far larger than it, is read and not

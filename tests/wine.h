@@ -2,7 +2,9 @@
 // through wincase.exe (tests/win32/wincase.cpp), which gives each its
 // command line, working directory, environment and standard handles and
 // writes its exact exit status, so that a whole batch of cases takes one
-// start of Wine. One Wine server stays up for the session.
+// start of Wine (Direct starts one of its own, for a case that needs the
+// handles Wine makes of a Unix process's own). One Wine server stays up
+// for the session.
 //
 // Each case has its own directory, CASES/Knnn under the session's root,
 // which the programs see as drive C: (VARNOXEL_DRIVE_C), and which is its
@@ -17,14 +19,17 @@
 #include "tests/support.h"
 
 struct WinCase {
-	std::string program = "varnoxel.exe";	// of the Windows build
+	// Of the Windows build, or a Windows path (C:\windows\system32\cmd.exe).
+	std::string program = "varnoxel.exe";
 	std::vector<std::string> args;	// UTF-8
 	std::vector<std::pair<std::string, std::string>> env;	// beside VARNOXEL_DRIVE_C
-	std::string cwd;	// the working directory on the host; empty: the case's
+	// The working directory on the host, or a Windows path; empty: the case's.
+	std::string cwd;
 	std::string out = "OUT.TXT";	// in the case's directory, or "-": closed
 	std::string err = "ERR.TXT";
 	std::string pipe;	// a named pipe \\.\pipe\<pipe> stands while it runs
 	bool hold = false;	// standard output a pipe read once the next case has run
+	bool keep = false;	// out and err not emptied, written at their end (>>)
 };
 
 struct WinOutcome {
@@ -71,6 +76,12 @@ public:
 
 	// Runs every case; throws when Wine fails.
 	void Run();
+
+	// Runs varnoxel.exe with args in the host directory cwd by a start of
+	// Wine of its own, its standard output the host file out opened for
+	// writing at its start (as the shell's 1<> does), its standard error
+	// taken: the handles Wine makes of a Unix process's own.
+	::Outcome Direct(const std::vector<std::string>& args, const std::string& cwd, const std::string& out);
 
 	const WinOutcome& Outcome(size_t k) const { return done_.at(k); }
 

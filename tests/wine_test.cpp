@@ -96,6 +96,12 @@ std::vector<Case> g_same = {
 	    Paths({"C:\\A\\FILE.ZIP", "C:\\A\\file.zip", "C:\\A\\file.zip", "C:\\A\\", "", "C:README.TXT",
 	        "C:\\LONG\\ABCDEFGHIJKLMNOP.ZIP", "C:\\LONG\\ABCDEFGHIJKLxyz", "C:\\B\\FILE.ZIP"}),
 	    "T.BBS"),
+	Same("names with host codes and controls, to standard output", {"1", "", "%B\\DATA\\DOWNLOAD.DAT"}, {},
+	    HostileNames()),
+	Same("names with host codes and controls, to a file", {"1", "%D\\H.BBS", "%B\\DATA\\DOWNLOAD.DAT"}, {},
+	    HostileNames(), "H.BBS"),
+	Same("names with host codes and controls, stopped at the bulletin",
+	    {"1", "C:\\NODIR\\H.BBS", "%B\\DATA\\DOWNLOAD.DAT"}, {}, HostileNames()),
 	Same("no arguments", {}, {}),
 	Same("a node that is not a number", {"abc", "C:\\X.BBS"}, {}),
 	Same("no host installation", {"1", "%D\\B.BBS"}, {}, Sample(), "B.BBS"),
@@ -110,6 +116,9 @@ std::vector<Case> g_same = {
 	Same("the bulletin over the log by another name", {"1", "%D\\..\\%K\\.\\log.dat", "%D\\LOG.DAT"}, {},
 	    Sample(), "", "LOG.DAT"),
 	Same("a log named like the tally", {"1", "B.BBS", "VARNOXEL.1"}, {}, Sample(), "B.BBS", "VARNOXEL.1"),
+	Same("a bulletin named as the tally", {"1", "varnoxel.1", "%B\\DATA\\DOWNLOAD.DAT"}, {}),
+	Same("a bulletin named as the tally, in another case, by its whole path",
+	    {"1", "%D\\VARNOXEL.1", "%B\\DATA\\DOWNLOAD.DAT"}, {}),
 	Same("a bulletin in a missing directory", {"1", "C:\\NODIR\\B.BBS", "%B\\DATA\\DOWNLOAD.DAT"}, {}),
 	Same("a log path cut by the 255-character limit", {"1", "", "%L"}, {}),
 	Same("a drive's current directory", {"1", "", "C:DOWNLOAD.DAT"}, {}),
@@ -230,6 +239,8 @@ TEST_F(WineRun, TheCasesShowWhatTheyAreFor)
 	} want[] = {
 		{"through DESIRE, to a bulletin on C:", 0, ""},
 		{"through SYSTEM, to standard output", 0, "@CLS@"},
+		{"names with host codes and controls, to standard output", 0, "@CLS@@X07"},
+		{"names with host codes and controls, stopped at the bulletin", 3, "Runtime error 003 at 0004:0002."},
 		{"a drive letter Windows has: Z:", 0, ""},
 		{".. at the root of C: stays there", 0, ""},
 		{"no arguments", 1, ""},
@@ -243,6 +254,9 @@ TEST_F(WineRun, TheCasesShowWhatTheyAreFor)
 		{"the bulletin over the configuration, in another case", 5, "Runtime error 005 at 0004:0002."},
 		{"the bulletin over the log by another name", 5, "Runtime error 005 at 0004:0002."},
 		{"a log named like the tally", 5, "Runtime error 005 at 0003:0002."},
+		{"a bulletin named as the tally", 5, "Runtime error 005 at 0004:0002."},
+		{"a bulletin named as the tally, in another case, by its whole path", 5,
+		    "Runtime error 005 at 0004:0002."},
 		{"a bulletin in a missing directory", 3, "Runtime error 003 at 0004:0002."},
 		{"a log path cut by the 255-character limit", 3, "Runtime error 003 at 0002:0001."},
 		{"a drive's current directory", 3, "Runtime error 003 at 0002:0001."},
@@ -256,6 +270,28 @@ TEST_F(WineRun, TheCasesShowWhatTheyAreFor)
 		EXPECT_EQ(c->want.status, w.status) << w.what << ": " << c->want.out;
 		EXPECT_EQ(c->want.out.substr(0, strlen(w.out)), w.out) << w.what;
 	}
+}
+
+// The Linux program's bulletin and tally for the names with host codes and
+// controls, which Windows must match: the cells marked, the tally raw.
+TEST_F(WineRun, NamesWithCodesAndControlsAreMarked)
+{
+	auto find = [](const char* what) {
+		return std::find_if(g_same.begin(), g_same.end(), [&](const Case& r) { return r.what == what; });
+	};
+	auto out = find("names with host codes and controls, to standard output");
+	auto file = find("names with host codes and controls, to a file");
+	auto stop = find("names with host codes and controls, stopped at the bulletin");
+	ASSERT_NE(out, g_same.end());
+	ASSERT_NE(file, g_same.end());
+	ASSERT_NE(stop, g_same.end());
+	EXPECT_EQ(file->want_bulletin, out->want.out);
+	EXPECT_EQ(Lines(out->want.out).size(), 19u);
+	for (const char* cell : {"@X07?CLS?.ZIP   @X03", "@X07?X00?X00.ZIP@X03", "@X07A??NO CARRIE@X03",
+		 "@X07?[2J???     @X03", "@X07CAF\x82.ZIP    @X03"})
+		EXPECT_NE(out->want.out.find(cell), std::string::npos) << cell;
+	EXPECT_NE(stop->want_tally.find(std::string("\x0c" "A\r\nNO CARRIE" "\x01\0", 15)), std::string::npos);
+	EXPECT_NE(stop->want_tally.find(std::string("\x09" "@CLS@.ZIP\0\0\0" "\x03\0", 15)), std::string::npos);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include "platform/posix/doserr.h"
 #include "platform/posix/inputs.h"
+#include "platform/posix/kernelfs.h"
 #include "platform/posix/sysio.h"
+#include "platform/posix/walk.h"
 
 static bool Lock(int fd)
 {
@@ -63,9 +66,46 @@ int CreateWorkFile(const std::string& path, int* fd)
 	return 0;
 }
 
-int CreateOutputFile(const std::string& path, Where where)
+static int Blocking(int fd, const std::string& path)
 {
-	if (IsRunFile(path))
-		Fatal(kDosAccessDenied, where);
-	return OpenFully(path, O_WRONLY | O_CREAT | O_TRUNC, where);
+	int fl = fcntl(fd, F_GETFL);
+	if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+		return DosError(errno, path, true);
+	return 0;
+}
+
+// Readies the opened output file fd, whose status is st: checked,
+// blocking, emptied.
+static int Ready(int fd, const struct stat& st, const std::string& path)
+{
+	if (IsRunId(st))
+		return kDosAccessDenied;
+	if (S_ISCHR(st.st_mode))
+		return Blocking(fd, path);
+	if (!S_ISREG(st.st_mode))
+		return kDosAccessDenied;
+	struct statfs fs;
+	if (fstatfs(fd, &fs) == 0 && KernelFs(fs.f_type))
+		return kDosAccessDenied;
+	if (int e = Blocking(fd, path))
+		return e;
+	for (;;) {
+		if (ftruncate(fd, 0) == 0)
+			return 0;
+		if (errno != EINTR)
+			return DosError(errno, path, true);
+	}
+}
+
+int CreateOutputFile(const std::string& path, NameRule refused, Where where)
+{
+	int fd;
+	if (int e = OpenToWrite(path, refused, &fd))
+		Fatal(e, where);
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		Fatal(DosError(errno, path, false), {where.file, kOpSize});
+	if (int e = Ready(fd, st, path))
+		Fatal(e, where);
+	return fd;
 }

@@ -17,5 +17,11 @@
 // DOS code.
 int CreateWorkFile(const std::string& path, int* fd);
 
-// Creates or empties the file at the Linux path for writing.
-int CreateOutputFile(const std::string& path, Where where);
+// Opens the file at the Linux path for writing, as walk.h's OpenToWrite
+// does, and empties it, but only once the opened file is known to be none
+// of the run's own (whatever path or link led to it), a regular file or a
+// character device (/dev/null) and not a file of the kernel's own: a
+// FIFO or a socket is "access denied", as the log's open refuses them. So
+// nothing that another account swaps in at the path between a check and
+// the open is ever written. Returns the descriptor, blocking again.
+int CreateOutputFile(const std::string& path, NameRule refused, Where where);

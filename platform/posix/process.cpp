@@ -5,7 +5,6 @@
 
 #include "platform/os.h"
 #include "platform/posix/args.h"
-#include "platform/posix/recfile.h"
 
 // A write to a closed pipe or past a file size limit fails instead of
 // killing the process, so that the fatal stop reports it; and a closed
@@ -30,26 +29,4 @@ void StartProcess(int argc, char** argv)
 void ExitProcess(int status)
 {
 	_exit(status);
-}
-
-void Fatal(int code, Where where)
-{
-	// As the system would on closing the files: the tally keeps what was
-	// counted.
-	WriteBackAll();
-	char line[40];
-	size_t n = FormatRuntimeError(line, code, where);
-	// Standard output may be the very file that failed; nothing is left
-	// to report that to, so the exit status carries the code alone.
-	const char* p = line;
-	while (n > 0) {
-		ssize_t w = write(STDOUT_FILENO, p, n);
-		if (w < 0 && errno == EINTR)
-			continue;
-		if (w <= 0)
-			break;
-		p += w;
-		n -= static_cast<size_t>(w);
-	}
-	_exit(code);
 }

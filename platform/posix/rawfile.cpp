@@ -46,6 +46,21 @@ int NotRegular(int fd, const struct stat& st)
 	return 0;
 }
 
+// A log or configuration that standard output or error writes to
+// (varnoxel 1 "" download.dat >>download.dat) would have the bulletin,
+// the console or the runtime error line written into it: access denied,
+// before a byte goes there.
+int Standard(int fd, const struct stat& st)
+{
+	int h = StandardHandleOf(st);
+	if (h < 0)
+		return 0;
+	if (h == STDOUT_FILENO)
+		WithholdStopLine();
+	close(fd);
+	return kDosAccessDenied;
+}
+
 int Open(RawFile& r, uint16_t* op)
 {
 	// Without waiting for a writer, should the path be a pipe.
@@ -60,6 +75,8 @@ int Open(RawFile& r, uint16_t* op)
 		return DosError(errno, r.path, false);
 	}
 	if (int code = NotRegular(fd, st))
+		return code;
+	if (int code = Standard(fd, st))
 		return code;
 	RememberFile(st);
 	r.fd = fd;

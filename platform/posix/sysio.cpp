@@ -61,14 +61,6 @@ int TryOpen(const std::string& path, int flags, unsigned mode)
 	}
 }
 
-int OpenFully(const std::string& path, int flags, Where where)
-{
-	int fd = TryOpen(path, flags, 0666);
-	if (fd < 0)
-		Fatal(DosError(errno, path, (flags & O_ACCMODE) != O_RDONLY), where);
-	return fd;
-}
-
 // Linux closes the descriptor even when close reports EINTR, so it is not
 // retried.
 int CloseAll(int fd, const std::string& path)

@@ -27,9 +27,6 @@ int ReadAll(int fd, void* buf, size_t n, int64_t off, const std::string& path, s
 // failure.
 int TryOpen(const std::string& path, int flags, unsigned mode = 0);
 
-// Opens path with flags (O_CLOEXEC added); a failure ends the run.
-int OpenFully(const std::string& path, int flags, Where where);
-
 // Closes fd.
 int CloseAll(int fd, const std::string& path);
 void CloseFully(int fd, Where where, const std::string& path);

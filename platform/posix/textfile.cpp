@@ -35,7 +35,7 @@ void Flush(PosixText& t)
 
 }  // namespace
 
-void CreateText(TextFile& tf, const Text& dos, uint16_t tag, NameRule)
+void CreateText(TextFile& tf, const Text& dos, uint16_t tag, NameRule refused)
 {
 	PosixText& t = g_text;
 	try {
@@ -43,7 +43,7 @@ void CreateText(TextFile& tf, const Text& dos, uint16_t tag, NameRule)
 	} catch (const std::bad_alloc&) {
 		Fatal(kDosNoMemory, {tag, kOpCreate});
 	}
-	t.fd = CreateOutputFile(t.path, {tag, kOpCreate});
+	t.fd = CreateOutputFile(t.path, refused, {tag, kOpCreate});
 	t.tag = tag;
 	t.owned = true;
 	t.held = 0;

@@ -38,21 +38,59 @@ bool Identify(HANDLE h, Id* id)
 // has no size to read to (a seek error, as on Linux), and a device or a
 // directory is access denied, as on DOS. Failing to learn what the file
 // is sets *op to the size query's.
-int NotDisk(HANDLE h, uint16_t* op)
+int NotDisk(HANDLE h, BY_HANDLE_FILE_INFORMATION* fi, uint16_t* op)
 {
 	DWORD type = GetFileType(h);
 	if (type == FILE_TYPE_PIPE)
 		return kDosSeekError;
 	if (type != FILE_TYPE_DISK)
 		return kDosAccessDenied;
-	BY_HANDLE_FILE_INFORMATION fi;
-	if (!GetFileInformationByHandle(h, &fi)) {
+	if (!GetFileInformationByHandle(h, fi)) {
 		*op = kOpSize;
 		return LastCode();
 	}
-	if (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+	if (fi->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
 		return kDosAccessDenied;
 	return 0;
+}
+
+bool Same(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+	return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+	    a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Whether the standard handle which is the disk file fi: a console, a
+// pipe or a closed handle is no file of the run's.
+bool IsStandard(DWORD which, const BY_HANDLE_FILE_INFORMATION& fi)
+{
+	HANDLE h = GetStdHandle(which);
+	BY_HANDLE_FILE_INFORMATION s;
+	if (h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK)
+		return false;
+	if (GetFileInformationByHandle(h, &s))
+		return Same(s, fi);
+	// A handle opened for writing alone may not say what file it is; the
+	// same file opened anew for its attributes does.
+	HANDLE r = ReOpenFile(h, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+	if (r != INVALID_HANDLE_VALUE) {
+		bool same = GetFileInformationByHandle(r, &s) && Same(s, fi);
+		CloseHandle(r);
+		return same;
+	}
+	// Wine makes a handle of a Unix process's own redirection that tells
+	// its file index alone, with volume 0: the index is taken then.
+	FILE_ID_INFO id;
+	if (!GetFileInformationByHandleEx(h, FileIdInfo, &id, sizeof id))
+		return false;
+	uint64_t index = 0;
+	for (int i = 7; i >= 0; i--)
+		index = index << 8 | id.FileId.Identifier[i];
+	for (int i = 8; i < 16; i++)
+		if (id.FileId.Identifier[i] != 0)
+			return false;
+	return (id.VolumeSerialNumber == 0 || id.VolumeSerialNumber == fi.dwVolumeSerialNumber) &&
+	    index == (static_cast<uint64_t>(fi.nFileIndexHigh) << 32 | fi.nFileIndexLow);
 }
 
 // A device is refused by its name, before it is opened: opening a port or
@@ -65,7 +103,18 @@ int Open(RawFile& r, uint16_t* op)
 	    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 	if (h == INVALID_HANDLE_VALUE)
 		return LastCode();
-	if (int e = NotDisk(h, op)) {
+	BY_HANDLE_FILE_INFORMATION fi;
+	int e = NotDisk(h, &fi, op);
+	// Standard output or error that is the file itself would write into
+	// it: the run's output, or the fatal stop's line, over what it reads.
+	// Its line is not written there either.
+	if (e == 0 && IsStandard(STD_OUTPUT_HANDLE, fi)) {
+		QuietStdout();
+		e = kDosAccessDenied;
+	}
+	if (e == 0 && IsStandard(STD_ERROR_HANDLE, fi))
+		e = kDosAccessDenied;
+	if (e != 0) {
 		CloseHandle(h);
 		return e;
 	}
@@ -105,6 +154,15 @@ void RememberFile(HANDLE h)
 		g_count++;
 }
 
+bool IsRunFile(const BY_HANDLE_FILE_INFORMATION& fi)
+{
+	for (int i = 0; i < g_count; i++)
+		if (g_ids[i].volume == fi.dwVolumeSerialNumber && g_ids[i].high == fi.nFileIndexHigh &&
+		    g_ids[i].low == fi.nFileIndexLow)
+			return true;
+	return false;
+}
+
 // Asking for no access to the file's data, so that a file another run
 // holds without sharing is looked at all the same.
 bool IsRunFile(const WidePath& p)
@@ -113,54 +171,10 @@ bool IsRunFile(const WidePath& p)
 	    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 	if (h == INVALID_HANDLE_VALUE)
 		return false;
-	Id id;
-	bool known = false;
-	if (Identify(h, &id))
-		for (int i = 0; i < g_count; i++)
-			known = known || (g_ids[i].volume == id.volume && g_ids[i].high == id.high &&
-			    g_ids[i].low == id.low);
+	BY_HANDLE_FILE_INFORMATION fi;
+	bool known = GetFileInformationByHandle(h, &fi) && IsRunFile(fi);
 	CloseHandle(h);
 	return known;
-}
-
-// The path of the open file h as Windows resolves it, into w (n units).
-static bool FinalPath(HANDLE h, wchar_t* w, DWORD n)
-{
-	DWORD got = GetFinalPathNameByHandleW(h, w, n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-	return got > 0 && got < n;
-}
-
-// Whether h is the entry that p names, rather than what a link there
-// points to: its resolved path is its directory's resolved path and the
-// name the path gives. A system may show a link as a plain file (Wine does
-// a Unix symbolic link), and removing it through a handle would remove
-// what it points to.
-static bool Itself(HANDLE h, const WidePath& p)
-{
-	static wchar_t full[kWideMax + 1], dir[kWideMax + 1], file[kWideMax + 1];
-	wchar_t* name;
-	DWORD n = GetFullPathNameW(p.w, kWideMax + 1, full, &name);
-	if (n == 0 || n > kWideMax || name == nullptr || !FinalPath(h, file, kWideMax + 1))
-		return false;
-	wchar_t saved = *name;
-	*name = L'\0';
-	HANDLE d = CreateFileW(full, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-	    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-	*name = saved;
-	if (d == INVALID_HANDLE_VALUE)
-		return false;
-	bool ok = FinalPath(d, dir, kWideMax + 1);
-	CloseHandle(d);
-	if (!ok)
-		return false;
-	unsigned len = static_cast<unsigned>(lstrlenW(dir));
-	if (len > 0 && dir[len - 1] != L'\\' && len < kWideMax)
-		dir[len++] = L'\\';
-	unsigned k = 0;
-	for (; name[k] != L'\0' && len + k < kWideMax; k++)
-		dir[len + k] = name[k];
-	dir[len + k] = L'\0';
-	return CompareStringOrdinal(dir, -1, file, -1, TRUE) == CSTR_EQUAL;
 }
 
 // The entry at p itself, not what a link or a junction there points to,

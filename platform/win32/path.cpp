@@ -162,3 +162,19 @@ void AddWide(Text& t, const wchar_t* w, unsigned n)
 		AddText(t, &b, 1);
 	}
 }
+
+bool NamesStream(const Text& dos, const WidePath& p)
+{
+	const char* c = dos.c;
+	unsigned at = 0;
+	if (dos.len >= 4 && (c[0] == '\\' || c[0] == '/') && (c[1] == '\\' || c[1] == '/') &&
+	    (c[2] == '?' || c[2] == '.') && (c[3] == '\\' || c[3] == '/'))
+		at = 4;
+	char l = dos.len >= at + 2 ? c[at] : '\0';
+	if (((l >= 'A' && l <= 'Z') || (l >= 'a' && l <= 'z')) && c[at + 1] == ':')
+		at += 2;
+	for (unsigned i = at; i < dos.len; i++)
+		if (c[i] == ':')
+			return i + 1 < dos.len || !DeviceName(p);
+	return false;
+}

@@ -51,24 +51,19 @@ void Flush(WinText& t)
 
 }  // namespace
 
-void CreateText(TextFile& tf, const Text& dos, uint16_t tag, NameRule)
+// A stream's name ("x.bbs:alt", "download.dat::$DATA", the file itself
+// on NTFS) is no name DOS takes.
+void CreateText(TextFile& tf, const Text& dos, uint16_t tag, NameRule refused)
 {
 	static WidePath p;
 	Where where = {tag, kOpCreate};
 	if (int e = ToWindows(dos, &p))
 		Fatal(e, where);
-	if (IsRunFile(p))
-		Fatal(kDosAccessDenied, where);
-	// Windows refuses to empty a read-only file, whoever runs it; said
-	// here too, for a system that lets an administrator do it (Wine as
-	// root).
-	DWORD a = GetFileAttributesW(p.w);
-	if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) && !(a & FILE_ATTRIBUTE_DIRECTORY))
-		Fatal(kDosAccessDenied, where);
-	HANDLE h = CreateFileW(p.w, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-	    FILE_ATTRIBUTE_NORMAL, nullptr);
-	if (h == INVALID_HANDLE_VALUE)
-		Fatal(LastCode(), where);
+	if (NamesStream(dos, p))
+		Fatal(ERROR_INVALID_NAME, where);
+	HANDLE h;
+	if (int e = OpenBulletin(p, refused, &h))
+		Fatal(e, where);
 	g_text.h = h;
 	g_text.tag = tag;
 	g_text.owned = true;
@@ -118,9 +113,16 @@ void ConsoleEnd()
 	ConsoleWrite("\r\n", 2);
 }
 
+static bool g_quiet;
+
+void QuietStdout()
+{
+	g_quiet = true;
+}
+
 void StdoutWrite(const char* s, unsigned n)
 {
-	HANDLE h = Standard(STD_OUTPUT_HANDLE);
+	HANDLE h = g_quiet ? nullptr : Standard(STD_OUTPUT_HANDLE);
 	DWORD w;
 	while (h != nullptr && n > 0 && WriteFile(h, s, n, &w, nullptr) && w > 0) {
 		s += w;

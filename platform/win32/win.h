@@ -53,6 +53,38 @@ void AddWide(Text& t, const wchar_t* w, unsigned n);
 // it reads or works in is created over, whatever the spelling of its path.
 void RememberFile(HANDLE h);
 bool IsRunFile(const WidePath& p);
+bool IsRunFile(const BY_HANDLE_FILE_INFORMATION& fi);
+
+// Whether h is the entry that the path p names, rather than what a link
+// there points to: its final path is its directory's final path and the
+// name p gives, spelled as Windows keeps it (trailing dots and spaces
+// gone, a short name long). A system may show a link as a plain file
+// (Wine does a Unix symbolic link).
+bool Itself(HANDLE h, const WidePath& p);
+
+// Whether refused refuses the last name of the n units at w as Windows
+// takes it, without trailing dots and spaces; a null rule refuses none.
+bool NameRefused(const wchar_t* w, unsigned n, NameRule refused);
+
+// 5 (access denied) when refused refuses the name Windows keeps for the
+// open file h, its final path's last name spelled long; 0 when not, or the
+// code of a failure to learn it.
+int FinalNameRefused(HANDLE h, NameRule refused);
+
+// Whether the DOS path names a stream of a file: a colon past the drive's
+// (after "\\?\" or "\\.\" too), where Windows would take the part after
+// it for a stream of the file before it; a device name's own colon at the
+// end (p is the path as Windows has it) is no stream.
+bool NamesStream(const Text& dos, const WidePath& p);
+
+// Opens the bulletin at p for writing, emptied (platform/win32/create.cpp),
+// into *h, or returns the DOS code: nothing at p is changed before every
+// check has passed.
+int OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h);
+
+// The fatal stop's line is not written to standard output from now on:
+// it is a file the run reads.
+void QuietStdout();
 
 // Creates the work file at p, empty, for this run alone (no sharing), and
 // never through what stands at its name: a stale file, a link or a

@@ -1,5 +1,7 @@
 // Fuzz target: arbitrary bytes as the node configuration file, through the
-// data directory lookup and the resolution of the log's DOS path.
+// data directory lookup and the resolution of the log's DOS path. No
+// configuration stops the run once it has its 10,000 bytes, so any fatal
+// stop is a finding (tests/fuzz/stop.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,17 +10,18 @@
 
 #include "platform/posix/dospath.h"
 #include "run/datadir.h"
+#include "tests/fuzz/scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	static std::string home;
 	if (home.empty()) {
-		char dir[] = "/tmp/varnoxel-fuzz-XXXXXX";
-		if (mkdtemp(dir) == nullptr)
+		// A scratch directory stands for the board (tests/fuzz/scratch.h).
+		home = MakeScratch("config");
+		if (home.empty())
 			abort();
-		home = dir;
-		setenv("DESIRE", dir, 1);
-		setenv("VARNOXEL_DRIVE_C", dir, 1);
+		setenv("DESIRE", home.c_str(), 1);
+		setenv("VARNOXEL_DRIVE_C", home.c_str(), 1);
 		atexit([] {
 			unlink((home + "/config.1").c_str());
 			rmdir(home.c_str());

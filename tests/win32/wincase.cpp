@@ -11,8 +11,10 @@
 //   OUT file | -         standard output to a file, or closed
 //   ERR file | -         standard error
 //   IN file              standard input from a file (none: closed)
+//   KEEP                 OUT and ERR are not emptied, and written at their
+//                        end, as the shell's >> does
 //   PIPE name            a named pipe \\.\pipe\name made before the run,
-//                        which the run may open, never written to
+//                        which the run may open either way, never read
 //   HOLD                 standard output is a pipe that is read only once
 //                        the next case has ended, so that this run waits
 //                        at its first write there; OUT gets what it wrote
@@ -58,6 +60,7 @@ struct Case {
 	std::wstring program, cwd, out, err, in, status, pipe;
 	std::vector<std::wstring> args, env;
 	bool hold = false;
+	bool keep = false;
 };
 
 HANDLE Inheritable(HANDLE h)
@@ -68,14 +71,19 @@ HANDLE Inheritable(HANDLE h)
 	return d;
 }
 
-HANDLE OpenFor(const std::wstring& path, bool write)
+HANDLE OpenFor(const std::wstring& path, bool write, bool keep = false)
 {
 	if (path.empty() || path == L"-")
 		return nullptr;
+	DWORD how = !write ? OPEN_EXISTING : keep ? OPEN_ALWAYS : CREATE_ALWAYS;
 	HANDLE h = CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-	    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, write ? CREATE_ALWAYS : OPEN_EXISTING,
-	    FILE_ATTRIBUTE_NORMAL, nullptr);
-	return h == INVALID_HANDLE_VALUE ? nullptr : h;
+	    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
+	if (h == INVALID_HANDLE_VALUE)
+		return nullptr;
+	LARGE_INTEGER zero = {};
+	if (keep)
+		SetFilePointerEx(h, zero, nullptr, FILE_END);
+	return h;
 }
 
 void WriteAll(const std::wstring& path, const std::string& bytes)
@@ -128,12 +136,12 @@ Started Start(const Case& c)
 		out = Inheritable(w);
 		CloseHandle(w);
 	} else {
-		HANDLE f = OpenFor(c.out, true);
+		HANDLE f = OpenFor(c.out, true, c.keep);
 		out = Inheritable(f);
 		if (f != nullptr)
 			CloseHandle(f);
 	}
-	HANDLE ef = OpenFor(c.err, true), inf = OpenFor(c.in, false);
+	HANDLE ef = OpenFor(c.err, true, c.keep), inf = OpenFor(c.in, false);
 	HANDLE err = Inheritable(ef), in = Inheritable(inf);
 	for (HANDLE h : {ef, inf})
 		if (h != nullptr)
@@ -229,6 +237,8 @@ int wmain(int argc, wchar_t** argv)
 			c.pipe = v;
 		else if (key == "HOLD")
 			c.hold = true;
+		else if (key == "KEEP")
+			c.keep = true;
 		else if (key == "STATUS")
 			c.status = v;
 		else if (key == "GO") {
@@ -240,7 +250,7 @@ int wmain(int argc, wchar_t** argv)
 	for (size_t k = 0; k < cases.size(); k++) {
 		HANDLE pipe = nullptr;
 		if (!cases[k].pipe.empty())
-			pipe = CreateNamedPipeW((L"\\\\.\\pipe\\" + cases[k].pipe).c_str(), PIPE_ACCESS_OUTBOUND,
+			pipe = CreateNamedPipeW((L"\\\\.\\pipe\\" + cases[k].pipe).c_str(), PIPE_ACCESS_DUPLEX,
 			    PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
 		Started s = Start(cases[k]);
 		if (cases[k].hold && k + 1 < cases.size()) {

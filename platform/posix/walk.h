@@ -1,0 +1,25 @@
+// Opening a file to write beside directories that other accounts may
+// write: its path is walked one name at a time, so that the system never
+// follows a symbolic link that another account made.
+#pragma once
+
+#include <string>
+
+#include "platform/os.h"
+
+// Opens the file at the Linux path for writing, creating it where it is
+// missing (mode 0666 less the umask), without emptying it and without
+// waiting (O_NONBLOCK), so that a FIFO with no reader fails at once.
+//
+// Each symbolic link on the way, the last name's included, is followed
+// only where it belongs to this account (the effective user) or to root;
+// any other is "access denied", before anything is opened. An account
+// that can write beside the board would otherwise have a root run write
+// over any file through a link it planted. A link on a file system of the
+// kernel's own (/proc/self/fd/1, where /dev/stdout leads) is the kernel's
+// to follow, and it follows it.
+//
+// refused, where not null, is asked about the name that the file is
+// finally opened by, once every link is followed, before it is opened or
+// created: true is "access denied". Sets *fd; returns 0 or the DOS code.
+int OpenToWrite(const std::string& path, NameRule refused, int* fd);

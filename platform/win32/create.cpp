@@ -1,0 +1,187 @@
+// The bulletin's open on Windows. The file is opened without emptying it
+// and without following a link at its name; the handle, not the path, is
+// then checked (what kind of file, which file by volume and file index,
+// the name Windows keeps for it, whose link led there), so that nothing
+// swapped at the path between a check and the open is written; and only
+// then is it emptied.
+#include <aclapi.h>
+
+#include "platform/win32/win.h"
+
+namespace {
+
+// Besides writing: the owner of a link, and what the file is.
+constexpr DWORD kAccess = GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES;
+
+// Opens the entry at p without emptying it, and makes a new file only
+// where no entry is: OPEN_ALWAYS would make the file that a dangling link
+// points to, wherever that is. Something that is neither a file to open
+// nor room for a new one (a dangling link that the system does not show
+// as one) is refused.
+// The code for an open of p that failed with e. A file that this run
+// holds without sharing, its tally, cannot be opened beside it: it is one
+// of the run's own files, refused as such, not a file in use.
+int Refusal(DWORD e, const WidePath& p)
+{
+	if (e == ERROR_SHARING_VIOLATION && IsRunFile(p))
+		return kDosAccessDenied;
+	return DosCode(e);
+}
+
+int OpenEntry(const WidePath& p, HANDLE* h)
+{
+	for (int tries = 0; tries < 4; tries++) {
+		*h = CreateFileW(p.w, kAccess, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+		    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+		if (*h != INVALID_HANDLE_VALUE)
+			return 0;
+		DWORD e = GetLastError();
+		if (e != ERROR_FILE_NOT_FOUND)
+			return Refusal(e, p);
+		*h = CreateFileW(p.w, kAccess, FILE_SHARE_READ, nullptr, CREATE_NEW,
+		    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+		if (*h != INVALID_HANDLE_VALUE)
+			return 0;
+		e = GetLastError();
+		if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS)
+			return DosCode(e);
+	}
+	return kDosAccessDenied;
+}
+
+// Whether sid is the account that runs the program.
+bool Mine(PSID sid)
+{
+	HANDLE t;
+	if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &t))
+		return false;
+	union {
+		TOKEN_USER user;
+		char bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+	} u;
+	DWORD n;
+	bool mine = GetTokenInformation(t, TokenUser, &u, sizeof u, &n) && EqualSid(u.user.User.Sid, sid);
+	CloseHandle(t);
+	return mine;
+}
+
+// A link is followed only where its owner is this account, the
+// administrators or the system: what the kernel's protected_symlinks asks
+// of a link on Linux. Another account's link would have the run write
+// wherever that account chose, with the run's rights.
+bool Trusted(HANDLE link)
+{
+	// Wine gives every file the running account as its owner, whoever
+	// owns it on the host: there no link is trusted.
+	HMODULE nt = GetModuleHandleW(L"ntdll.dll");
+	if (nt != nullptr && GetProcAddress(nt, "wine_get_version") != nullptr)
+		return false;
+	PSID owner = nullptr;
+	PSECURITY_DESCRIPTOR sd = nullptr;
+	if (GetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+	        nullptr, &sd) != ERROR_SUCCESS)
+		return false;
+	bool ok = owner != nullptr && (IsWellKnownSid(owner, WinLocalSystemSid) ||
+	    IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || Mine(owner));
+	LocalFree(sd);
+	return ok;
+}
+
+// The checks on the open handle h for the path p; *link is set when h is
+// a link or other reparse point opened as itself, which is to be followed
+// (where its owner passes) and the file it leads to checked in turn.
+// followed: h is that file.
+int Check(HANDLE h, const WidePath& p, NameRule refused, bool followed, bool* link)
+{
+	DWORD type = GetFileType(h);
+	// A device is written as it is (NUL, PRN), where the name says one; a
+	// character device reached any other way is not what the name says.
+	if (type == FILE_TYPE_CHAR)
+		return DeviceName(p) ? 0 : kDosAccessDenied;
+	// A pipe, or a FIFO under Wine, throws the bulletin away or blocks the
+	// run.
+	if (type != FILE_TYPE_DISK)
+		return kDosAccessDenied;
+	BY_HANDLE_FILE_INFORMATION fi;
+	if (!GetFileInformationByHandle(h, &fi))
+		return LastCode();
+	if (IsRunFile(fi))
+		return kDosAccessDenied;
+	if (!followed && (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+		FILE_ATTRIBUTE_TAG_INFO tag;
+		if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag))
+			return LastCode();
+		*link = true;
+		return !IsReparseTagNameSurrogate(tag.ReparseTag) || Trusted(h) ? 0 : kDosAccessDenied;
+	}
+	// Windows refuses to empty a read-only file, whoever runs it; said
+	// here too, for a system that lets an administrator do it (Wine as
+	// root).
+	if (fi.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+		return kDosAccessDenied;
+	// Written through one name, a file with more is changed under the
+	// others, and which they are Windows does not say everywhere (Wine has
+	// no FindFirstFileNameW).
+	if (fi.nNumberOfLinks > 1)
+		return kDosAccessDenied;
+	if (int e = FinalNameRefused(h, refused))
+		return e;
+	// A link that the system shows as a plain file (a Unix symbolic link
+	// under Wine) has no owner to ask.
+	if (!followed && !Itself(h, p))
+		return kDosAccessDenied;
+	return 0;
+}
+
+// The file that the link at p leads to, opened while the link itself
+// stays open in *h without delete sharing, so that no other link takes its
+// place in between; it may be made new there, as its owner meant.
+int Follow(const WidePath& p, NameRule refused, HANDLE* h)
+{
+	HANDLE t = CreateFileW(p.w, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+	    FILE_ATTRIBUTE_NORMAL, nullptr);
+	int e = t == INVALID_HANDLE_VALUE ? Refusal(GetLastError(), p) : 0;
+	CloseHandle(*h);
+	*h = t;
+	if (e != 0)
+		return e;
+	bool again = false;
+	return Check(t, p, refused, true, &again);
+}
+
+// A file already empty is left alone: Wine fails to set the end of even
+// an empty file on a full disk.
+int Empty(HANDLE h)
+{
+	LARGE_INTEGER size;
+	if (GetFileType(h) != FILE_TYPE_DISK)
+		return 0;
+	if (!GetFileSizeEx(h, &size))
+		return LastCode();
+	if (size.QuadPart == 0)
+		return 0;
+	LARGE_INTEGER zero = {};
+	if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h))
+		return LastCode();
+	return 0;
+}
+
+}  // namespace
+
+int OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h)
+{
+	// The name as Windows will make it: "download.dat." is download.dat.
+	if (NameRefused(p.w, p.len, refused))
+		return kDosAccessDenied;
+	if (int e = OpenEntry(p, h))
+		return e;
+	bool link = false;
+	int e = Check(*h, p, refused, false, &link);
+	if (e == 0 && link)
+		e = Follow(p, refused, h);
+	if (e == 0)
+		e = Empty(*h);
+	if (e != 0 && *h != INVALID_HANDLE_VALUE)
+		CloseHandle(*h);
+	return e;
+}
