@@ -14,3 +14,11 @@ set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -nostdlibinc -fno-exce
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
 
 set(VARNOXEL_DOS ON CACHE BOOL "build the DOS programs" FORCE)
+
+# The host's build flags in the environment, as dpkg-buildflags gives them
+# to a package's build (-fstack-protector-strong, -Wl,-z,relro), are for
+# programs on the host's C library: the DOS program links nothing but its
+# own platform, and ld is called here without the compiler to take -Wl.
+foreach(flags CFLAGS CXXFLAGS CPPFLAGS ASFLAGS LDFLAGS)
+  set(ENV{${flags}} "")
+endforeach()

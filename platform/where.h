@@ -17,6 +17,7 @@ enum FileCode : uint16_t {
 	kBulletinFile = 0x0004,
 	kConsoleFile = 0x0005,
 	kStdoutFile = 0x0006,
+	kXmsMemory = 0x0007,	// DOS: the extended memory of the cache and the index
 };
 
 enum OpCode : uint16_t {
@@ -32,7 +33,8 @@ enum OpCode : uint16_t {
 };
 
 // The DOS error codes that the program itself gives; every other code of
-// the system passes through as it is.
+// the system passes through as it is. From 19 to 31 the critical errors, a
+// device's own failures (DOS's int 24h), each the driver's code plus 19.
 enum DosCode : int {
 	kDosFileNotFound = 2,
 	kDosPathNotFound = 3,
@@ -40,9 +42,19 @@ enum DosCode : int {
 	kDosAccessDenied = 5,
 	kDosBadHandle = 6,
 	kDosNoMemory = 8,
+	kDosInvalidDrive = 15,
+	kDosWriteProtected = 19,
+	kDosNotReady = 21,
+	kDosCrcError = 23,
 	kDosSeekError = 25,
+	kDosSectorNotFound = 27,
+	kDosWriteFault = 29,
+	kDosReadFault = 30,
+	kDosGeneralFailure = 31,
 	kDosShortRead = 100,
 	kDosShortWrite = 101,
+	kXmsFailed = 102,	// DOS: the XMS driver refused a move or a free
+	kBroken = 103,		// DOS: Ctrl-C or Ctrl-Break ended the run
 };
 
 // "Runtime error NNN at FFFF:OOOO." and CR LF into out (34 bytes with its

@@ -90,11 +90,17 @@ bool DosRequired()
 	return FromEnv("VARNOXEL_REQUIRE_DOS", "") == "1";
 }
 
-std::string DosSession::Unavailable()
+std::string FreeDosUnavailable();
+
+std::string DosSession::Unavailable(DosMachine m)
 {
-	if (access(DosBoxBin().c_str(), X_OK) != 0)
+	if (m == DosMachine::kFreeDos) {
+		std::string why = FreeDosUnavailable();
+		if (!why.empty())
+			return why;
+	} else if (access(DosBoxBin().c_str(), X_OK) != 0)
 		return "no dosbox at '" + DosBoxBin() + "' (install Debian's dosbox, or set DOSBOX)";
-	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE", "VARNOXEL.EXE"})
+	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE", "VARNOXEL.EXE", "QEMUEXIT.EXE", "FAKEXMS.EXE"})
 		if (!Exists(DosBuild() + "/" + exe))
 			return "no " + std::string(exe) + " in '" + DosBuild() +
 			    "' (cmake --preset dos && cmake --build --preset dos, or set VARNOXEL_DOS_BUILD)";
@@ -133,6 +139,13 @@ static std::string CaseName(size_t k)
 	return n;
 }
 
+DosSession::DosSession(const FreeDosSetup& setup)
+    : DosSession(setup.himem)
+{
+	machine_ = DosMachine::kFreeDos;
+	setup_ = setup;
+}
+
 DosSession::DosSession(bool xms) : xms_(xms)
 {
 	MakeDir(s_ / "C");
@@ -164,11 +177,17 @@ std::string DosSession::DosDir(size_t k) const
 	return "C:\\CASES\\" + CaseName(k);
 }
 
-std::string DosSession::FullDisk()
+std::string DosSession::FullDisk(unsigned free_clusters)
 {
 	std::string image = s_ / std::string(1, drive_) + ".IMG";
-	WriteFileBytes(image, NearlyFullFloppy(1));
+	WriteFileBytes(image, NearlyFullFloppy(free_clusters));
 	disks_.push_back("imgmount " + std::string(1, drive_) + " " + image + " -t floppy");
+	return std::string(1, drive_++) + ":";
+}
+
+std::string DosSession::Mount(const std::string& dir)
+{
+	disks_.push_back("mount " + std::string(1, drive_) + " " + dir);
 	return std::string(1, drive_++) + ":";
 }
 
@@ -205,13 +224,45 @@ void DosSession::Run()
 			bat += "cd " + c.cwd + "\r\n";
 		for (const auto& e : c.env)
 			bat += "set " + e.first + "=" + e.second + "\r\n";
-		bat += "C:\\RUNCASE.EXE " + DosDir(k) + "\\CASE.TXT\r\n";
+		if (c.shell.empty())
+			bat += "C:\\RUNCASE.EXE " + DosDir(k) + "\\CASE.TXT\r\n";
+		for (const std::string& line : c.shell)
+			bat += line + "\r\n";
+		if (!c.shell.empty())
+			bat += "C:\r\n";
 		for (const auto& e : c.env)
 			bat += "set " + e.first + "=\r\n";
 	}
-	bat += "exit\r\n";
+	if (machine_ == DosMachine::kDosBox)
+		bat += "exit\r\n";
 	WriteFileBytes(s_ / "C/RUN.BAT", bat);
+	auto t0 = std::chrono::steady_clock::now();
+	if (machine_ == DosMachine::kFreeDos)
+		RunFreeDos();
+	else
+		RunDosBox();
+	seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
+	done_.assign(cases_.size(), DosOutcome());
+	for (size_t k = 0; k < cases_.size(); k++) {
+		DosOutcome& d = done_[k];
+		if (!cases_[k].shell.empty())
+			continue;
+		std::string dir = Dir(k) + (cases_[k].cwd.empty() ? "" : "/" + cases_[k].cwd);
+		std::vector<std::string> st = Lines(ReadFile(dir + "/STATUS.TXT"));
+		d.line = st.empty() ? "" : st[0];
+		if (!d.line.empty() && d.line.find_first_not_of("0123456789") == std::string::npos)
+			d.status = std::stoi(d.line);
+		std::string out = HostPath(dir, cases_[k].out), err = HostPath(dir, cases_[k].err);
+		if (!out.empty())
+			d.out = ReadFile(out);
+		if (!err.empty())
+			d.err = ReadFile(err);
+	}
+}
+
+void DosSession::RunDosBox()
+{
 	std::string conf = "[dosbox]\nmemsize=16\n[cpu]\ncore=dynamic\ncycles=max\n"
 	    "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[dos]\nxms=" +
 	    std::string(xms_ ? "true" : "false") + "\n[autoexec]\nmount c " + s_ / "C" + "\n";
@@ -224,26 +275,9 @@ void DosSession::Run()
 	l.args = {"/usr/bin/timeout", "-k", "5", "60", DosBoxBin(), "-conf", s_ / "dosbox.conf"};
 	l.cwd = s_.dir;
 	l.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", s_.dir}};
-	auto t0 = std::chrono::steady_clock::now();
 	::Outcome o = Execute(l);
-	seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 	if (o.status == 124)
 		throw std::runtime_error("DOSBox hung: a case did not end within 60 seconds");
 	if (o.status != 0)
 		throw std::runtime_error("DOSBox exited " + std::to_string(o.status) + ": " + o.err);
-
-	done_.assign(cases_.size(), DosOutcome());
-	for (size_t k = 0; k < cases_.size(); k++) {
-		DosOutcome& d = done_[k];
-		std::string dir = Dir(k) + (cases_[k].cwd.empty() ? "" : "/" + cases_[k].cwd);
-		std::vector<std::string> st = Lines(ReadFile(dir + "/STATUS.TXT"));
-		d.line = st.empty() ? "" : st[0];
-		if (!d.line.empty() && d.line.find_first_not_of("0123456789") == std::string::npos)
-			d.status = std::stoi(d.line);
-		std::string out = HostPath(dir, cases_[k].out), err = HostPath(dir, cases_[k].err);
-		if (!out.empty())
-			d.out = ReadFile(out);
-		if (!err.empty())
-			d.err = ReadFile(err);
-	}
 }

@@ -1,9 +1,12 @@
-// DOS programs of the DOS build run under DOSBox, headless: every case of
-// a session in one DOSBox run, each through RUNCASE.EXE, which gives its
-// standard output, its console (handle 2) and its exact exit status. Every
-// .EXE of the DOS build is copied to C:\.
+// DOS programs of the DOS build run on a DOS machine, headless: every case
+// of a session in one run of the machine, each through RUNCASE.EXE, which
+// gives its standard output, its console (handle 2) and its exact exit
+// status. Every .EXE of the DOS build is copied to C:\. The machine is
+// DOSBox, or FreeDOS's kernel booted in QEMU (tests/freedos.h): the cases,
+// their files and their outcomes are the same for both.
 //
-// The session's scratch directory is drive C:. Each case has its own
+// The session's scratch directory is drive C: (for FreeDOS, the contents
+// of a hard disk image made from it before the boot and read back after). Each case has its own
 // directory C:\CASES\Knnn, which is also its working directory unless the
 // case names one below it; tests lay out the case's files there (Dir)
 // before Run.
@@ -30,6 +33,43 @@ struct DosCase {
 	std::string err = "ERR.TXT";	// handle 2
 	int free = -1;	// paragraphs left free beyond the load; -1: all
 	int xms = -1;	// KB of extended memory left free; -1: all
+	// Shell lines that the session's batch runs in the case's directory
+	// instead of RUNCASE, as a sysop's batch would (CALL of a batch file,
+	// a change of drive); the session returns to C: after them. The
+	// outcome then has no status.
+	std::vector<std::string> shell;
+};
+
+// The machine of a session.
+enum class DosMachine { kDosBox, kFreeDos };
+
+// What a FreeDOS session's machine has beside its boot floppy A: and its
+// hard disk C: (tests/freedos.cpp).
+enum class FloppyB {
+	kReadOnly,	// B:, a write-protected floppy, an empty FAT12 disk
+	kEmpty,		// B:, a drive with no disk in it
+	kNone,		// no second drive: B: is DOS's second name for A:
+};
+
+// Keys typed through QEMU's monitor, once, when the screen first shows
+// text: sendkey's names, blank-separated ("ctrl-c").
+struct ScreenKeys {
+	std::string text;
+	std::string keys;
+};
+
+struct FreeDosSetup {
+	FloppyB b = FloppyB::kReadOnly;
+	bool himem = true;	// HimemX, an XMS 3.0 driver, loaded from CONFIG.SYS
+	bool brk = false;	// BREAK=ON: DOS checks for a break at most calls
+	std::vector<ScreenKeys> keys;
+	std::vector<std::string> readonly;	// DOS paths on C: given the read-only attribute
+	// A second hard disk, D:, holding this host file alone, whose sector
+	// bad sectors into the file fails every read; empty: none. (QEMU's
+	// floppy reads a failed sector as zeros; its IDE disk reports it.)
+	std::string dfile;
+	unsigned bad = 0;
+	unsigned timeout = 240;	// seconds before a hung boot is ended
 };
 
 struct DosOutcome {
@@ -41,12 +81,15 @@ struct DosOutcome {
 
 class DosSession {
 public:
-	// Why no session can run here (no dosbox, no DOS build), or empty.
-	static std::string Unavailable();
+	// Why no session can run here (no dosbox, no DOS build; for FreeDOS,
+	// no qemu-system-i386, mtools or FreeDOS files), or empty.
+	static std::string Unavailable(DosMachine m = DosMachine::kDosBox);
 
-	// A session on a machine with an XMS driver, as DOSBox has by
+	// A DOSBox session on a machine with an XMS driver, as DOSBox has by
 	// default, or without one.
 	explicit DosSession(bool xms = true);
+	// A FreeDOS session.
+	explicit DosSession(const FreeDosSetup& setup);
 
 	size_t Add(const DosCase& c);
 	DosCase& Case(size_t k) { return cases_.at(k); }
@@ -64,21 +107,36 @@ public:
 	std::string OnHost(const std::string& dos);
 
 	// A drive of its own holding a floppy with one cluster (1 KB) free,
-	// whose first write past it stores less than it was given; returns
-	// its letter and colon. One cluster stays free because DOSBox 0.74
-	// lets an empty file's first write succeed on a disk with none.
-	std::string FullDisk();
+	// or as many as asked, whose first write past them stores less than
+	// it was given; returns its letter and colon. One cluster stays free
+	// because DOSBox 0.74 lets an empty file's first write succeed on a
+	// disk with none.
+	std::string FullDisk(unsigned free_clusters = 1);
 
-	// Runs every case; throws when DOSBox fails or hangs.
+	// A drive of its own that is the host directory dir; returns its
+	// letter and colon.
+	std::string Mount(const std::string& dir);
+
+	// A FreeDOS session's machine, to change before Run.
+	FreeDosSetup& Setup() { return setup_; }
+
+	// Runs every case; throws when the machine fails or hangs.
 	void Run();
 
 	const DosOutcome& Outcome(size_t k) const { return done_.at(k); }
 
-	double seconds = 0;	// the DOSBox run's wall-clock time
+	double seconds = 0;	// the machine's run, wall-clock time
+	std::string screen;	// FreeDOS: the text screen at the end
 
 private:
+	void RunDosBox();
+	void RunFreeDos();
+	void UnreadableDisk(std::vector<std::string>& args);
+
 	Scratch s_;
 	bool xms_;
+	DosMachine machine_ = DosMachine::kDosBox;
+	FreeDosSetup setup_;
 	std::vector<DosCase> cases_;
 	std::vector<DosOutcome> done_;
 	std::vector<std::string> disks_;	// imgmount lines

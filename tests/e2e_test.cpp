@@ -827,13 +827,21 @@ TEST_F(Run, ClosedStandardOutputWithABulletinFile)
 }
 
 // Real "access denied": files of root's that another user may not read or
-// write. Permission bits do not stop root, so the run drops to nobody.
+// write. Permission bits do not stop root, so the run drops to nobody. It
+// runs a copy of the program in the scratch directory: the build's own may
+// lie where nobody cannot reach it (a checkout under /root, or under a
+// directory of mode 0700).
 TEST_F(Run, AccessDenied)
 {
 	if (geteuid() != 0 || !Exists("/usr/bin/setpriv"))
 		GTEST_SKIP() << "needs root and setpriv, for a second account: access denied on "
 		    "another account's log, tally and bulletin was not checked";
 	ASSERT_EQ(chmod(s.dir.c_str(), 0777), 0);
+	MakeDir(s / "bin");
+	const std::string program = s / "bin/varnoxel";
+	WriteFileBytes(program, ReadFile(VARNOXEL_BIN));
+	ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+	ASSERT_EQ(chmod((s / "bin").c_str(), 0755), 0);
 	Log("dl", {"A"});
 	Log("locked", {"A"});
 	ASSERT_EQ(chmod((s / "locked").c_str(), 0600), 0);
@@ -856,8 +864,7 @@ TEST_F(Run, AccessDenied)
 			ASSERT_EQ(chmod((s / c.pre).c_str(), 0444), 0);
 		}
 		Launch l = Cmd({});
-		l.args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-			VARNOXEL_BIN};
+		l.args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", program};
 		l.args.insert(l.args.end(), c.args.begin(), c.args.end());
 		Outcome o = Execute(l);
 		EXPECT_EQ(o.status, c.status) << c.args[2] << o.err;

@@ -2,13 +2,13 @@
 # Installs the build into a staging directory and checks what lands there:
 # the programs run, the manual pages and the changelog are compressed as
 # Debian's policy asks and render without warnings, and the copyright file
-# holds the licence. Then the uninstall takes it all away again, and only
+# holds LICENSE's text. Then the uninstall takes it all away again, and only
 # that. The install is of the component varnoxel, as the package's is, so
 # that the build's install_manifest.txt stays the record of the user's own
 # install. A cross build's programs run in the emulator that
 # VARNOXEL_EMULATOR names.
 set -eu
-build=$1
+build=$1 top=$2
 emu=${VARNOXEL_EMULATOR:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -33,7 +33,7 @@ cmake --install "$build" --prefix "$stage" --component varnoxel >/dev/null
 
 pages="varnoxel.1 varnoxel-preview.1 varnoxel-host.1"
 for f in bin/varnoxel bin/varnoxel-host bin/varnoxel-preview \
-	share/doc/varnoxel/copyright share/doc/varnoxel/changelog.Debian.gz; do
+	share/doc/varnoxel/copyright share/doc/varnoxel/changelog.gz; do
 	[ -f "$stage/$f" ] || fail "missing $f"
 done
 for f in bin/varnoxel bin/varnoxel-host bin/varnoxel-preview; do
@@ -42,14 +42,17 @@ done
 
 # gzip -9n: no name, no time stamp, maximum compression (the header's
 # flags, time and extra flags), so that two builds give the same bytes.
-for gz in share/doc/varnoxel/changelog.Debian.gz $(for p in $pages; do echo share/man/man1/$p.gz; done); do
+for gz in share/doc/varnoxel/changelog.gz $(for p in $pages; do echo share/man/man1/$p.gz; done); do
 	[ -f "$stage/$gz" ] || fail "missing $gz"
 	header=$(od -An -tx1 -N9 "$stage/$gz" | tr -d ' \n')
 	[ "$header" = 1f8b08000000000002 ] || fail "$gz is not made by gzip -9n (header $header)"
 done
 grep -q '^License: Expat$' "$stage/share/doc/varnoxel/copyright" || fail "no licence in the copyright file"
-grep -q '^ THE SOFTWARE IS PROVIDED "AS IS"' "$stage/share/doc/varnoxel/copyright" ||
-	fail "the copyright file lacks the licence text"
+# The licence's text is LICENSE's, from the line after its copyright line:
+# indented by one blank, and an empty line as " .".
+sed -n '/^License: Expat$/,/^$/p' "$stage/share/doc/varnoxel/copyright" | sed '1d; /^$/d; s/^ //; s/^\.$//' >"$scratch/licence"
+sed '1,/^Copyright/d' "$top/LICENSE" | sed '1{/^$/d}' | cmp -s - "$scratch/licence" ||
+	fail "the copyright file's licence text is not LICENSE's"
 
 status=0
 $emu "$stage/bin/varnoxel" >"$scratch/out" 2>"$scratch/err" || status=$?

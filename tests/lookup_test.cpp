@@ -193,6 +193,35 @@ TEST_F(IndexedCount, AgreesWithTheScanFromTheFirstRecord)
 	}
 }
 
+// Two names of twelve characters that differ only in their last byte, the
+// key's thirteenth, which the lookup's hash takes first: written out here,
+// a pair whose hashes choose one slot of the index as built (2^18 slots,
+// the top 18 bits of the hash). The second's probe meets the first's
+// record first, and only the whole key, its last byte with it, tells them
+// apart: two records, each with its own count.
+TEST_F(IndexedCount, NamesThatDifferInTheirLastByteAndMeetInOneSlotAreTwo)
+{
+	const std::string a = "FILE0042.ZIB", b = "FILE0042.ZIK";
+	auto home = [](const std::string& name) {
+		uint8_t key[13] = {12};
+		std::copy(name.begin(), name.end(), key + 1);
+		return HashKey(key) >> 14;
+	};
+	ASSERT_EQ(home(a), home(b)) << "the pair no longer meets in one slot: find another";
+	std::vector<std::string> names = {a, b, a, b, b, "OTHER.ZIP", b};
+	const std::string two = std::string("\x0c" "FILE0042.ZIB\x02\x00", 15) +
+	    std::string("\x0c" "FILE0042.ZIK\x04\x00", 15);
+	// Through the index, and, with none, through the scan's kernels.
+	for (size_t slots : {size_t{1} << 18, size_t{0}}) {
+		SCOPED_TRACE(std::to_string(slots) + " slots");
+		RecNo indexed = 0;
+		std::string t = Tally(names, {slots, HashKey}, &indexed);
+		EXPECT_EQ(indexed, slots != 0 ? 3u : 0u);
+		EXPECT_TRUE(SameTally(t, ScanModel(names)));
+		EXPECT_EQ(t.substr(0, 2 * kTallyRecordSize), two);
+	}
+}
+
 // Records are indexed as they are appended until three quarters of the
 // slots hold one, and no more: every probe then still meets an empty slot,
 // so that a name the index lacks is told in a few probes, and never by

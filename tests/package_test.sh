@@ -6,7 +6,8 @@
 #   nodos  clang is not on PATH: the package leaves out share/varnoxel
 #          and cpack says so in one line;
 #   dos    clang is: the package holds VARNOXEL.EXE as the DOS build made
-#          it and README.TXT beside it in CR LF, and varnoxel(1) names both.
+#          it and README.TXT beside it in CR LF, and varnoxel(1) names both,
+#          with the host's build flags in the environment too.
 # Either way the build's install_manifest.txt, the record of the user's
 # own install, stays as it was.
 #
@@ -42,8 +43,10 @@ nodos)
 	;;
 dos)
 	command -v clang++ >/dev/null || skip "no clang++ on PATH to build VARNOXEL.EXE (apt-get install clang)"
-	package
-	[ "$(grep '^share/varnoxel/.' "$scratch/list" | sort)" = "$(printf 'share/varnoxel/README.TXT\nshare/varnoxel/VARNOXEL.EXE')" ] ||
+	# With the host's build flags in the environment, as a Debian
+	# package's build has them: the DOS build leaves them out.
+	package CXXFLAGS="-O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2" LDFLAGS="-Wl,-z,relro -Wl,-z,now"
+	[ "$(grep '^share/varnoxel/.' "$scratch/list" | sort)" = "$(printf 'share/varnoxel/EVENT.BAT\nshare/varnoxel/README.TXT\nshare/varnoxel/VARNOXEL.EXE')" ] ||
 		fail "share/varnoxel holds: $(grep '^share/varnoxel/.' "$scratch/list" | tr '\n' ' ')"
 	mkdir "$scratch/x"
 	tar xzf "$scratch"/out/varnoxel-*.tar.gz -C "$scratch/x"
@@ -54,7 +57,8 @@ dos)
 	[ "$(grep -c "$cr\$" "$got/README.TXT")" -eq "$(wc -l <"$top/doc/README.TXT")" ] ||
 		fail "README.TXT is not doc/README.TXT in CR LF"
 	sed "s/$cr\$//" "$got/README.TXT" | cmp -s - "$top/doc/README.TXT" || fail "README.TXT is not doc/README.TXT"
-	for f in VARNOXEL.EXE README.TXT; do
+	cmp -s "$got/EVENT.BAT" "$top/doc/EVENT.BAT" || fail "EVENT.BAT is not doc/EVENT.BAT"
+	for f in VARNOXEL.EXE README.TXT EVENT.BAT; do
 		grep -q "share/varnoxel/$f" "$top/doc/varnoxel.1" || fail "varnoxel(1) does not name share/varnoxel/$f"
 	done
 	;;

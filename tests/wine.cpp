@@ -211,6 +211,13 @@ std::string WineSession::Dir(size_t k) const
 	return s_ / "C/CASES/" + CaseName(k);
 }
 
+// A path that is Windows' already (C:\windows\system32\cmd.exe), not the
+// host's.
+static bool Windows(const std::string& path)
+{
+	return path.size() > 1 && path[1] == ':';
+}
+
 static std::string Handle(const std::string& dir, const std::string& name)
 {
 	return name == "-" ? "-" : WineSession::WinPath(dir + "/" + name);
@@ -222,10 +229,10 @@ void WineSession::Run()
 	std::string l;
 	for (size_t k = 0; k < cases_.size(); k++) {
 		const WinCase& c = cases_[k];
-		l += "RUN " + WinPath(Program(c.program)) + "\n";
+		l += "RUN " + (Windows(c.program) ? c.program : WinPath(Program(c.program))) + "\n";
 		for (const std::string& a : c.args)
 			l += "ARG " + a + "\n";
-		l += "CWD " + (c.cwd.empty() ? WinDir(k) : WinPath(c.cwd)) + "\n";
+		l += "CWD " + (c.cwd.empty() ? WinDir(k) : Windows(c.cwd) ? c.cwd : WinPath(c.cwd)) + "\n";
 		l += "ENV VARNOXEL_DRIVE_C=" + WinPath(Root()) + "\n";
 		for (const auto& e : c.env)
 			l += "ENV " + e.first + "=" + e.second + "\n";

@@ -19,10 +19,12 @@
 #include "tests/support.h"
 
 struct WinCase {
-	std::string program = "varnoxel.exe";	// of the Windows build
+	// Of the Windows build, or a Windows path (C:\windows\system32\cmd.exe).
+	std::string program = "varnoxel.exe";
 	std::vector<std::string> args;	// UTF-8
 	std::vector<std::pair<std::string, std::string>> env;	// beside VARNOXEL_DRIVE_C
-	std::string cwd;	// the working directory on the host; empty: the case's
+	// The working directory on the host, or a Windows path; empty: the case's.
+	std::string cwd;
 	std::string out = "OUT.TXT";	// in the case's directory, or "-": closed
 	std::string err = "ERR.TXT";
 	std::string pipe;	// a named pipe \\.\pipe\<pipe> stands while it runs

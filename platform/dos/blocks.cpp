@@ -122,11 +122,11 @@ bool CacheInXms()
 	return g_handle != 0;
 }
 
-void FreeBlocks()
+bool FreeBlocks()
 {
-	if (g_handle != 0)
-		XmsFree(g_handle);
+	uint16_t h = g_handle;
 	g_handle = 0;
+	return h == 0 || XmsFree(h);
 }
 
 static uint16_t Seg(unsigned s)

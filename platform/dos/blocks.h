@@ -27,5 +27,5 @@ bool CacheInXms();
 
 // Gives the extended memory block back to the driver, which keeps it from
 // every other program until the machine restarts unless it is freed: on
-// every way out of the program.
-void FreeBlocks();
+// every way out of the program. False where the driver refused.
+bool FreeBlocks();

@@ -7,7 +7,9 @@
 # int DosCall(DosRegs* r): loads AX BX CX DX SI DI DS ES from *r, calls
 # int 21h, stores them back and returns the carry flag. The block is
 # addressed through BP, whose segment is SS: it stays reachable while DS
-# holds the caller's segment for the call.
+# holds the caller's segment for the call. A critical error during the
+# call fails it, whatever DOS returned, with the cause's code in AX
+# (Critical, below) rather than the 5 or 3 that DOS gives after a Fail.
 	.globl	DosCall
 DosCall:
 	pushl	%ebp
@@ -25,6 +27,7 @@ DosCall:
 	movw	8(%bp), %si
 	movw	10(%bp), %di
 	movw	12(%bp), %ds
+	movw	$0, %cs:critical
 	int	$0x21
 	movw	%ax, 0(%bp)
 	movw	%bx, 2(%bp)
@@ -36,13 +39,84 @@ DosCall:
 	movw	%es, 14(%bp)
 	sbbl	%eax, %eax
 	negl	%eax
-	popw	%es
+	movw	%cs:critical, %cx
+	jcxz	1f
+	movw	%cx, 0(%bp)
+	movl	$1, %eax
+1:	popw	%es
 	popw	%ds
 	popl	%edi
 	popl	%esi
 	popl	%ebx
 	popl	%ebp
 	retl
+
+# The critical error handler (int 24h), which DOS calls when a device
+# fails (a write-protected or an empty drive, a sector it cannot read)
+# instead of prompting for Abort, Retry, Ignore or Fail: it keeps the
+# first cause since DosCall began, the driver's code (DI's low byte) plus
+# 19, and answers Fail, so that DOS returns from the call at once. Where
+# DOS allows no Fail (AH bit 3) it answers Ignore where that is allowed
+# (bit 5); DosCall fails the call either way.
+Critical:
+	pushw	%dx
+	movw	%di, %dx
+	xorb	%dh, %dh
+	addw	$19, %dx
+	cmpw	$0, %cs:critical
+	jne	1f
+	movw	%dx, %cs:critical
+1:	popw	%dx
+	movb	$3, %al
+	testb	$0x08, %ah
+	jnz	2f
+	testb	$0x20, %ah
+	jz	2f
+	movb	$0, %al
+2:	iret
+
+# The break handler (int 23h), which DOS calls on a Ctrl-C or Ctrl-Break
+# it finds at a call, with the call's registers and the program's own
+# stack: BreakStop (process.cpp) ends the run, from the data segment, or
+# returns once the run is stopping already, and DOS goes on with the call.
+Break:
+	pushal
+	pushw	%ds
+	pushw	%es
+	movw	%cs:dataseg, %ax
+	movw	%ax, %ds
+	movw	%ax, %es
+	movzwl	%sp, %esp
+	cld
+	calll	BreakStop
+	popw	%es
+	popw	%ds
+	popal
+	iret
+
+# void DosHandlers(): int 23h and int 24h pointed at the handlers, for
+# the rest of the run (int 21h 25h). DOS gives the parent's back itself:
+# it keeps them in the PSP when the program starts and sets them from
+# there again when it ends, whatever way.
+	.globl	DosHandlers
+DosHandlers:
+	pushw	%ds
+	movw	%ds, %cs:dataseg
+	pushw	%cs
+	popw	%ds
+	movw	$Break, %dx
+	movw	$0x2523, %ax
+	int	$0x21
+	movw	$Critical, %dx
+	movw	$0x2524, %ax
+	int	$0x21
+	popw	%ds
+	retl
+
+critical:
+	.word	0
+dataseg:
+	.word	0
 
 # void FarCopy(uint16_t dseg, uint16_t doff, uint16_t sseg, uint16_t soff,
 #     unsigned n): four bytes a step, then the bytes over; the blocks it

@@ -1,5 +1,7 @@
 #include "platform/dos/dos.h"
 
+#include "platform/os.h"
+
 extern "C" {
 uint16_t g_psp;
 uint32_t g_xms;
@@ -142,6 +144,13 @@ int DosAlloc(uint16_t paras, uint16_t* seg, uint16_t* most)
 	return e;
 }
 
+uint8_t DosDriveName(uint8_t drive)
+{
+	DosRegs r = Regs(0x440E);
+	r.bx = drive;
+	return Call(r) == 0 ? static_cast<uint8_t>(r.ax) : 0;
+}
+
 [[noreturn]] void DosExit(int code)
 {
 	DosRegs r = Regs(static_cast<uint16_t>(0x4C00 | (code & 0xFF)));
@@ -174,5 +183,6 @@ struct XmsBlock {
 void XmsMove(uint16_t dh, uint32_t doff, uint16_t sh, uint32_t soff, uint32_t n)
 {
 	XmsBlock b = {n, sh, soff, dh, doff};
-	XmsCall(0x0B00, 0, &b);
+	if ((XmsCall(0x0B00, 0, &b) & 0xFFFF) != 1)
+		Fatal(kXmsFailed, {kXmsMemory, dh == 0 ? kOpRead : kOpWrite});
 }

@@ -26,6 +26,14 @@ extern uint32_t g_xms;
 
 // The segment of the program's PSP, set by the startup.
 extern uint16_t g_psp;
+
+// Points int 23h (a break) and int 24h (a critical error) at the run's own
+// handlers (call.S), for the run's life.
+void DosHandlers();
+
+// What the break handler calls: the run's break stop, which returns only
+// once the run is stopping already (process.cpp).
+void BreakStop();
 }
 
 constexpr uint16_t kStdout = 1;
@@ -72,6 +80,11 @@ int DosIsDevice(uint16_t h, bool* dev);
 // The canonical name of the path z (int 21h 60h, TRUENAME): 128 bytes.
 int DosTrueName(const char* z, char out[128]);
 
+// The letter DOS knows drive (1 for A:) by now, as a drive number, where
+// one drive has two (int 21h 440Eh, the logical drive map): 0 where it
+// has one, or where DOS does not say.
+uint8_t DosDriveName(uint8_t drive);
+
 // Allocates paras paragraphs; when DOS has fewer, fails with 8 and sets
 // *most to the largest block it has.
 int DosAlloc(uint16_t paras, uint16_t* seg, uint16_t* most);
@@ -95,9 +108,10 @@ inline uint16_t XmsAlloc(uint16_t kb)
 	return static_cast<uint16_t>((r & 0xFFFF) == 1 ? r >> 16 : 0);
 }
 
-inline void XmsFree(uint16_t handle)
+// Gives the block back; false where the driver refused.
+inline bool XmsFree(uint16_t handle)
 {
-	XmsCall(0x0A00, handle, nullptr);
+	return (XmsCall(0x0A00, handle, nullptr) & 0xFFFF) == 1;
 }
 
 // The address in conventional memory that a move names with handle 0.
@@ -106,5 +120,7 @@ inline uint32_t RealAddr(uint16_t seg, uint16_t off)
 	return static_cast<uint32_t>(seg) << 16 | off;
 }
 
-// Moves n bytes, an even number, from soff of block sh to doff of dh.
+// Moves n bytes, an even number (XMS 3.0 refuses an odd one), from soff
+// of block sh to doff of dh. A move the driver refuses ends the run:
+// kXmsFailed, as a read of extended memory where dh is 0, else a write.
 void XmsMove(uint16_t dh, uint32_t doff, uint16_t sh, uint32_t soff, uint32_t n);

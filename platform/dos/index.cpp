@@ -95,11 +95,11 @@ bool IndexInXms()
 	return g_handle != 0;
 }
 
-void FreeIndex()
+bool FreeIndex()
 {
-	if (g_handle != 0)
-		XmsFree(g_handle);
+	uint16_t h = g_handle;
 	g_handle = 0;
+	return h == 0 || XmsFree(h);
 }
 
 // Slot i through FS, which the compiler never uses on its own.

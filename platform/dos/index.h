@@ -14,5 +14,6 @@ constexpr uint16_t kIndexParas = 4096;
 bool IndexInXms();
 
 // Gives the index's extended memory block back to the driver: on every
-// way out of the program, as the cache's (platform/dos/blocks.h).
-void FreeIndex();
+// way out of the program, as the cache's (platform/dos/blocks.h). False
+// where the driver refused.
+bool FreeIndex();

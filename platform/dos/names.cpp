@@ -44,12 +44,31 @@ static int Place(const char* name, uint16_t h)
 	return static_cast<int>(g_count++);
 }
 
+// Whether the path's drive letter is a second name that DOS does not
+// know the drive by now: B: where one floppy drive is A: and B:, or A:
+// while it is B:. DOS would ask on the screen for the disk to be changed
+// and wait for a key, outside the critical error handler; the run refuses
+// such a path instead, before DOS is asked anything of it.
+static bool OtherName(const char* z)
+{
+	char c = z[0];
+	if (c >= 'a' && c <= 'z')
+		c = static_cast<char>(c - 'a' + 'A');
+	if (c < 'A' || c > 'Z' || z[1] != ':')
+		return false;
+	uint8_t drive = static_cast<uint8_t>(c - 'A' + 1);
+	uint8_t now = DosDriveName(drive);
+	return now != 0 && now != drive;
+}
+
 int OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id)
 {
 	char z[kTextMax + 1];
 	char name[128];
 	if (!PathZ(path, z))
 		return kDosPathNotFound;
+	if (OtherName(z))
+		return kDosInvalidDrive;
 	if (int e = DosTrueName(z, name))
 		return e;
 	name[sizeof name - 1] = '\0';

@@ -27,14 +27,22 @@ static void FillStandard()
 
 void StartProcess(int, char**)
 {
+	DosHandlers();
 	FillStandard();
 	StartArgs();
 }
 
+static bool g_stopping;
+
+// Both extended memory blocks go back to the driver, however the run ends;
+// one that the driver will not take back stops a run that was not
+// stopping already.
 [[noreturn]] static void Exit(int code)
 {
-	FreeBlocks();
-	FreeIndex();
+	bool freed = FreeBlocks();
+	freed = FreeIndex() && freed;
+	if (!freed && !g_stopping)
+		Fatal(kXmsFailed, {kXmsMemory, kOpClose});
 	DosExit(code);
 }
 
@@ -43,13 +51,44 @@ void StartProcess(int, char**)
 	Exit(status);
 }
 
+// The keys waiting in the BIOS's buffer, the break's own among them, read
+// out (int 16h), so that the shell finds no break waiting and asks
+// nothing.
+static void DrainKeys()
+{
+	for (;;) {
+		uint8_t none;
+		asm volatile("movb $1, %%ah\n\tint $0x16\n\tsetz %0" : "=q"(none) : : "ax", "cc");
+		if (none)
+			return;
+		asm volatile("xorb %%ah, %%ah\n\tint $0x16" : : : "ax", "cc");
+	}
+}
+
+// A break ends the run as a failure does, as if the console had failed
+// to be read; once the run is stopping, a break is let go.
+extern "C" void BreakStop()
+{
+	if (g_stopping)
+		return;
+	DrainKeys();
+	Fatal(kBroken, {kConsoleFile, kOpRead});
+}
+
+// A failure while the stop writes back (a move of extended memory) ends
+// the write-back there; the line and the status are the first failure's.
 [[noreturn]] void Fatal(int code, Where where)
 {
-	static bool stopping;
-	if (!stopping) {
-		stopping = true;
+	static int first;
+	static Where at;
+	if (!g_stopping) {
+		g_stopping = true;
+		first = code;
+		at = where;
 		WriteBackAll();
 	}
+	code = first;
+	where = at;
 	char line[40];
 	unsigned n = FormatRuntimeError(line, code, where);
 	// Standard output may be the very file that failed; nothing is left

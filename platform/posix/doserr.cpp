@@ -42,9 +42,9 @@ int DosError(int err, const std::string& path, bool writing)
 	case ESPIPE:
 		return kDosSeekError;
 	case EIO:
-		return writing ? 29 : 30;	// write fault, read fault
+		return writing ? kDosWriteFault : kDosReadFault;
 	case EPIPE:
-		return 29;	// the reader went away: a write fault
+		return kDosWriteFault;	// the reader went away
 	case EEXIST:
 		return 80;	// file exists
 	case ENOSPC:
@@ -52,6 +52,6 @@ int DosError(int err, const std::string& path, bool writing)
 	case EFBIG:
 		return kDosShortWrite;
 	default:
-		return 31;	// general failure
+		return kDosGeneralFailure;
 	}
 }

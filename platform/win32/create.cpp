@@ -18,6 +18,16 @@ constexpr DWORD kAccess = GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES;
 // points to, wherever that is. Something that is neither a file to open
 // nor room for a new one (a dangling link that the system does not show
 // as one) is refused.
+// The code for an open of p that failed with e. A file that this run
+// holds without sharing, its tally, cannot be opened beside it: it is one
+// of the run's own files, refused as such, not a file in use.
+int Refusal(DWORD e, const WidePath& p)
+{
+	if (e == ERROR_SHARING_VIOLATION && IsRunFile(p))
+		return kDosAccessDenied;
+	return DosCode(e);
+}
+
 int OpenEntry(const WidePath& p, HANDLE* h)
 {
 	for (int tries = 0; tries < 4; tries++) {
@@ -27,7 +37,7 @@ int OpenEntry(const WidePath& p, HANDLE* h)
 			return 0;
 		DWORD e = GetLastError();
 		if (e != ERROR_FILE_NOT_FOUND)
-			return DosCode(e);
+			return Refusal(e, p);
 		*h = CreateFileW(p.w, kAccess, FILE_SHARE_READ, nullptr, CREATE_NEW,
 		    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 		if (*h != INVALID_HANDLE_VALUE)
@@ -130,7 +140,7 @@ int Follow(const WidePath& p, NameRule refused, HANDLE* h)
 {
 	HANDLE t = CreateFileW(p.w, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
 	    FILE_ATTRIBUTE_NORMAL, nullptr);
-	int e = t == INVALID_HANDLE_VALUE ? LastCode() : 0;
+	int e = t == INVALID_HANDLE_VALUE ? Refusal(GetLastError(), p) : 0;
 	CloseHandle(*h);
 	*h = t;
 	if (e != 0)
