@@ -12,6 +12,7 @@
 
 #include <aclapi.h>
 #include "run/boardfiles.h"
+#include "tests/win32/scratch.h"
 
 namespace {
 
@@ -65,41 +66,10 @@ TEST(Names, AsWindowsMakesThem)
 	}
 }
 
-// A scratch directory of the test's own, its working directory while it
-// lasts.
-class Bulletin : public ::testing::Test {
+// Each case in a scratch directory of its own (tests/win32/scratch.h).
+class Bulletin : public WinScratch {
 protected:
-	std::wstring dir;
-
-	void SetUp() override
-	{
-		wchar_t tmp[MAX_PATH];
-		ASSERT_GT(GetTempPathW(MAX_PATH, tmp), 0u);
-		dir = std::wstring(tmp) + L"varnoxel-b-" + std::to_wstring(GetCurrentProcessId());
-		CreateDirectoryW(dir.c_str(), nullptr);
-		ASSERT_TRUE(SetCurrentDirectoryW(dir.c_str()));
-	}
-
-	void TearDown() override
-	{
-		for (const wchar_t* f : {L"A.DAT", L"B.BBS", L"RO.BBS", L"H.BBS", L"L.BBS", L"download.dat"}) {
-			SetFileAttributesW(f, FILE_ATTRIBUTE_NORMAL);
-			DeleteFileW(f);
-		}
-		wchar_t tmp[MAX_PATH];
-		GetTempPathW(MAX_PATH, tmp);
-		SetCurrentDirectoryW(tmp);
-		RemoveDirectoryW(dir.c_str());
-	}
-
-	static void Put(const wchar_t* name, const std::string& bytes)
-	{
-		HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-		ASSERT_NE(h, INVALID_HANDLE_VALUE);
-		DWORD w;
-		ASSERT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &w, nullptr));
-		CloseHandle(h);
-	}
+	std::wstring Tag() const override { return L"b-"; }
 
 	static std::string Get(const wchar_t* name)
 	{

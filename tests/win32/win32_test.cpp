@@ -8,6 +8,7 @@
 #include "platform/blocks.h"
 #include "platform/win32/recfile.h"
 #include "platform/win32/win.h"
+#include "tests/win32/scratch.h"
 
 namespace {
 
@@ -25,41 +26,9 @@ std::wstring W(const WidePath& p)
 
 WidePath g_p;
 
-// A scratch directory of the test's own under the temporary directory,
-// and the test's working directory while it lasts.
-class Scratch : public ::testing::Test {
+// Each case in a scratch directory of its own (tests/win32/scratch.h).
+class Scratch : public WinScratch {
 protected:
-	std::wstring dir;
-
-	void SetUp() override
-	{
-		wchar_t tmp[MAX_PATH];
-		ASSERT_GT(GetTempPathW(MAX_PATH, tmp), 0u);
-		dir = std::wstring(tmp) + L"varnoxel-" + std::to_wstring(GetCurrentProcessId());
-		CreateDirectoryW(dir.c_str(), nullptr);
-		ASSERT_TRUE(SetCurrentDirectoryW(dir.c_str()));
-	}
-
-	void TearDown() override
-	{
-		for (const wchar_t* f : {L"A.DAT", L"T.1", L"RO.DAT", L"D\\X"})
-			DeleteFileW((dir + L"\\" + f).c_str());
-		RemoveDirectoryW((dir + L"\\D").c_str());
-		wchar_t tmp[MAX_PATH];
-		GetTempPathW(MAX_PATH, tmp);
-		SetCurrentDirectoryW(tmp);
-		RemoveDirectoryW(dir.c_str());
-	}
-
-	static void Put(const wchar_t* name, const std::string& bytes)
-	{
-		HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-		ASSERT_NE(h, INVALID_HANDLE_VALUE);
-		DWORD w;
-		ASSERT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &w, nullptr));
-		CloseHandle(h);
-	}
-
 	static WidePath& Path(const std::string& s)
 	{
 		EXPECT_EQ(ToWindows(T(s), &g_p), 0) << s;
