@@ -24,18 +24,20 @@ constexpr unsigned kAnyViews = ~0u;
 // The most slots the cache keeps account of. On DOS, 768 slots of 4 KB:
 // 3 MB of extended memory, which holds the tally of 200,000 names, and
 // whose account (about 13 bytes a slot) still fits the data segment;
-// elsewhere tests ask for many slots of a few bytes.
+// elsewhere 2,048 slots of 64 KB for a tally of 8.9 million names, and two
+// for the log.
 #if defined(VARNOXEL_DOS)
 constexpr unsigned kSlotsMax = 768;
 #else
-constexpr unsigned kSlotsMax = 256;
+constexpr unsigned kSlotsMax = 2050;
 #endif
 
 // Readies the memory for blocks of at least least bytes and sets *shape, at
 // least one slot of at least one byte. Idle, with no record file open, the
-// system may take its memory anew, for the shape its settings give now;
-// otherwise the memory and what it holds stay. Returns 0, or 8 when the
-// system has no memory for it.
+// system may take its memory anew, for the shape its settings and the
+// sizing (os.h's SizeWork) give now; otherwise the memory and what it
+// holds stay, and only more slots may come, as a sizing gives them.
+// Returns 0, or 8 when the system has no memory for it.
 int TakeBlocks(unsigned least, bool idle, BlockShape* shape);
 
 // Zeroes n bytes of slot s from offset from.

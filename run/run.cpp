@@ -9,6 +9,8 @@
 #include "tally/rank.h"
 #include "tally/tally.h"
 
+constexpr unsigned kHintAhead = 32;
+
 [[noreturn]] void Run()
 {
 	ShowBanner();
@@ -25,11 +27,19 @@
 	}
 
 	OpenLog(log);
+	// Each download brings one name at most: the log's size, taken at its
+	// open, bounds the tally, and the memory is sized for it.
+	SizeWork(RecCount(g_log), kTallyRecordSize);
 	CreateTally(node);
 
 	Say("*** reading datafile .. ");
-	while (!LogAtEnd())
+	// The name a few downloads ahead is hinted as each is counted: on a
+	// board of many names a lookup waits on memory, and so its wait
+	// overlaps the counting of the names before it.
+	while (!LogAtEnd()) {
+		HintDownload(LogNameAhead(kHintAhead));
 		CountDownload(NextLogName());
+	}
 	FlushTally();
 	SayLine("done");
 	CloseLog();
