@@ -136,11 +136,6 @@ uint32_t TakeIndex();
 RecNo IndexSlot(uint32_t i);
 void SetIndexSlot(uint32_t i, RecNo v);
 
-// A hint that slot i (below the count of the last take) is read soon: the
-// system may bring it nearer the processor, where it has a way to; nothing
-// else changes.
-void HintIndexSlot(uint32_t i);
-
 // --- Work memory ---
 
 // The least that WorkMemory gives.

@@ -9,8 +9,6 @@
 #include "tally/rank.h"
 #include "tally/tally.h"
 
-constexpr unsigned kHintAhead = 32;
-
 [[noreturn]] void Run()
 {
 	ShowBanner();
@@ -33,13 +31,8 @@ constexpr unsigned kHintAhead = 32;
 	CreateTally(node);
 
 	Say("*** reading datafile .. ");
-	// The name a few downloads ahead is hinted as each is counted: on a
-	// board of many names a lookup waits on memory, and so its wait
-	// overlaps the counting of the names before it.
-	while (!LogAtEnd()) {
-		HintDownload(LogNameAhead(kHintAhead));
+	while (!LogAtEnd())
 		CountDownload(NextLogName());
-	}
 	FlushTally();
 	SayLine("done");
 	CloseLog();

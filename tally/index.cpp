@@ -9,6 +9,7 @@
 constexpr uint32_t kFirstSlots = uint32_t{1} << 18;
 
 static KeyHash g_hash = HashKey;
+static uint32_t g_first = kFirstSlots;
 static uint32_t g_taken;	// the slots of the take
 static uint32_t g_slots;	// the first of them, that the index uses now
 static uint32_t g_room;	// the records it takes: three quarters of the slots
@@ -23,7 +24,7 @@ static uint32_t Room(uint32_t slots)
 void StartIndex()
 {
 	g_taken = TakeIndex();
-	g_slots = g_taken < kFirstSlots ? g_taken : kFirstSlots;
+	g_slots = g_taken < g_first ? g_taken : g_first;
 	g_room = Room(g_slots);
 	g_used = 0;
 }
@@ -31,6 +32,11 @@ void StartIndex()
 void UseKeyHash(KeyHash hash)
 {
 	g_hash = hash;
+}
+
+void FirstIndexSlots(uint32_t n)
+{
+	g_first = n != 0 ? n : kFirstSlots;
 }
 
 RecNo IndexedRecs()
@@ -86,12 +92,6 @@ static uint8_t* Indexed(const uint8_t* key)
 	}
 }
 
-void HintRecord(const uint8_t* key)
-{
-	if (g_used != 0)
-		HintIndexSlot(Home(key));
-}
-
 uint8_t* FindRecord(const uint8_t* key)
 {
 	if (uint8_t* r = Indexed(key))
@@ -139,8 +139,12 @@ static bool Grow()
 
 void IndexRecord(const uint8_t* key, RecNo k)
 {
-	if (k != g_used || (g_used >= g_room && !Grow()))
+	if (k != g_used)
 		return;
+	// Slots few enough that twice them take no more names grow again.
+	while (g_used >= g_room)
+		if (!Grow())
+			return;
 	Insert(key, k);
 	g_used++;
 }

@@ -27,10 +27,6 @@ void StartIndex();
 // (os.h's PeekRecs), or null when the tally has none.
 uint8_t* FindRecord(const uint8_t* key);
 
-// A hint that key is looked for soon: its slot is brought nearer where the
-// system can. Nothing else changes.
-void HintRecord(const uint8_t* key);
-
 // Record k, whose key is key, has just been appended: indexed when it is
 // the next the index covers and the index has room.
 void IndexRecord(const uint8_t* key, RecNo k);
@@ -46,3 +42,8 @@ uint32_t HashKey(const uint8_t* key);
 // slot; HashKey is the lookup's own. Changed only between runs, while no
 // tally is counted.
 void UseKeyHash(KeyHash hash);
+
+// Makes the index start with n of the slots its take gives (at least one),
+// so that tests can make it grow through a few hundred names; 0 gives the
+// lookup's own start back. Changed only between runs.
+void FirstIndexSlots(uint32_t n);

@@ -49,15 +49,6 @@ void CountDownload(Span name)
 	IndexRecord(want, n);
 }
 
-void HintDownload(Span name)
-{
-	if (name.p == nullptr)
-		return;
-	uint8_t key[kTallyRecordSize];
-	SetTallyRecord(key, name, 1);
-	HintRecord(key);
-}
-
 void FlushTally()
 {
 	FlushRec(g_tally);

@@ -57,12 +57,6 @@ void CreateTally(const Text& node);
 // and their order are those of a scan from the first record.
 void CountDownload(Span name);
 
-// A hint that name is counted soon, so that the system may bring its
-// record's place in the index nearer while the names before it are
-// counted: a board of many names spends most of its lookups waiting on
-// memory. A name of no bytes at null is no hint. Nothing else changes.
-void HintDownload(Span name);
-
 // Writes every count held in the cache to the file.
 void FlushTally();
 

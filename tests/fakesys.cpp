@@ -374,8 +374,3 @@ void SetIndexSlot(uint32_t i, RecNo)
 {
 	Misuse("index slot " + std::to_string(i) + " written where none was given");
 }
-
-void HintIndexSlot(uint32_t i)
-{
-	Misuse("index slot " + std::to_string(i) + " hinted where none was given");
-}

@@ -118,12 +118,15 @@ uint8_t* FixedIndex(size_t bytes)
 	return g_base + IndexAt(g_at);
 }
 
-// A kernel that refuses the advice gives small pages, which serve as well
+// Past the part's first huge page only: what a small board uses, the
+// log's two blocks and the first of the tally's and of the index, stays
+// in small pages, which a few names leave mostly untouched. A kernel that
+// refuses the advice gives small pages throughout, which serve as well
 // but for the faults.
 void UseFixed(uint8_t* p, size_t used)
 {
 	if (p != nullptr && used >= 2 * kHuge)
-		madvise(p, used / kHuge * kHuge, MADV_HUGEPAGE);
+		madvise(p + kHuge, (used - kHuge) / kHuge * kHuge, MADV_HUGEPAGE);
 }
 
 bool FirstIndexTake()

@@ -29,9 +29,10 @@ uint8_t* FixedBlocks();
 uint8_t* FixedWork();
 uint8_t* FixedIndex(size_t bytes);
 
-// Makes the first used bytes of part p come in huge pages where they fill
-// several: fewer faults and fewer misses of the processor's page cache. A
-// part used less keeps small pages, so that a small board stays small.
+// Makes the first used bytes of part p come in huge pages, past its first
+// huge page, where they fill several: fewer faults and fewer misses of the
+// processor's page cache. A part used less keeps small pages, so that a
+// small board stays small.
 void UseFixed(uint8_t* p, size_t used);
 
 // The index's bytes (platform/posix/index.cpp): those of a take before any
