@@ -48,6 +48,10 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n);
 // from the slot only while its view holds no change not given back.
 uint8_t* TakeView(unsigned s);
 
+// Where slot s lies, for a hint to the processor that it is read soon,
+// where the memory is addressed as it lies; else null.
+const uint8_t* SlotWhere(unsigned s);
+
 // Gives back the view of slot s, of which the n bytes from from were
 // written (n = 0: none); a copying view needs to copy back only those.
 void GiveView(unsigned s, uint8_t* view, unsigned from, unsigned n);

@@ -64,6 +64,12 @@ static int Find(int fi, FileOff b)
 	return -1;
 }
 
+const uint8_t* Resident(int fi, FileOff b)
+{
+	int s = Find(fi, b);
+	return s < 0 ? nullptr : SlotWhere(static_cast<unsigned>(s));
+}
+
 int ReadyCache(unsigned recsize)
 {
 	bool idle = true;

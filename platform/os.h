@@ -92,6 +92,11 @@ void WriteRecs(RecFile& f, const void* buf, unsigned n);
 uint8_t* PeekRecs(RecFile& f, RecNo k, unsigned* run);
 void MarkWritten(RecFile& f, const uint8_t* p);
 
+// A hint that record k is read soon: where it lies in memory already, the
+// processor may bring it nearer. Nothing else changes: no block is read,
+// and the pointers of PeekRecs stay good.
+void HintRec(RecFile& f, RecNo k);
+
 // Writes every held write to the file.
 void FlushRec(RecFile& f);
 
@@ -135,6 +140,11 @@ uint32_t TakeIndex();
 // Slot i (i below the count of the last take).
 RecNo IndexSlot(uint32_t i);
 void SetIndexSlot(uint32_t i, RecNo v);
+
+// A hint that slot i (below the count of the last take) is read soon: the
+// system may bring it nearer the processor, where it has a way to; nothing
+// else changes.
+void HintIndexSlot(uint32_t i);
 
 // --- Work memory ---
 

@@ -9,6 +9,11 @@
 #include "tally/rank.h"
 #include "tally/tally.h"
 
+// How far ahead the names are hinted (tally/tally.h): a memory's wait is
+// some dozen lookups of names already near.
+constexpr unsigned kHintFar = 12;
+constexpr unsigned kHintNear = 6;
+
 [[noreturn]] void Run()
 {
 	ShowBanner();
@@ -31,8 +36,10 @@
 	CreateTally(node);
 
 	Say("*** reading datafile .. ");
-	while (!LogAtEnd())
+	while (!LogAtEnd()) {
+		HintDownloads(LogNameAhead(kHintFar), LogNameAhead(kHintNear));
 		CountDownload(NextLogName());
+	}
 	FlushTally();
 	SayLine("done");
 	CloseLog();

@@ -92,6 +92,20 @@ static uint8_t* Indexed(const uint8_t* key)
 	}
 }
 
+void HintSlot(const uint8_t* key)
+{
+	if (g_used != 0)
+		HintIndexSlot(Home(key));
+}
+
+void HintRecord(const uint8_t* key)
+{
+	if (g_used == 0)
+		return;
+	if (RecNo v = IndexSlot(Home(key)))
+		HintRec(g_tally, v - 1);
+}
+
 uint8_t* FindRecord(const uint8_t* key)
 {
 	if (uint8_t* r = Indexed(key))

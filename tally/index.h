@@ -27,6 +27,12 @@ void StartIndex();
 // (os.h's PeekRecs), or null when the tally has none.
 uint8_t* FindRecord(const uint8_t* key);
 
+// A hint that key is looked for soon: its slot in the index, or where the
+// slot holds a record already, the record, is brought nearer the processor
+// where the system can. Nothing else changes.
+void HintSlot(const uint8_t* key);
+void HintRecord(const uint8_t* key);
+
 // Record k, whose key is key, has just been appended: indexed when it is
 // the next the index covers and the index has room.
 void IndexRecord(const uint8_t* key, RecNo k);

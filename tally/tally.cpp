@@ -49,6 +49,26 @@ void CountDownload(Span name)
 	IndexRecord(want, n);
 }
 
+// A tally of more records than this outgrows the processor's nearer
+// caches, and its lookups wait on memory; below, a hint costs more than
+// it saves.
+constexpr RecNo kHintFrom = 1u << 16;
+
+void HintDownloads(Span far, Span near)
+{
+	if (IndexedRecs() < kHintFrom)
+		return;
+	uint8_t key[kTallyRecordSize];
+	if (far.p != nullptr) {
+		SetTallyRecord(key, far, 1);
+		HintSlot(key);
+	}
+	if (near.p != nullptr) {
+		SetTallyRecord(key, near, 1);
+		HintRecord(key);
+	}
+}
+
 void FlushTally()
 {
 	FlushRec(g_tally);

@@ -456,4 +456,29 @@ TEST_F(IndexedCount, ALargeBoardSizedAndCapped)
 	EXPECT_EQ(indexed, 196608u);
 }
 
+// Hints of the names ahead, as the run gives them, change nothing: a
+// board past the size from which they are taken, each name hinted far and
+// near ahead of its count, and names never counted hinted too, gives the
+// map's tally, with the index as built and past a cap on it.
+TEST_F(IndexedCount, HintsOfTheNamesAheadChangeNothing)
+{
+	std::vector<std::string> names = Numbered("H", 110000), again = Numbered("H", 110000);
+	names.insert(names.end(), again.rbegin(), again.rend());
+	std::string want = MapModel(names);
+	const Shape shapes[] = {
+	    {kAsBuilt, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
+	    {size_t{1} << 17, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
+	};
+	for (const Shape& sh : shapes) {
+		Start(sh);
+		for (size_t i = 0; i < names.size(); i++) {
+			std::string far = i + 12 < names.size() ? names[i + 12] : "NEVER";
+			std::string near = i + 6 < names.size() ? names[i + 6] : "";
+			HintDownloads(ToSpan(far), i % 5 == 0 ? Span{nullptr, 0} : ToSpan(near));
+			CountDownload(ToSpan(names[i]));
+		}
+		EXPECT_TRUE(SameTally(Finish(), want));
+	}
+}
+
 }  // namespace

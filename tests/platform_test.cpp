@@ -372,6 +372,29 @@ TEST_F(Records, IndexBesideTheBlocksAndTheWorkMemory)
 	DefaultIndexSlots();
 }
 
+// A hint of a record reads no block and leaves a peek's pointer good:
+// records in the cache, past it, and past the end of the file.
+TEST_F(Records, AHintReadsNothingAndMovesNothing)
+{
+	SetCacheShape(2, 10);
+	RecFile f;
+	CreateRec(f, ToText(s / "r"), 5, 0x0042);
+	for (int i = 0; i < 40; i++) {
+		char rec[6];
+		snprintf(rec, sizeof rec, "r%04d", i);
+		WriteRecs(f, rec, 1);
+	}
+	FlushRec(f);
+	unsigned run;
+	const uint8_t* p = PeekRecs(f, 39, &run);
+	uint32_t before = BlocksRead(f);
+	for (RecNo k : {RecNo{0}, RecNo{17}, RecNo{38}, RecNo{39}, RecNo{40}, RecNo{0xFFFFFFFF}})
+		HintRec(f, k);
+	EXPECT_EQ(BlocksRead(f), before);
+	EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 5), "r0039");
+	CloseRec(f);
+}
+
 TEST_F(Records, SizeCountsWholeRecords)
 {
 	WriteFileBytes(s / "r", std::string(151 * 2 + 150, 'a'));

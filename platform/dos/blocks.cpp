@@ -180,6 +180,11 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n)
 	SlotIn(s, kSlotBytes);
 }
 
+const uint8_t* SlotWhere(unsigned)
+{
+	return nullptr;
+}
+
 uint8_t* TakeView(unsigned s)
 {
 	unsigned i = 0;

@@ -103,6 +103,11 @@ uint32_t TakeIndex()
 	return g_slots;
 }
 
+// Nothing on DOS brings memory nearer the processor.
+void HintIndexSlot(uint32_t)
+{
+}
+
 bool IndexInXms()
 {
 	return g_handle != 0;

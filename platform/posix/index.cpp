@@ -119,3 +119,8 @@ void SetIndexSlot(uint32_t i, RecNo v)
 {
 	g_index[i] = v;
 }
+
+void HintIndexSlot(uint32_t i)
+{
+	__builtin_prefetch(&g_index[i]);
+}

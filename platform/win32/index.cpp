@@ -39,3 +39,8 @@ void SetIndexSlot(uint32_t i, RecNo v)
 {
 	g_index[i] = v;
 }
+
+void HintIndexSlot(uint32_t i)
+{
+	__builtin_prefetch(&g_index[i]);
+}
