@@ -130,23 +130,31 @@ static void Insert(const uint8_t* key, RecNo k)
 	SetIndexSlot(i, k + 1);
 }
 
-// A full index takes twice its slots, up to all that the take gave, and
-// every record it held again from its key in the tally: a few passes over
-// the records, each half as long as the one after it.
+// A full index takes four times its slots, up to all that the take gave,
+// and every record it held again from its key in the tally: a few passes
+// over the records, each a quarter as long as the one after it. The slot
+// of the record a few ahead is hinted, as the reading does
+// (tally/tally.h), so that the passes' waits on memory overlap.
+constexpr unsigned kGrowth = 4;
+constexpr unsigned kGrowAhead = 8;
+
 static bool Grow()
 {
 	if (g_slots == g_taken)
 		return false;
 	uint32_t old = g_slots;
-	g_slots = g_taken - old > old ? 2 * old : g_taken;
+	g_slots = g_taken / kGrowth >= old ? kGrowth * old : g_taken;
 	g_room = Room(g_slots);
 	for (uint32_t i = 0; i < old; i++)
 		SetIndexSlot(i, 0);
 	for (RecNo k = 0; k < g_used;) {
 		unsigned run;
 		const uint8_t* p = PeekRecs(g_tally, k, &run);
-		for (unsigned j = 0; j < run && k < g_used; j++, k++, p += kTallyRecordSize)
+		for (unsigned j = 0; j < run && k < g_used; j++, k++, p += kTallyRecordSize) {
+			if (j + kGrowAhead < run)
+				HintIndexSlot(Home(p + kGrowAhead * kTallyRecordSize));
 			Insert(p, k);
+		}
 	}
 	return true;
 }
