@@ -35,8 +35,8 @@ on that processor.
 (4,000,000 with --largest) by 10 to 1,000,000 distinct names, Zipf and
 uniform; and with --largest boards of 300,000 names whose counts arrive in
 the orders that cost the ranking most (each name met once in order, then
-again as its count says: counts falling from first-met to last, a sawtooth,
-rising but for the last name, and at random). Each board's bulletin must
+again, in a random order, as its count says: counts falling from first-met
+to last, a sawtooth, rising but for the last name, and at random). Each board's bulletin must
 hold the ranking worked out here; the table gives varnoxel's median, the
 pipeline's, their ratio and varnoxel's peak resident memory, so that the
 cost is seen to stay linear in the log, and memory within its cap.
@@ -100,22 +100,22 @@ def grid(largest):
 
 def order_log(path, order, n):
     """A log of n names whose counts arrive in the order given: every name
-    once, in order, then round by round each name whose count is not yet
-    reached; returns the downloads."""
+    once, in order, then the downloads past each name's first in a random
+    order; returns the downloads."""
     import random
     rng = random.Random(7)
     count = dict(ORDERS)[order]
-    recs, counts = [], []
+    recs, again = [], []
     for i in range(n):
         p = b"C:\\FILES\\F%07d.ZIP" % i
         recs.append(bytes([len(p)]) + p + bytes(150 - len(p)))
-        counts.append(count(i, n, rng))
-    total = 0
+        again.extend([i] * (count(i, n, rng) - 1))
+    rng.shuffle(again)
     with open(path, "wb") as f:
-        for r in range(max(counts)):
-            f.write(b"".join(recs[i] for i in range(n) if counts[i] > r))
-            total += sum(1 for c in counts if c > r)
-    return total
+        f.write(b"".join(recs))
+        for k in range(0, len(again), 100_000):
+            f.write(b"".join(recs[i] for i in again[k:k + 100_000]))
+    return n + len(again)
 
 
 COUNTER = r'''

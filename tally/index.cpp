@@ -130,12 +130,14 @@ static void Insert(const uint8_t* key, RecNo k)
 	SetIndexSlot(i, k + 1);
 }
 
-// A full index takes four times its slots, up to all that the take gave,
-// and every record it held again from its key in the tally: a few passes
-// over the records, each a quarter as long as the one after it. The slot
+// A full index takes twice its slots, up to all that the take gave, and
+// every record it held again from its key in the tally: a few passes over
+// the records, each half as long as the one after it; growing by more
+// would leave a large board's index sparser, and less of it in the
+// processor's caches. The slot
 // of the record a few ahead is hinted, as the reading does
 // (tally/tally.h), so that the passes' waits on memory overlap.
-constexpr unsigned kGrowth = 4;
+constexpr unsigned kGrowth = 2;
 constexpr unsigned kGrowAhead = 8;
 
 static bool Grow()
