@@ -49,10 +49,10 @@ void CountDownload(Span name)
 	IndexRecord(want, n);
 }
 
-// A tally of more records than this outgrows the processor's nearer
-// caches, and its lookups wait on memory; below, a hint costs more than
-// it saves.
-constexpr RecNo kHintFrom = 1u << 16;
+// A tally of more records than this, 7.5 MiB with its index of 4 MiB,
+// outgrows the processor's caches, and its lookups wait on memory; below,
+// where the caches hold most of it, a hint costs more than it saves.
+constexpr RecNo kHintFrom = 1u << 19;
 
 void HintDownloads(Span far, Span near)
 {

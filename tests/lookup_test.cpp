@@ -462,12 +462,12 @@ TEST_F(IndexedCount, ALargeBoardSizedAndCapped)
 // map's tally, with the index as built and past a cap on it.
 TEST_F(IndexedCount, HintsOfTheNamesAheadChangeNothing)
 {
-	std::vector<std::string> names = Numbered("H", 110000), again = Numbered("H", 110000);
+	std::vector<std::string> names = Numbered("H", 530000), again = Numbered("H", 530000);
 	names.insert(names.end(), again.rbegin(), again.rend());
 	std::string want = MapModel(names);
 	const Shape shapes[] = {
 	    {kAsBuilt, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
-	    {size_t{1} << 17, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
+	    {700000, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
 	};
 	for (const Shape& sh : shapes) {
 		Start(sh);
