@@ -9,11 +9,6 @@
 #include "tally/rank.h"
 #include "tally/tally.h"
 
-// How far ahead the names are hinted (tally/tally.h): a memory's wait is
-// some dozen lookups of names already near.
-constexpr unsigned kHintFar = 12;
-constexpr unsigned kHintNear = 6;
-
 [[noreturn]] void Run()
 {
 	ShowBanner();
@@ -37,7 +32,7 @@ constexpr unsigned kHintNear = 6;
 
 	Say("*** reading datafile .. ");
 	while (!LogAtEnd()) {
-		HintDownloads(LogNameAhead(kHintFar), LogNameAhead(kHintNear));
+		HintLogAhead();
 		CountDownload(NextLogName());
 	}
 	FlushTally();

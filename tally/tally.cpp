@@ -69,6 +69,17 @@ void HintDownloads(Span far, Span near)
 	}
 }
 
+// How far ahead the names are hinted: a memory's wait is some dozen
+// lookups of names already near.
+constexpr unsigned kHintFar = 12;
+constexpr unsigned kHintNear = 6;
+
+void HintLogAhead()
+{
+	if (IndexedRecs() >= kHintFrom)
+		HintDownloads(LogNameAhead(kHintFar), LogNameAhead(kHintNear));
+}
+
 void FlushTally()
 {
 	FlushRec(g_tally);

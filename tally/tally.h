@@ -66,6 +66,11 @@ void CountDownload(Span name);
 // Nothing else changes.
 void HintDownloads(Span far, Span near);
 
+// The hints of the log's names ahead of the one NextLogName gives next,
+// as far and as near as a memory's wait takes; on a small tally, nothing,
+// not even a look at the names.
+void HintLogAhead();
+
 // Writes every count held in the cache to the file.
 void FlushTally();
 
