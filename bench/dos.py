@@ -3,7 +3,7 @@
 of bench/run.py.
 
     python3 bench/dos.py [--build DIR] [--dos-build DIR]... [--runs N] [--boards small,large]
-                         [--cycles max|"fixed N"] [--xms on|off]
+                         [--cycles max|"fixed N"] [--xms on|off] [--timeout S]
 
 Each DOS figure is the median wall time of a headless DOSBox session
 (core=dynamic, and cycles=max unless --cycles says otherwise; an XMS driver
@@ -12,7 +12,9 @@ less the median of an empty session; each Linux figure is the median of the
 Linux program's runs. Each --dos-build given (build-dos by default) is a
 column of its own, its sessions taken in turn with the others', so that
 builds compared in one run share the machine's state. Every bulletin must
-be the Linux program's bytes.
+be the Linux program's bytes. The boards are bench/run.py's own and those
+of its grid (u1M/300k, say). A session that has not ended after --timeout
+seconds is stopped, and the board's figure says so.
 """
 import argparse
 import os
@@ -24,7 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run import BOARDS  # noqa: E402
+from run import BOARDS, grid  # noqa: E402
 
 CONF = """[dosbox]
 memsize=16
@@ -46,15 +48,19 @@ exit
 """
 
 
-def session(root, command, cycles, xms):
-    """The wall time of one DOSBox session that runs command on C:."""
+def session(root, command, cycles, xms, timeout=None):
+    """The wall time of one DOSBox session that runs command on C:, or None
+    when it had not ended after timeout seconds."""
     conf = os.path.join(root, "..", "dosbox.conf")
     with open(conf, "w") as f:
         f.write(CONF.format(root=root, command=command, cycles=cycles, xms="true" if xms else "false"))
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=os.path.dirname(root))
     t = time.monotonic()
-    subprocess.run(["dosbox", "-conf", conf], env=env, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        subprocess.run(["dosbox", "-conf", conf], env=env, check=True, timeout=timeout,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        return None
     return time.monotonic() - t
 
 
@@ -67,6 +73,7 @@ def main():
     ap.add_argument("--boards", default="small,large")
     ap.add_argument("--cycles", default="max")
     ap.add_argument("--xms", choices=("on", "off"), default="on")
+    ap.add_argument("--timeout", type=float)
     args = ap.parse_args()
     # The programs run in the boards' directory.
     args.build = os.path.abspath(args.build)
@@ -95,7 +102,7 @@ def main():
             print(f"DOSBox {k}: {b}")
         print(f"{'board':<8} {'downloads':>9} {'files':>6} " +
               " ".join(f"{'DOSBox ' + str(k):>9}" for k in range(len(exes))) + f" {'Linux':>9}")
-        for name, downloads, files, dist, seed in BOARDS:
+        for name, downloads, files, dist, seed in BOARDS + grid(False):
             if name not in args.boards.split(","):
                 continue
             log = os.path.join(root, "BOARD.DAT")
@@ -112,13 +119,17 @@ def main():
             same = True
             for _ in range(args.runs):
                 for k, exe in enumerate(names):
-                    dos[k].append(session(root, exe[:-4] + r" 1 C:\OUT.BBS C:\BOARD.DAT", args.cycles, xms)
-                                  - empty)
+                    t = session(root, exe[:-4] + r" 1 C:\OUT.BBS C:\BOARD.DAT", args.cycles, xms,
+                                args.timeout)
+                    dos[k].append(t - empty if t is not None else float("inf"))
+                    if t is None:
+                        continue
                     with open(os.path.join(root, "OUT.BBS"), "rb") as f:
                         same = same and f.read() == want
                     os.remove(os.path.join(root, "OUT.BBS"))
             print(f"{name:<8} {downloads:>9} {files:>6} " +
-                  " ".join(f"{statistics.median(d):>8.2f}s" for d in dos) +
+                  " ".join(f"{statistics.median(d):>8.2f}s" if statistics.median(d) != float("inf")
+                           else f" >{args.timeout:.0f}s" for d in dos) +
                   f" {statistics.median(ours):>8.3f}s" + ("" if same else "  the bulletins DIFFER"))
             if not same:
                 sys.exit(1)

@@ -3,6 +3,8 @@
 
     python3 bench/run.py [--build DIR] [--runs N] [--boards small,large,...]
                          [--against DIR] [--emulator CMD]
+    python3 bench/run.py --grid [--largest] [--build DIR] [--runs N]
+                         [--against DIR]
 
 For each board it first checks the program: the bulletin must hold the
 ranking worked out here, and the bulletin and the final tally file (kept by
@@ -28,6 +30,16 @@ emulator: the one given, or else the build's CMAKE_CROSSCOMPILING_EMULATOR.
 Its checks hold as anywhere, but its figures are the emulator's (the peers
 run natively), and are marked as emulated: they say nothing of the speed
 on that processor.
+
+--grid times the grid of boards instead: 10,000 to 1,000,000 downloads
+(4,000,000 with --largest) by 10 to 1,000,000 distinct names, Zipf and
+uniform; and with --largest boards of 300,000 names whose counts arrive in
+the orders that cost the ranking most (each name met once in order, then
+again, in a random order, as its count says: counts falling from first-met
+to last, a sawtooth, rising but for the last name, and at random). Each board's bulletin must
+hold the ranking worked out here; the table gives varnoxel's median, the
+pipeline's, their ratio and varnoxel's peak resident memory, so that the
+cost is seen to stay linear in the log, and memory within its cap.
 """
 import argparse
 import os
@@ -47,6 +59,64 @@ BOARDS = [
     ("wide", 200_000, 100_000, "uniform", 5),
     ("cdrom", 1_000_000, 300_000, "zipf", 6),
 ]
+
+# The grid: downloads by distinct names, each Zipf and uniform. Names past
+# the downloads are no board.
+GRID_DOWNLOADS = [10_000, 100_000, 1_000_000]
+GRID_LARGEST = [4_000_000]
+GRID_NAMES = [10, 1_000, 10_000, 100_000, 300_000, 1_000_000]
+
+# The orders of counts for boards of 300,000 names (--largest): the count
+# of the name met i-th of n.
+ORDER_NAMES = 300_000
+ORDERS = [
+    ("falling", lambda i, n, r: 1 + (n - 1 - i) * 25 // n),
+    ("sawtooth", lambda i, n, r: 1 + i % 25),
+    ("risinglast", lambda i, n, r: 2 + i * 24 // n if i + 1 < n else 1),
+    ("random", lambda i, n, r: r.randint(1, 25)),
+]
+
+
+def short(n):
+    return "%dM" % (n // 1_000_000) if n % 1_000_000 == 0 else \
+        "%dk" % (n // 1000) if n % 1000 == 0 else str(n)
+
+
+def grid(largest):
+    """The grid's boards: (name, downloads, files, distribution, seed)."""
+    boards, seed = [], 100
+    for d in GRID_DOWNLOADS + (GRID_LARGEST if largest else []):
+        for f in GRID_NAMES:
+            if f > d:
+                continue
+            for dist in ("zipf", "uniform"):
+                seed += 1
+                boards.append(("%s%s/%s" % (dist[0], short(d), short(f)), d, f, dist, seed))
+    if largest:
+        for name, _ in ORDERS:
+            boards.append(("o-" + name, 0, ORDER_NAMES, name, 7))
+    return boards
+
+
+def order_log(path, order, n):
+    """A log of n names whose counts arrive in the order given: every name
+    once, in order, then the downloads past each name's first in a random
+    order; returns the downloads."""
+    import random
+    rng = random.Random(7)
+    count = dict(ORDERS)[order]
+    recs, again = [], []
+    for i in range(n):
+        p = b"C:\\FILES\\F%07d.ZIP" % i
+        recs.append(bytes([len(p)]) + p + bytes(150 - len(p)))
+        again.extend([i] * (count(i, n, rng) - 1))
+    rng.shuffle(again)
+    with open(path, "wb") as f:
+        f.write(b"".join(recs))
+        for k in range(0, len(again), 100_000):
+            f.write(b"".join(recs[i] for i in again[k:k + 100_000]))
+    return n + len(again)
+
 
 COUNTER = r'''
 import collections, sys
@@ -191,6 +261,63 @@ def check(variant, board, log, work, want, names):
     return None
 
 
+def run_grid(args, varnoxel, host, other):
+    """Times the grid (see --grid above)."""
+    work = tempfile.mkdtemp(prefix="varnoxel-grid-")
+    c_locale = dict(os.environ, LC_ALL="C")
+    print(f"cores: {os.cpu_count()}, runs per figure: {args.runs} (median)")
+    print(f"{'board':<12} {'downloads':>9} {'names':>8} {'varnoxel':>9} {'sort|uniq':>9} {'x sort':>7}"
+          f" {'kernel':>7} {'peak RSS':>9}" + (f" {'against':>9} {'x against':>9}" if other else ""))
+    failed = False
+    try:
+        for name, downloads, files, dist, seed in grid(args.largest):
+            log = os.path.join(work, "board.dat")
+            if downloads == 0:
+                downloads = order_log(log, dist, files)
+            else:
+                subprocess.run(EMULATOR + [host, "generate", log, str(downloads), str(files), dist,
+                                           str(seed)], check=True)
+            names = os.path.join(work, "board.txt")
+            with open(names, "wb") as f:
+                subprocess.run(EMULATOR + [host, "names", log], stdout=f, check=True)
+            with open(log, "rb") as f:
+                want, distinct = expected_rows(f.read())
+            bull = os.path.join(work, "board.bbs")
+            ours, pipe, rss, kernel, before = [], [], [], [], []
+            for _ in range(args.runs):
+                t, m, user, system, status, _ = timed(EMULATOR + [varnoxel, "1", bull, log], work)
+                if status != 0:
+                    break
+                ours.append(t)
+                rss.append(m)
+                kernel.append(system / max(user + system, 1e-9))
+                with open(names, "rb") as f:
+                    pipe.append(timed(["sh", "-c", "sort | uniq -c | sort -rn | head -20"], work,
+                                      stdin=f, env=c_locale)[0])
+                if other:
+                    theirs = os.path.join(work, "board.against.bbs")
+                    before.append(timed(EMULATOR + [other, "1", theirs, log], work)[0])
+            if not ours:
+                print(f"{name}: status {status}")
+                failed = True
+                continue
+            with open(bull, "rb") as f:
+                if f.read().split(b"\r\n")[6:16] != want:
+                    print(f"{name}: the bulletin is WRONG")
+                    failed = True
+                    continue
+            o, p, k = (statistics.median(x) for x in (ours, pipe, kernel))
+            extra = ""
+            if other:
+                a = statistics.median(before)
+                extra = f" {a:>8.3f}s {o / a:>8.2f}x"
+            print(f"{name:<12} {downloads:>9} {distinct:>8} {o:>8.3f}s {p:>8.3f}s {o / p:>6.2f}x"
+                  f" {100 * k:>6.1f}% {max(rss) / 1024:>7.2f}MiB" + extra, flush=True)
+    finally:
+        shutil.rmtree(work)
+    sys.exit(1 if failed else 0)
+
+
 def main():
     ap = argparse.ArgumentParser()
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -200,6 +327,9 @@ def main():
     ap.add_argument("--against")
     ap.add_argument("--emulator", help="the command that runs the build's programs"
                     " (default: the build's CMAKE_CROSSCOMPILING_EMULATOR)")
+    ap.add_argument("--grid", action="store_true", help="time the grid of boards")
+    ap.add_argument("--largest", action="store_true",
+                    help="with --grid: the boards of 4,000,000 downloads and of costly orders too")
     args = ap.parse_args()
     # The programs run in the boards' directory.
     args.build = os.path.abspath(args.build)
@@ -214,6 +344,9 @@ def main():
         if not os.access(exe, os.X_OK):
             sys.exit(f"bench: {exe} is not built (cmake -S . -B build && cmake --build build)")
     wanted = args.boards.split(",")
+    if args.grid:
+        run_grid(args, varnoxel, host, other)
+        return
     work = tempfile.mkdtemp(prefix="varnoxel-bench-")
     c_locale = dict(os.environ, LC_ALL="C")
     print(f"cores: {os.cpu_count()}, runs per figure: {args.runs} (median)")

@@ -22,8 +22,8 @@ constexpr unsigned PowerOfTwoUpTo(unsigned n)
 // The slots in use, chained by their blocks' numbers: a run looks its
 // blocks up far more often than it reads one, and on a cache of hundreds
 // of slots a scan of them all for each lookup would cost more than the
-// reads it saves.
-constexpr unsigned kChains = PowerOfTwoUpTo(kSlotsMax);
+// reads it saves. DOS keeps fewer chains than slots, for its data segment.
+constexpr unsigned kChains = PowerOfTwoUpTo(kSlotsMax < kChainsMax ? kSlotsMax : kChainsMax);
 
 RecState g_recs[kRecFiles];
 static Slot g_slots[kSlotsMax];
@@ -62,6 +62,12 @@ static int Find(int fi, FileOff b)
 			return static_cast<int>(k - 1);
 	}
 	return -1;
+}
+
+const uint8_t* Resident(int fi, FileOff b)
+{
+	int s = Find(fi, b);
+	return s < 0 ? nullptr : SlotWhere(static_cast<unsigned>(s));
 }
 
 int ReadyCache(unsigned recsize)

@@ -63,6 +63,10 @@ unsigned FilesMax();
 // of the access before stays.
 View& Access(int fi, FileOff b);
 
+// Where block b of fi lies in memory when a slot holds it and the system
+// addresses its slots as they lie, else null; nothing else changes.
+const uint8_t* Resident(int fi, FileOff b);
+
 // A change through v, to be written back.
 void MarkView(View& v, unsigned from, unsigned n);
 

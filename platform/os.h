@@ -92,6 +92,11 @@ void WriteRecs(RecFile& f, const void* buf, unsigned n);
 uint8_t* PeekRecs(RecFile& f, RecNo k, unsigned* run);
 void MarkWritten(RecFile& f, const uint8_t* p);
 
+// A hint that record k is read soon: where it lies in memory already, the
+// processor may bring it nearer. Nothing else changes: no block is read,
+// and the pointers of PeekRecs stay good.
+void HintRec(RecFile& f, RecNo k);
+
 // Writes every held write to the file.
 void FlushRec(RecFile& f);
 
@@ -101,31 +106,56 @@ void CloseRec(RecFile& f);
 // Deletes the file that f named; f is closed.
 void EraseRec(RecFile& f);
 
+// --- Memory sized from the work ---
+//
+// The run's memory is sized from its work, once, at its start: the most
+// records its work file (the tally) can come to, which the log bounds as
+// soon as it is open, one name to a download. The cache's blocks, the
+// index memory and the work memory then take enough for that many records,
+// each up to the system's cap on it, so that memory grows with the log up
+// to a fixed cap and never past it; a work file past the cap is served as
+// far as the capped memory goes (platform/cache.cpp, tally/index.h).
+
+// The most records of recsize bytes that the work file will hold: the
+// sizes of the cache's blocks from the next open or create of a record
+// file on, of the index memory from the next take, and of the work memory
+// from its next call. Before the first call each takes the size that the
+// system's settings give. The cache's blocks never shrink while a record
+// file is open, so a call while one is open only adds to them.
+void SizeWork(RecNo recs, unsigned recsize);
+
 // --- Index memory ---
 //
 // A fixed array of slots, each holding a record number, for an index over
 // a record file that its user keeps itself; the memory is the system's,
 // wherever it lies. Its size is fixed at its take and does not grow.
 
-// Takes the slots for a run, as many as the system gives (its settings;
-// fewer when memory is short, 0 when there is none), all zero, and returns
-// how many. A later take may give the same memory again or take it anew;
-// either way the slots are zero after it.
+// Takes the slots for a run, as many as the sizing gives (SizeWork, up to
+// the system's cap; its settings before the first sizing; fewer when
+// memory is short, 0 when there is none), all zero, and returns how many.
+// A later take may give the same memory again or take it anew; either way
+// the slots are zero after it.
 uint32_t TakeIndex();
 
 // Slot i (i below the count of the last take).
 RecNo IndexSlot(uint32_t i);
 void SetIndexSlot(uint32_t i, RecNo v);
 
+// A hint that slot i (below the count of the last take) is read soon: the
+// system may bring it nearer the processor, where it has a way to; nothing
+// else changes.
+void HintIndexSlot(uint32_t i);
+
 // --- Work memory ---
 
 // The least that WorkMemory gives.
 constexpr unsigned kWorkLeast = 256;
 
-// Memory of a fixed size for the program's own work on records, such as
-// the ranking's: *bytes of it, at least kWorkLeast, whatever the files
-// hold. What is left in it stays until the next call, which gives the same
-// memory; only a test's setting changes its size between runs.
+// Memory for the program's own work on records, such as the ranking's:
+// *bytes of it, at least kWorkLeast, as much as the sizing gives (SizeWork,
+// up to the system's cap; its settings before the first sizing). What is
+// left in it stays until the next call, which gives the same memory; only
+// a sizing or a test's setting changes its size between runs.
 uint8_t* WorkMemory(unsigned* bytes);
 
 // --- Text output ---

@@ -177,6 +177,16 @@ uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
 	return v.p + first * f.recsize;
 }
 
+void HintRec(RecFile& rf, RecNo k)
+{
+	RecState& f = State(rf);
+	if (k >= f.recs)
+		return;
+	FileOff b = k / f.blockrecs;
+	if (const uint8_t* p = Resident(rf.id, b))
+		__builtin_prefetch(p + (k - b * f.blockrecs) * f.recsize);
+}
+
 void MarkWritten(RecFile& rf, const uint8_t* p)
 {
 	RecState& f = State(rf);

@@ -25,11 +25,16 @@
 	}
 
 	OpenLog(log);
+	// Each download brings one name at most: the log's size, taken at its
+	// open, bounds the tally, and the memory is sized for it.
+	SizeWork(RecCount(g_log), kTallyRecordSize);
 	CreateTally(node);
 
 	Say("*** reading datafile .. ");
-	while (!LogAtEnd())
+	while (!LogAtEnd()) {
+		HintLogAhead();
 		CountDownload(NextLogName());
+	}
 	FlushTally();
 	SayLine("done");
 	CloseLog();

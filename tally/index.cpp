@@ -3,22 +3,40 @@
 #include "tally/kernels.h"
 #include "tally/tally.h"
 
+// The slots the index starts with, where the take gave more: a board of
+// fewer names than they take keeps its index in the processor's caches, as
+// dense as it would be in an index sized for its names alone.
+constexpr uint32_t kFirstSlots = uint32_t{1} << 18;
+
 static KeyHash g_hash = HashKey;
-static uint32_t g_slots;
+static uint32_t g_first = kFirstSlots;
+static uint32_t g_taken;	// the slots of the take
+static uint32_t g_slots;	// the first of them, that the index uses now
 static uint32_t g_room;	// the records it takes: three quarters of the slots
 static uint32_t g_used;
 
+// Below the slots, so that every probe meets an empty one.
+static uint32_t Room(uint32_t slots)
+{
+	return slots - (slots + 3) / 4;
+}
+
 void StartIndex()
 {
-	g_slots = TakeIndex();
-	// Below the slots, so that every probe meets an empty one.
-	g_room = g_slots - (g_slots + 3) / 4;
+	g_taken = TakeIndex();
+	g_slots = g_taken < g_first ? g_taken : g_first;
+	g_room = Room(g_slots);
 	g_used = 0;
 }
 
 void UseKeyHash(KeyHash hash)
 {
 	g_hash = hash;
+}
+
+void FirstIndexSlots(uint32_t n)
+{
+	g_first = n != 0 ? n : kFirstSlots;
 }
 
 RecNo IndexedRecs()
@@ -74,6 +92,20 @@ static uint8_t* Indexed(const uint8_t* key)
 	}
 }
 
+void HintSlot(const uint8_t* key)
+{
+	if (g_used != 0)
+		HintIndexSlot(Home(key));
+}
+
+void HintRecord(const uint8_t* key)
+{
+	if (g_used == 0)
+		return;
+	if (RecNo v = IndexSlot(Home(key)))
+		HintRec(g_tally, v - 1);
+}
+
 uint8_t* FindRecord(const uint8_t* key)
 {
 	if (uint8_t* r = Indexed(key))
@@ -90,13 +122,53 @@ uint8_t* FindRecord(const uint8_t* key)
 	return nullptr;
 }
 
-void IndexRecord(const uint8_t* key, RecNo k)
+static void Insert(const uint8_t* key, RecNo k)
 {
-	if (k != g_used || g_used >= g_room)
-		return;
 	uint32_t i = Home(key);
 	while (IndexSlot(i) != 0)
 		i = Next(i);
 	SetIndexSlot(i, k + 1);
+}
+
+// A full index takes twice its slots, up to all that the take gave, and
+// every record it held again from its key in the tally: a few passes over
+// the records, each half as long as the one after it; growing by more
+// would leave a large board's index sparser, and less of it in the
+// processor's caches. The slot
+// of the record a few ahead is hinted, as the reading does
+// (tally/tally.h), so that the passes' waits on memory overlap.
+constexpr unsigned kGrowth = 2;
+constexpr unsigned kGrowAhead = 8;
+
+static bool Grow()
+{
+	if (g_slots == g_taken)
+		return false;
+	uint32_t old = g_slots;
+	g_slots = g_taken / kGrowth >= old ? kGrowth * old : g_taken;
+	g_room = Room(g_slots);
+	for (uint32_t i = 0; i < old; i++)
+		SetIndexSlot(i, 0);
+	for (RecNo k = 0; k < g_used;) {
+		unsigned run;
+		const uint8_t* p = PeekRecs(g_tally, k, &run);
+		for (unsigned j = 0; j < run && k < g_used; j++, k++, p += kTallyRecordSize) {
+			if (j + kGrowAhead < run)
+				HintIndexSlot(Home(p + kGrowAhead * kTallyRecordSize));
+			Insert(p, k);
+		}
+	}
+	return true;
+}
+
+void IndexRecord(const uint8_t* key, RecNo k)
+{
+	if (k != g_used)
+		return;
+	// Slots few enough that twice them take no more names grow again.
+	while (g_used >= g_room)
+		if (!Grow())
+			return;
+	Insert(key, k);
 	g_used++;
 }

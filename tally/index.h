@@ -6,10 +6,12 @@
 // record's own key, where it lies in the cache, is the one looked for.
 //
 // Records are indexed as they are appended, in order, so that the index
-// covers the tally's first IndexedRecs() records and no other. Its size is
-// fixed when the tally is created; at three quarters full it takes no
-// more, and the records appended after that are found by a scan of what
-// lies past it, as every record was before there was an index. The index
+// covers the tally's first IndexedRecs() records and no other. Its memory
+// is taken when the tally is created, sized from the work (os.h's
+// SizeWork); it uses the first slots of it, and at three quarters full
+// twice as many, until it has them all. Full then, it takes no more, and
+// the records appended after that are found by a scan of what lies past
+// it, as every record was before there was an index. The index
 // knows records where they were appended: the ranking, which moves them,
 // comes after the last lookup.
 #pragma once
@@ -24,6 +26,12 @@ void StartIndex();
 // The first record whose key is key (13 bytes), where it lies in the cache
 // (os.h's PeekRecs), or null when the tally has none.
 uint8_t* FindRecord(const uint8_t* key);
+
+// A hint that key is looked for soon: its slot in the index, or where the
+// slot holds a record already, the record, is brought nearer the processor
+// where the system can. Nothing else changes.
+void HintSlot(const uint8_t* key);
+void HintRecord(const uint8_t* key);
 
 // Record k, whose key is key, has just been appended: indexed when it is
 // the next the index covers and the index has room.
@@ -40,3 +48,8 @@ uint32_t HashKey(const uint8_t* key);
 // slot; HashKey is the lookup's own. Changed only between runs, while no
 // tally is counted.
 void UseKeyHash(KeyHash hash);
+
+// Makes the index start with n of the slots its take gives (at least one),
+// so that tests can make it grow through a few hundred names; 0 gives the
+// lookup's own start back. Changed only between runs.
+void FirstIndexSlots(uint32_t n);

@@ -38,6 +38,13 @@ Span NextLogName()
 	return ExtractFileName(RecordPath(r));
 }
 
+Span LogNameAhead(unsigned ahead)
+{
+	if (ahead >= g_left)
+		return {nullptr, 0};
+	return ExtractFileName(RecordPath(g_next + ahead * kLogRecordSize));
+}
+
 void CloseLog()
 {
 	CloseRec(g_log);

@@ -49,6 +49,37 @@ void CountDownload(Span name)
 	IndexRecord(want, n);
 }
 
+// A tally of more records than this, 7.5 MiB with its index of 4 MiB,
+// outgrows the processor's caches, and its lookups wait on memory; below,
+// where the caches hold most of it, a hint costs more than it saves.
+constexpr RecNo kHintFrom = 1u << 19;
+
+void HintDownloads(Span far, Span near)
+{
+	if (IndexedRecs() < kHintFrom)
+		return;
+	uint8_t key[kTallyRecordSize];
+	if (far.p != nullptr) {
+		SetTallyRecord(key, far, 1);
+		HintSlot(key);
+	}
+	if (near.p != nullptr) {
+		SetTallyRecord(key, near, 1);
+		HintRecord(key);
+	}
+}
+
+// How far ahead the names are hinted: a memory's wait is some dozen
+// lookups of names already near.
+constexpr unsigned kHintFar = 12;
+constexpr unsigned kHintNear = 6;
+
+void HintLogAhead()
+{
+	if (IndexedRecs() >= kHintFrom)
+		HintDownloads(LogNameAhead(kHintFar), LogNameAhead(kHintNear));
+}
+
 void FlushTally()
 {
 	FlushRec(g_tally);

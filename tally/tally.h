@@ -57,6 +57,20 @@ void CreateTally(const Text& node);
 // and their order are those of a scan from the first record.
 void CountDownload(Span name);
 
+// Hints of the names counted soon, far and near ahead, for a tally too
+// large for the processor's caches (524,288 records and more): the slot
+// of the far one's record in the index, and the record of the near one,
+// are brought nearer while the names before them are counted, so that
+// their waits on memory overlap. A smaller tally takes no hint; a name of
+// no bytes at null is none.
+// Nothing else changes.
+void HintDownloads(Span far, Span near);
+
+// The hints of the log's names ahead of the one NextLogName gives next,
+// as far and as near as a memory's wait takes; on a small tally, nothing,
+// not even a look at the names.
+void HintLogAhead();
+
 // Writes every count held in the cache to the file.
 void FlushTally();
 

@@ -135,20 +135,20 @@ TEST_F(DosMemory, EveryMachineGivesTheSameRun)
 }
 
 // The driver has as much free after each run as before the first, and
-// the probe, holding its cache, 3 MB less.
+// the probe, holding its cache, 4,416 KB less.
 TEST_F(DosMemory, ExtendedMemoryIsGivenBackOnEveryWayOut)
 {
 	std::string before = box_->Outcome(g_before).out;
 	unsigned long largest, total;
 	ASSERT_EQ(sscanf(before.c_str(), "xms %lu %lu", &largest, &total), 2) << before;
-	ASSERT_GE(largest, 3072u);
+	ASSERT_GE(largest, 4416u);
 	for (const MemCase& c : g_mem)
 		if (c.xms) {
 			EXPECT_EQ(box_->Outcome(c.after).out, before) << "after " << c.what;
 		}
 	EXPECT_EQ(box_->Outcome(g_holding).out,
-	    "cache 3145728 xms\r\nxms " + std::to_string(largest - 3072) + " " +
-	    std::to_string(total - 3072) + "\r\n");
+	    "cache 4521984 xms\r\nxms " + std::to_string(largest - 4416) + " " +
+	    std::to_string(total - 4416) + "\r\n");
 	EXPECT_EQ(box_->Outcome(g_released).out, before);
 }
 

@@ -58,7 +58,7 @@ std::string ModelConsole(Reach reach, const std::string& outbull)
 
 CacheShape ModelCache(unsigned paras, long xmskb)
 {
-	const unsigned slot = 4096, most = 768, few = 22, beside = 2 * 64 * 1024 / 16 + 1;
+	const unsigned slot = 4096, most = 1104, few = 22, beside = 2 * 64 * 1024 / 16 + 1;
 	CacheShape c;
 	if (paras >= few * slot / 16 + beside)
 		c = {std::min((paras - beside) / (slot / 16), most), slot, false};

@@ -52,10 +52,10 @@ struct CacheShape {
 // The largest free block of conventional memory, in paragraphs, holds
 // para; an XMS driver has xmskb KB free in its largest block, or there is
 // none (-1). Conventional memory gives slots of 4 KB, as many as fit once
-// 64 KB are left free and 64 KB and a paragraph for the index, up to 768,
+// 64 KB are left free and 64 KB and a paragraph for the index, up to 1,104,
 // while that leaves 22 or more; below that, 22 slots of 4 KB while there
 // are 88 KB, and else 22 of as many paragraphs each as there are.
-// Extended memory gives 768 slots of 4 KB or as many as it has room for,
+// Extended memory gives 1,104 slots of 4 KB or as many as it has room for,
 // where that is 22 or more and more than conventional memory gives, and
 // conventional memory holds a slot's buffer. No slot of a paragraph: no
 // cache.

@@ -183,11 +183,11 @@ constexpr int kSmallIndex = kWholeCache + 1 + 64;
 
 // A run whose cache and index lie in extended memory, with conventional
 // memory for the cache's buffer alone: the index has a slot for each four
-// bytes the driver has left beside the cache's 3 MB.
+// bytes the driver has left beside the cache's 4,416 KB.
 RunCase Extended(RunCase c, int kb)
 {
 	c.free = 257;
-	c.xms = 3072 + kb;
+	c.xms = 4416 + kb;
 	return c;
 }
 

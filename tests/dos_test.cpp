@@ -361,9 +361,9 @@ struct IndexCase {
 	size_t after = 0;	// the probe's XMS after it
 };
 
-// 3 MB: the cache's whole, in extended memory. DOSBox's driver gives its
-// memory in pages of 4 KB, so the sizes left free here are whole pages.
-constexpr int kXmsCache = 3072;
+// 4,416 KB: the cache's whole, in extended memory. DOSBox's driver gives
+// its memory in pages of 4 KB, so the sizes left free here are whole pages.
+constexpr int kXmsCache = 4416;
 
 std::vector<IndexCase> g_index = {
 	{"conventional memory, all of it", -1, 0},

@@ -33,10 +33,10 @@ std::vector<XmsCase> g_xms = {
 	{"a whole run on a board larger than the cache's views, every move even", "MOVE 0" + kRun, 0, {""}, 40000,
 	    true},
 	{"the index's slots and the cache's blocks, every move even", "MOVE 0 C:\\PROBE.EXE INDEX T.DAT 5000", 0,
-	    {"index 262144 again 262144 wrong 0 cache 3145728 xms\r\n"}},
+	    {"index 262144 again 262144 wrong 0 cache 4521984 xms\r\n"}},
 	{"the first move failed", "MOVE 1" + kRun, 102, {StopLine(102, kXms, kWrite)}},
 	{"a move of the count failed", "MOVE 500" + kRun, 102,
-	    {StopLine(102, kXms, kRead), StopLine(102, kXms, kWrite)}},
+	    {StopLine(102, kXms, kRead), StopLine(102, kXms, kWrite)}, 40000},
 	{"a free failed", "FREE 0" + kRun, 102, {StopLine(102, kXms, kClose)}, 3000, true},
 };
 

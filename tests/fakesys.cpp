@@ -306,6 +306,12 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n)
 	memset(Bytes(s) + from, 0, n);
 }
 
+// The fake's slots move as the test changes them: no hint reaches them.
+const uint8_t* SlotWhere(unsigned)
+{
+	return nullptr;
+}
+
 uint8_t* TakeView(unsigned s)
 {
 	if (!SlotOk(s))
@@ -352,6 +358,11 @@ uint8_t* WorkMemory(unsigned* bytes)
 	return reinterpret_cast<uint8_t*>(&g_work[0]);
 }
 
+// The fake's memory is the shape its test sets: a sizing leaves it alone.
+void SizeWork(RecNo, unsigned)
+{
+}
+
 // No index memory: a lookup on the fake system scans the tally, as it does
 // where a system has no memory for an index.
 uint32_t TakeIndex()
@@ -368,4 +379,9 @@ RecNo IndexSlot(uint32_t i)
 void SetIndexSlot(uint32_t i, RecNo)
 {
 	Misuse("index slot " + std::to_string(i) + " written where none was given");
+}
+
+void HintIndexSlot(uint32_t i)
+{
+	Misuse("index slot " + std::to_string(i) + " hinted where none was given");
 }

@@ -151,7 +151,7 @@ std::vector<FdCase> g_cases = {
 	{"WholeRunThroughTheFakeDriver", kBootMain, "FAKEXMS.EXE", "MOVE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT", "",
 	    0, kDoneConsole, nullptr, Bulletin(3000)},
 	FailedMove("FirstMoveFails", 1),
-	FailedMove("MoveOfTheCountFails", 500),
+	FailedMove("MoveOfTheCountFails", 500, 40000),
 	FailedMove("LateMoveFails", 20000, 40000),
 	{"FreeFails", kBootMain, "FAKEXMS.EXE", "FREE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT",
 	    StopLine(102, kXms, kClose), 102, kDoneConsole, nullptr, Bulletin(3000)},

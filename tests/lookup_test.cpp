@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/posix/inputs.h"
@@ -43,6 +44,32 @@ std::string ScanModel(const std::vector<std::string>& names, std::string t = "")
 	return t;
 }
 
+// The same tally by a map from each key to its record, for logs of so many
+// names that the scan would take hours: every name appended where it is
+// first met, its count raised where it is met again.
+std::string MapModel(const std::vector<std::string>& names)
+{
+	std::string t;
+	std::unordered_map<std::string, size_t> at;
+	for (const std::string& full : names) {
+		std::string n = full.substr(0, 12);
+		std::string key = std::string(1, static_cast<char>(n.size())) + n + std::string(12 - n.size(), '\0');
+		auto it = at.find(key);
+		if (it == at.end()) {
+			at.emplace(key, t.size());
+			t += key + std::string("\x01\x00", 2);
+			continue;
+		}
+		size_t r = it->second;
+		unsigned c = static_cast<uint8_t>(t[r + 13]) | static_cast<uint8_t>(t[r + 14]) << 8;
+		if (c < 65535)
+			c++;
+		t[r + 13] = static_cast<char>(c & 0xFF);
+		t[r + 14] = static_cast<char>(c >> 8);
+	}
+	return t;
+}
+
 // Hashes that make keys meet: all in one slot, or by one byte of the name.
 uint32_t AllInOne(const uint8_t*)
 {
@@ -59,7 +86,13 @@ struct Shape {
 	KeyHash hash;
 	size_t cache = 0;	// the work file's blocks, of
 	size_t bytes = 0;	// this many bytes; 0: the cache as built
+	RecNo sized = 0;	// the most records the memory is sized for
+	bool sizing = false;	// sized, with the settings above as the caps
 };
+
+// An index of the slots the system gives as built, and up to its cap when
+// sized.
+constexpr size_t kAsBuilt = ~size_t{0};
 
 // Counting in a scratch directory, as the program does, with the shape
 // given; the tally file's bytes once it is written back.
@@ -77,6 +110,8 @@ protected:
 	void TearDown() override
 	{
 		UseKeyHash(HashKey);
+		FirstIndexSlots(0);
+		ForgetWorkSize();
 		DefaultIndexSlots();
 		DefaultCacheShape();
 		ASSERT_EQ(chdir(old), 0);
@@ -84,13 +119,20 @@ protected:
 
 	void Start(const Shape& sh)
 	{
-		SetIndexSlots(sh.slots);
+		if (sh.slots == kAsBuilt)
+			DefaultIndexSlots();
+		else
+			SetIndexSlots(sh.slots);
 		UseKeyHash(sh.hash);
 		if (sh.cache > 0)
 			SetCacheShape(sh.cache, sh.bytes);
 		else
 			DefaultCacheShape();
 		ForgetRunFiles();
+		if (sh.sizing)
+			SizeWork(sh.sized, kTallyRecordSize);
+		else
+			ForgetWorkSize();
 		CreateTally(ToText("1"));
 	}
 
@@ -351,6 +393,120 @@ TEST_F(IndexedCount, RandomLogsAgreeWithTheScan)
 			    std::to_string(sh.cache) + "x" + std::to_string(sh.bytes));
 			EXPECT_TRUE(SameTally(Tally(names, sh), want));
 		}
+	}
+}
+
+// An index that starts with fewer slots than it took grows as it fills,
+// each time twice as many, until it has them all, and then takes no more:
+// the tally is the scan's throughout, and the records it covers in the end
+// are three quarters of all the slots it took, however few it started with
+// and however the names' hashes meet.
+TEST_F(IndexedCount, TheIndexGrowsToAllItTookAndNoFurther)
+{
+	struct {
+		size_t slots;
+		uint32_t first;
+		RecNo room;
+	} cases[] = {{8, 1, 6}, {100, 1, 75}, {100, 3, 75}, {5, 4, 3}, {4096, 2, 3072}, {4096, 4096, 3072},
+	    {300, 299, 225}};
+	for (KeyHash hash : {HashKey, AllInOne, ByLastByte}) {
+		std::vector<std::string> names = TwoRounds(200);
+		std::string want = ScanModel(names);
+		RecNo distinct = static_cast<RecNo>(want.size() / kTallyRecordSize);
+		for (const auto& c : cases) {
+			SCOPED_TRACE(std::to_string(c.slots) + " slots from " + std::to_string(c.first));
+			FirstIndexSlots(c.first);
+			RecNo indexed;
+			EXPECT_TRUE(SameTally(Tally(names, {c.slots, hash}, &indexed), want));
+			EXPECT_EQ(indexed, std::min(c.room, distinct));
+		}
+	}
+}
+
+// The index and the cache sized from the log (os.h's SizeWork): for as
+// many records as the names, or as the downloads, the index covers every
+// name; sized for fewer, as many as a slot and a third for each of them
+// and two over take, and the scan the rest; past a cap that a test sets,
+// on the index or on the cache, the tally is the scan's all the same.
+TEST_F(IndexedCount, SizedFromTheLogAtEverySizeAndPastTheCaps)
+{
+	std::vector<std::string> names = TwoRounds(200);
+	std::string want = ScanModel(names);
+	RecNo distinct = static_cast<RecNo>(want.size() / kTallyRecordSize);
+	RecNo downloads = static_cast<RecNo>(names.size());
+	ASSERT_EQ(distinct, 267u);
+	struct {
+		const char* what;
+		Shape sh;
+		uint32_t first;	// the index's first slots; 0: the lookup's own
+		RecNo indexed;
+	} cases[] = {
+	    // 267 records: 267 + 89 + 2 slots, which take 268.
+	    {"for the names", {kAsBuilt, HashKey, 0, 0, distinct, true}, 0, 267},
+	    {"for the names, grown from one slot", {kAsBuilt, ByLastByte, 0, 0, distinct, true}, 1, 267},
+	    {"for the downloads", {kAsBuilt, HashKey, 0, 0, downloads, true}, 0, 267},
+	    // 100 records: 100 + 33 + 2 slots, which take 101.
+	    {"for fewer", {kAsBuilt, HashKey, 0, 0, 100, true}, 0, 101},
+	    {"for fewer, grown from one slot", {kAsBuilt, AllInOne, 0, 0, 100, true}, 1, 101},
+	    // None: two slots, which take one.
+	    {"for none", {kAsBuilt, HashKey, 0, 0, 0, true}, 0, 1},
+	    {"past the index's cap", {64, HashKey, 0, 0, 100000, true}, 0, 48},
+	    {"past the index's cap, grown", {64, ByLastByte, 0, 0, 100000, true}, 2, 48},
+	    {"past the cache's cap", {kAsBuilt, HashKey, 3, 4 * kTallyRecordSize, 100000, true}, 0, 267},
+	    {"past both caps", {10, AllInOne, 2, 3 * kTallyRecordSize, 100000, true}, 1, 7},
+	    {"the cache past its cap, the index for fewer", {kAsBuilt, HashKey, 2, 64, 30, true}, 0, 31},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		FirstIndexSlots(c.first);
+		RecNo indexed;
+		EXPECT_TRUE(SameTally(Tally(names, c.sh, &indexed), want));
+		EXPECT_EQ(indexed, c.indexed);
+	}
+}
+
+// A board of a quarter of a million names, each met twice: sized for its
+// downloads, the index grows past the slots it starts with and covers
+// every name; capped at those slots, it covers 196,608 of them and the
+// scan the rest. The tally is the map's either way.
+TEST_F(IndexedCount, ALargeBoardSizedAndCapped)
+{
+	std::vector<std::string> names = Numbered("N", 200000), more = Numbered("M", 50000);
+	names.insert(names.end(), more.begin(), more.end());
+	std::vector<std::string> again(names.rbegin(), names.rend());
+	names.insert(names.end(), again.begin(), again.end());
+	std::string want = MapModel(names);
+	RecNo downloads = static_cast<RecNo>(names.size());
+	RecNo indexed;
+	EXPECT_TRUE(SameTally(Tally(names, {kAsBuilt, HashKey, 0, 0, downloads, true}, &indexed), want));
+	EXPECT_EQ(indexed, 250000u);
+	ForgetWorkSize();
+	EXPECT_TRUE(SameTally(Tally(names, {size_t{1} << 18, HashKey, 0, 0, downloads, true}, &indexed), want));
+	EXPECT_EQ(indexed, 196608u);
+}
+
+// Hints of the names ahead, as the run gives them, change nothing: a
+// board past the size from which they are taken, each name hinted far and
+// near ahead of its count, and names never counted hinted too, gives the
+// map's tally, with the index as built and past a cap on it.
+TEST_F(IndexedCount, HintsOfTheNamesAheadChangeNothing)
+{
+	std::vector<std::string> names = Numbered("H", 530000), again = Numbered("H", 530000);
+	names.insert(names.end(), again.rbegin(), again.rend());
+	std::string want = MapModel(names);
+	const Shape shapes[] = {
+	    {kAsBuilt, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
+	    {700000, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
+	};
+	for (const Shape& sh : shapes) {
+		Start(sh);
+		for (size_t i = 0; i < names.size(); i++) {
+			std::string far = i + 12 < names.size() ? names[i + 12] : "NEVER";
+			std::string near = i + 6 < names.size() ? names[i + 6] : "";
+			HintDownloads(ToSpan(far), i % 5 == 0 ? Span{nullptr, 0} : ToSpan(near));
+			CountDownload(ToSpan(names[i]));
+		}
+		EXPECT_TRUE(SameTally(Finish(), want));
 	}
 }
 

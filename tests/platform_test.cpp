@@ -189,12 +189,109 @@ TEST(IndexMemory, SlotsAsSetAndZeroAfterEachTake)
 	DefaultIndexSlots();
 }
 
+// Sized from the work (os.h's SizeWork), an index of a slot and a third
+// for each record and two over, up to the cap that a setting gives or the
+// system's own, 2^24 slots; the sizing forgotten, the setting's slots.
+TEST(IndexMemory, SizedFromTheWorkUpToTheCap)
+{
+	struct {
+		size_t set;	// 0: as built
+		RecNo recs;
+		uint32_t slots;
+	} cases[] = {
+	    {0, 1000, 1335}, {0, 0, 2}, {0, 3, 6}, {0, 300000, 400002}, {0, 0xFFFFFFFFu, 1u << 24},
+	    {500, 1000, 500}, {500, 300, 402}, {1u << 20, 0xFFFFFFFFu, 1u << 20},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(std::to_string(c.set) + " slots set, sized for " + std::to_string(c.recs));
+		if (c.set == 0)
+			DefaultIndexSlots();
+		else
+			SetIndexSlots(c.set);
+		SizeWork(c.recs, 15);
+		ASSERT_EQ(TakeIndex(), c.slots);
+		for (uint32_t i = 0; i < c.slots; i += 4099)
+			ASSERT_EQ(IndexSlot(i), 0u) << "slot " << i;
+		SetIndexSlot(c.slots - 1, 7);
+		ASSERT_EQ(IndexSlot(c.slots - 1), 7u);
+	}
+	ForgetWorkSize();
+	SetIndexSlots(500);
+	EXPECT_EQ(TakeIndex(), 500u);
+	DefaultIndexSlots();
+	EXPECT_EQ(TakeIndex(), 1u << 18);
+}
+
 class Records : public ::testing::Test {
 protected:
 	Scratch s;
 	void SetUp() override { ForgetRunFiles(); }
-	void TearDown() override { DefaultCacheShape(); }
+	void TearDown() override
+	{
+		ForgetWorkSize();
+		DefaultWorkBytes();
+		DefaultCacheShape();
+	}
 };
+
+// The cache sized from the log as the run sizes it, once the log is open
+// and before the tally is created: a tally of 300,000 records, more than
+// the cache holds before any sizing, is held whole, and read back without
+// a read of the file; past a cache capped at four blocks it is read back
+// from the file. The work memory holds it whole too, up to its cap.
+TEST_F(Records, SizedCacheAndWorkMemoryHoldTheTallyTheLogBounds)
+{
+	const RecNo n = 300000;
+	WriteFileBytes(s / "log", std::string(151 * 10, 'x'));
+	std::string rec(15 * 1000, '\0');
+	for (size_t i = 0; i < rec.size(); i++)
+		rec[i] = static_cast<char>(i * 7 + 1);
+	struct {
+		const char* what;
+		size_t cap;	// the cache's slots; 0: as built
+		bool sized;
+		bool reads;
+	} cases[] = {
+	    {"sized", 0, true, false},
+	    {"not sized", 0, false, true},
+	    {"sized past a cap of four blocks", 4, true, true},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		if (c.cap != 0)
+			SetCacheShape(c.cap, 4096);
+		else
+			DefaultCacheShape();
+		ForgetWorkSize();
+		ForgetRunFiles();
+		RecFile log, t;
+		OpenRec(log, ToText(s / "log"), 151, 0x0002);
+		if (c.sized)
+			SizeWork(n, 15);
+		CreateRec(t, ToText(s / "t"), 15, 0x0003);
+		for (RecNo k = 0; k < n; k += 1000)
+			WriteRecs(t, rec.data(), 1000);
+		FlushRec(t);
+		uint32_t before = BlocksRead(t);
+		for (RecNo k = 0; k < n;) {
+			unsigned run;
+			const uint8_t* p = PeekRecs(t, k, &run);
+			ASSERT_EQ(memcmp(p, rec.data() + k % 1000 * 15, 15), 0) << "record " << k;
+			k += run;
+		}
+		EXPECT_EQ(BlocksRead(t) - before > 0, c.reads) << BlocksRead(t) - before << " blocks read";
+		CloseRec(t);
+		CloseRec(log);
+	}
+	// Room for the 300,000 records and a third more, and 528 beside.
+	SizeWork(n, 15);
+	unsigned bytes;
+	WorkMemory(&bytes);
+	EXPECT_EQ(bytes, (300000u + 100000u + 528u) * 15u);
+	SetWorkBytes(100000);
+	WorkMemory(&bytes);
+	EXPECT_EQ(bytes, 100000u);
+}
 
 TEST_F(Records, RoundTripAcrossBlocksAndAFileLargerThanTheCache)
 {
@@ -273,6 +370,29 @@ TEST_F(Records, IndexBesideTheBlocksAndTheWorkMemory)
 	CloseRec(f);
 	EXPECT_EQ(ReadFile(s / "r"), all);
 	DefaultIndexSlots();
+}
+
+// A hint of a record reads no block and leaves a peek's pointer good:
+// records in the cache, past it, and past the end of the file.
+TEST_F(Records, AHintReadsNothingAndMovesNothing)
+{
+	SetCacheShape(2, 10);
+	RecFile f;
+	CreateRec(f, ToText(s / "r"), 5, 0x0042);
+	for (int i = 0; i < 40; i++) {
+		char rec[6];
+		snprintf(rec, sizeof rec, "r%04d", i);
+		WriteRecs(f, rec, 1);
+	}
+	FlushRec(f);
+	unsigned run;
+	const uint8_t* p = PeekRecs(f, 39, &run);
+	uint32_t before = BlocksRead(f);
+	for (RecNo k : {RecNo{0}, RecNo{17}, RecNo{38}, RecNo{39}, RecNo{40}, RecNo{0xFFFFFFFF}})
+		HintRec(f, k);
+	EXPECT_EQ(BlocksRead(f), before);
+	EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 5), "r0039");
+	CloseRec(f);
 }
 
 TEST_F(Records, SizeCountsWholeRecords)

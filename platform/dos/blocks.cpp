@@ -6,7 +6,7 @@
 #include "platform/os.h"
 #include "platform/where.h"
 
-// Slots of 4 KB, up to kSlotsMax of them (3 MB). Four views: two for each
+// Slots of 4 KB, up to kSlotsMax of them (4.3 MB). Four views: two for each
 // of the two files a run has open at once; larger slots would make larger
 // views, and the data segment has no room for them.
 constexpr unsigned kSlotBytes = 4096;
@@ -178,6 +178,11 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n)
 		return;
 	FarZero(SlotOut(s, kSlotBytes), static_cast<uint16_t>(from), n);
 	SlotIn(s, kSlotBytes);
+}
+
+const uint8_t* SlotWhere(unsigned)
+{
+	return nullptr;
 }
 
 uint8_t* TakeView(unsigned s)

@@ -10,19 +10,32 @@
 // but a board that overflows the index costs a scan of every record past
 // it for each of its lookups, far more than either, and the index is sized
 // before the board is read. So the index is as large as memory allows:
-// 2^18 slots, which take 196,608 names, in extended memory; in
+// sized from the log (os.h's SizeWork), a slot and a third for every name
+// it can bring, in extended memory, as much as the driver's largest block
+// holds (2^18 slots, which take 196,608 names, before any sizing); in
 // conventional memory, which holds at most 16,384, only where the driver
 // has no room for more.
 #include "platform/dos/index.h"
 
 #include "platform/dos/dos.h"
 #include "platform/os.h"
+#include "platform/sizes.h"
 
 static_assert(kIndexParas * 16ul <= 0x10000, "one segment, so that a slot's offset is 16 bits");
 
-// 1 MB of extended memory, in KB.
+// 1 MB of extended memory, in KB, before any sizing; sized, up to the
+// most that one call of the driver's allocates.
 constexpr uint16_t kXmsKb = 1024;
 constexpr uint32_t kSlotsPerKb = 1024 / 4;
+static uint16_t g_wantkb = kXmsKb;
+
+// The index's memory is taken once, at the run's first take; the sizing
+// comes before it, once the log is open.
+void SizeWork(RecNo recs, unsigned)
+{
+	uint32_t kb = IndexSlotsFor(recs) / kSlotsPerKb + 1;
+	g_wantkb = static_cast<uint16_t>(kb < 0xFFFF ? kb : 0xFFFF);
+}
 
 static uint16_t g_seg;	// the conventional block's
 static uint16_t g_paras;
@@ -40,15 +53,15 @@ static uint16_t Conventional()
 	return most < kIndexParas ? most : kIndexParas;
 }
 
-// As many KB as the driver's largest block has, up to kXmsKb, where that
+// As many KB as the driver's largest block has, up to the sizing's, where that
 // gives more slots than conventional memory.
 static void TakeExtended(uint32_t conventional)
 {
 	if (!XmsFound())
 		return;
 	uint16_t kb = XmsLargest();
-	if (kb > kXmsKb)
-		kb = kXmsKb;
+	if (kb > g_wantkb)
+		kb = g_wantkb;
 	if (kb * kSlotsPerKb <= conventional)
 		return;
 	uint16_t h = XmsAlloc(kb);
@@ -88,6 +101,11 @@ uint32_t TakeIndex()
 	else
 		FarZero(g_seg, 0, g_paras * 16u);
 	return g_slots;
+}
+
+// Nothing on DOS brings memory nearer the processor.
+void HintIndexSlot(uint32_t)
+{
 }
 
 bool IndexInXms()

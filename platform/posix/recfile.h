@@ -7,6 +7,10 @@
 
 #include "platform/records.h"
 
+// Each setting here is both the size before any sizing (os.h's SizeWork)
+// and the cap on the size a sizing gives, so that a test sets a small cap
+// and holds a run past it; the defaults are the program's own.
+
 // The cache shape of files opened from now on, once no record file is
 // open: slots blocks of about blockbytes bytes each (at least one record,
 // at least two slots) for a work file, beside the two of a file opened for
@@ -23,3 +27,6 @@ void DefaultIndexSlots();
 // kWorkLeast and what the system has.
 void SetWorkBytes(size_t bytes);
 void DefaultWorkBytes();
+
+// Forgets the last sizing: the sizes are the settings' again.
+void ForgetWorkSize();

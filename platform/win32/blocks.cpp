@@ -1,32 +1,87 @@
 // Block memory on Windows: one region of slots from VirtualAlloc, whose
 // views are the slots themselves (platform/flat.h); and the work memory
-// beside it. The cache's shape is a setting that tests change
-// (platform/win32/recfile.h).
+// beside it. As on Linux, each is address space reserved for its cap and
+// committed as far as the sizing from the work (os.h's SizeWork) needs,
+// so that only what the run uses of it is memory. The cache's shape is a
+// setting that tests change (platform/win32/recfile.h).
 #include "platform/blocks.h"
 #include "platform/flat.h"
+#include "platform/sizes.h"
 #include "platform/win32/recfile.h"
 #include "platform/win32/win.h"
 
-// As on Linux: the work file's blocks hold a tally of 100,000 names and
-// more; a file opened for reading is read through, and keeps to two
-// blocks beside them.
+// As on Linux: before any sizing the work file's blocks hold a tally of
+// 174,000 names; sized, a block for every 4,369 records the tally can come
+// to, up to 2,048 of them, 128 MiB. A file opened for reading is read
+// through, and keeps to two blocks beside them.
 static constexpr size_t kSlots = 40;
+static constexpr size_t kSlotsCap = 2048;
 static constexpr size_t kReadSlots = 2;
 static constexpr size_t kBlockBytes = 64 * 1024;
-static size_t g_slots = kSlots;
+static_assert(kSlotsCap + kReadSlots <= kSlotsMax, "the cache keeps account of every slot");
+static size_t g_slots;	// a test's setting, the cap and the size before any sizing; 0: none
 static size_t g_bytes = kBlockBytes;
 
-static uint8_t* g_mem;
+static Region g_blocks;
+static unsigned g_blockbytes;	// of each slot of g_blocks
 
-// As on Linux: the ranking's merges hold up to this much of the tally at a
-// time.
-static constexpr unsigned kWorkBytes = 256 * 1024;
-static uint8_t g_work[kWorkBytes];
+// As on Linux: the ranking's merges hold up to 256 KB of the tally before
+// any sizing, and sized the whole of it, up to 60 MiB.
+static constexpr size_t kWorkBytes = 256 * 1024;
+static constexpr size_t kWorkCap = size_t{60} << 20;
+static Region g_work;
+
+static WorkSize g_size;
+
+void SizeWork(RecNo recs, unsigned recsize)
+{
+	g_size = {true, recs, recsize};
+}
+
+const WorkSize& Sizing()
+{
+	return g_size;
+}
+
+uint8_t* Reserve(Region& r, size_t bytes)
+{
+	if (r.p != nullptr && r.reserved == bytes)
+		return r.p;
+	if (r.p != nullptr)
+		VirtualFree(r.p, 0, MEM_RELEASE);
+	r = {};
+	r.p = static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_READWRITE));
+	if (r.p != nullptr)
+		r.reserved = bytes;
+	return r.p;
+}
+
+// Pages that the system zeroes as they are first touched.
+bool Commit(Region& r, size_t bytes)
+{
+	if (bytes <= r.committed)
+		return true;
+	if (bytes > r.reserved || VirtualAlloc(r.p, bytes, MEM_COMMIT, PAGE_READWRITE) == nullptr)
+		return false;
+	r.committed = bytes;
+	return true;
+}
 
 uint8_t* WorkMemory(unsigned* bytes)
 {
-	*bytes = kWorkBytes;
-	return g_work;
+	size_t want = kWorkBytes;
+	if (g_size.sized) {
+		uint64_t need = WorkBytesFor(g_size.recs, g_size.recsize);
+		want = need < kWorkBytes ? kWorkBytes : need > kWorkCap ? kWorkCap : static_cast<size_t>(need);
+	}
+	// The least is kept even where the system has no more.
+	static uint8_t least[kWorkLeast];
+	if (Reserve(g_work, kWorkCap) == nullptr || !Commit(g_work, want)) {
+		*bytes = kWorkLeast;
+		return least;
+	}
+	*bytes = static_cast<unsigned>(want);
+	return g_work.p;
 }
 
 void SetCacheShape(size_t slots, size_t blockbytes)
@@ -37,35 +92,64 @@ void SetCacheShape(size_t slots, size_t blockbytes)
 
 void DefaultCacheShape()
 {
-	SetCacheShape(kSlots, kBlockBytes);
+	g_slots = 0;
+	g_bytes = kBlockBytes;
 }
 
-// Memory that the system commits a page at a time as it is first
-// touched, zero to start with; null when it has none.
-void* TakeMemory(size_t bytes)
+// The work file's slots: as set, or as many as its records fill, up to
+// the cap.
+static size_t SlotsWant(unsigned bytes, size_t cap)
 {
-	return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
-
-void GiveMemory(void* p)
-{
-	if (p != nullptr)
-		VirtualFree(p, 0, MEM_RELEASE);
+	if (!g_size.sized)
+		return g_slots != 0 ? g_slots : kSlots;
+	unsigned per = bytes > g_size.recsize ? bytes : g_size.recsize;
+	uint64_t need = BlocksFor(g_size.recs, g_size.recsize, per);
+	return need < 2 ? 2 : need > cap ? cap : static_cast<size_t>(need);
 }
 
 int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 {
-	size_t want = g_slots + kReadSlots;
-	unsigned slots = static_cast<unsigned>(want < kSlotsMax ? want : kSlotsMax);
+	size_t cap = g_slots != 0 ? g_slots : kSlotsCap;
 	unsigned bytes = static_cast<unsigned>(g_bytes > least ? g_bytes : least);
 	const BlockShape& now = FlatShape();
-	if (idle && (g_mem == nullptr || slots != now.slots || bytes != now.bytes)) {
-		GiveMemory(g_mem);
-		g_mem = static_cast<uint8_t*>(TakeMemory(size_t{slots} * bytes));
-		UseFlatBlocks(g_mem, {slots, bytes, kAnyViews});
-		if (g_mem == nullptr)
+	if (idle) {
+		if (bytes != g_blockbytes)
+			Reserve(g_blocks, 0);
+		g_blockbytes = bytes;
+		// Where the cap's address space is not there, the shape before any
+		// sizing's may be.
+		size_t first = g_slots != 0 ? g_slots : kSlots;
+		if (Reserve(g_blocks, (cap + kReadSlots) * bytes) == nullptr &&
+		    Reserve(g_blocks, (first + kReadSlots) * bytes) == nullptr) {
+			UseFlatBlocks(nullptr, {});
 			return kDosNoMemory;
+		}
+	} else {
+		if (now.slots == 0)
+			return kDosNoMemory;
+		bytes = now.bytes;
 	}
+	size_t slots = SlotsWant(bytes, cap) + kReadSlots;
+	size_t room = g_blocks.reserved / bytes;
+	if (slots > room)
+		slots = room;
+	// Open files keep the slots they have.
+	if (!idle && slots < now.slots)
+		slots = now.slots;
+	// Short of memory for the sizing's slots, the files keep theirs, and
+	// an idle take falls back to the shape before any sizing.
+	if (!Commit(g_blocks, slots * bytes)) {
+		size_t first = (g_slots != 0 ? g_slots : kSlots) + kReadSlots;
+		if (!idle)
+			slots = now.slots;
+		else if (first < slots && Commit(g_blocks, first * bytes))
+			slots = first;
+		else {
+			UseFlatBlocks(nullptr, {});
+			return kDosNoMemory;
+		}
+	}
+	UseFlatBlocks(g_blocks.p, {static_cast<unsigned>(slots), bytes, kAnyViews});
 	*shape = FlatShape();
 	return 0;
 }
