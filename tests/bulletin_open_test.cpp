@@ -3,6 +3,7 @@
 // while the run opens it, links to the board's own files, standard output
 // or error on the run's inputs, and FIFOs or sockets at the bulletin's path.
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -370,14 +370,8 @@ TEST_F(BulletinOpen, FifoOrSocketAsTheBulletin)
 	ASSERT_EQ(mkfifo((s / "read.fifo").c_str(), 0600), 0);
 	int reader = open((s / "read.fifo").c_str(), O_RDONLY | O_NONBLOCK);
 	ASSERT_GE(reader, 0);
-	int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-	ASSERT_GE(sock, 0);
-	struct sockaddr_un a = {};
-	a.sun_family = AF_UNIX;
-	std::string sp = s / "sock";
-	ASSERT_LT(sp.size(), sizeof a.sun_path);
-	memcpy(a.sun_path, sp.c_str(), sp.size() + 1);
-	ASSERT_EQ(bind(sock, reinterpret_cast<struct sockaddr*>(&a), sizeof a), 0);
+	int sock = BindSocket(s / "sock");
+	ASSERT_GE(sock, 0) << strerror(errno);
 	ASSERT_EQ(listen(sock, 1), 0);
 	Link("fifo", "fifo.link");
 	for (const char* b : {"fifo", "read.fifo", "sock", "fifo.link", "/proc/self/comm"}) {

@@ -2,13 +2,12 @@
 // made safely where other accounts can write, one run per node holds it, a
 // run never writes over its inputs, and only regular files are read.
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -249,14 +248,8 @@ TEST_F(Safety, NeverWritesOverItsInputs)
 TEST_F(Safety, OnlyRegularFilesAreRead)
 {
 	ASSERT_EQ(mkfifo((s / "fifo").c_str(), 0600), 0);
-	int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-	ASSERT_GE(sock, 0);
-	struct sockaddr_un a = {};
-	a.sun_family = AF_UNIX;
-	std::string sp = s / "sock";
-	ASSERT_LT(sp.size(), sizeof a.sun_path);
-	memcpy(a.sun_path, sp.c_str(), sp.size() + 1);
-	ASSERT_EQ(bind(sock, reinterpret_cast<struct sockaddr*>(&a), sizeof a), 0);
+	int sock = BindSocket(s / "sock");
+	ASSERT_GE(sock, 0) << strerror(errno);
 	// A link to a socket, as /dev/log is on many systems.
 	ASSERT_EQ(symlink("sock", (s / "socklink").c_str()), 0);
 	MakeDir(s / "home");

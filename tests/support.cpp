@@ -13,7 +13,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -240,6 +242,27 @@ std::string ConfigFixture(const std::string& datadir, size_t size)
 	b.replace(724, datadir.size(), datadir);
 	b.resize(size);
 	return b;
+}
+
+int BindSocket(const std::string& path)
+{
+	struct sockaddr_un a = {};
+	a.sun_family = AF_UNIX;
+	if (path.size() >= sizeof a.sun_path) {
+		errno = ENAMETOOLONG;
+		return -1;
+	}
+	memcpy(a.sun_path, path.c_str(), path.size() + 1);
+	int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+	if (fd < 0)
+		return -1;
+	if (bind(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof a) != 0) {
+		int e = errno;
+		close(fd);
+		errno = e;
+		return -1;
+	}
+	return fd;
 }
 
 bool MakeFullDevice(const std::string& path)

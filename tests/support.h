@@ -86,6 +86,10 @@ std::string ConfigFixture(const std::string& datadir, size_t size);
 // can be made (it needs root) or opened (a file system mounted nodev).
 bool MakeFullDevice(const std::string& path);
 
+// A Unix socket bound at path, as a service of the machine would have one
+// there; its descriptor, or -1 with errno set.
+int BindSocket(const std::string& path);
+
 // Runs fn in a child process with a mount namespace of its own: what fn
 // mounts no other process sees, and it goes when the child ends. Returns
 // fn's text; *made is false, and fn does not run, where no such namespace
