@@ -9,20 +9,12 @@
 //           (N unused)
 // It is found as any driver is, through int 2Fh 4310h (tests/dos/fakexms.S).
 #include "platform/dos/dos.h"
+#include "tests/dos/exec.h"
 
 extern "C" {
 void FakeInstall(uint32_t real, uint16_t fail_move, uint16_t fail_free);
 void FakeRemove();
 }
-
-struct ExecBlock {
-	uint16_t env;
-	uint16_t tail_off, tail_seg;
-	uint16_t fcb1_off, fcb1_seg;
-	uint16_t fcb2_off, fcb2_seg;
-} __attribute__((packed));
-
-extern "C" int DosExec(const char* path, ExecBlock* block);
 
 static char g_tail[128];
 static unsigned g_len, g_at;

@@ -22,6 +22,7 @@
 //           SET would have upper-cased them
 #include "platform/dos/dos.h"
 #include "tests/dos/decimal.h"
+#include "tests/dos/exec.h"
 
 static char g_case[1024];
 static unsigned g_caselen;
@@ -239,15 +240,6 @@ static uint16_t LeaveXms(uint16_t kb)
 		Fail("cannot take extended memory");
 	return h;
 }
-
-struct ExecBlock {
-	uint16_t env;
-	uint16_t tail_off, tail_seg;
-	uint16_t fcb1_off, fcb1_seg;
-	uint16_t fcb2_off, fcb2_seg;
-} __attribute__((packed));
-
-extern "C" int DosExec(const char* path, ExecBlock* block);
 
 static void Number(char* z, unsigned v)
 {
