@@ -46,6 +46,7 @@ set(VARNOXEL_BULLETIN_SOURCES
 )
 set(VARNOXEL_RECORDS_SOURCES
   platform/cache.cpp
+  platform/check.cpp
   platform/records.cpp
   platform/text.cpp
   platform/where.cpp

@@ -1,4 +1,34 @@
+// The block cache's rules. Every function here keeps them, and the checked
+// builds assert them (platform/check.h) where they are at stake, citing
+// them by number; a change that breaks one breaks the pointers that
+// PeekRecs gives out, or writes a block over another's bytes.
+//
+//  1. A slot below the shape's count is used or free. A used slot holds
+//     block `block` of file `file`, which is open, and lies on the chain of
+//     that file and block; a free slot lies on no chain. No two used slots
+//     hold the same block of the same file.
+//  2. A dirty slot is used. A used slot that is not dirty holds what the
+//     file holds on disk for its block, and zeroes past the file's end on
+//     disk (its ondisk): a write past there lives in a dirty slot only.
+//  3. A bound view holds its slot (the slot's held bit), and the slot holds
+//     the view's block; no slot is held by two views, and a slot that no
+//     view holds has its held bit clear.
+//  4. A changed view is bound, its slot is dirty, and the bytes it changed
+//     lie from lo up to hi, within its file's block.
+//  5. No access takes a held slot: the view of a file's latest access stays
+//     until that file's next access, and the view of the access before it
+//     stays too, unless every slot is held (Reclaim).
+//  6. A file's size counts the writes held for it: ondisk <= size, recs is
+//     size / recsize, and a block is blockrecs whole records, blockbytes =
+//     blockrecs * recsize bytes, no more than a slot holds.
+//  7. Stamps order the uses: no used slot's stamp is past the clock.
+//  8. While a record file is open the shape only grows: the slots never
+//     fewer, each the same bytes, so that no open file's block moves.
+//  9. A file's blocks are forgotten (DropFile) only once they hold no
+//     writes: its flush has stored them all.
 #include "platform/cache.h"
+
+#include "platform/check.h"
 
 // Bits rather than bools: DOS keeps hundreds of these in its data segment.
 struct Slot {
@@ -39,6 +69,7 @@ static unsigned Chain(unsigned fi, FileOff b)
 static void Link(unsigned s)
 {
 	Slot& sl = g_slots[s];
+	VX_ASSERT(sl.used && g_recs[sl.file].open, "cache rule 1");
 	uint16_t& head = g_chain[Chain(sl.file, sl.block)];
 	sl.next = head;
 	head = static_cast<uint16_t>(s + 1);
@@ -48,8 +79,10 @@ static void Unlink(unsigned s)
 {
 	const Slot& sl = g_slots[s];
 	uint16_t* at = &g_chain[Chain(sl.file, sl.block)];
-	while (*at != s + 1)
+	while (*at != s + 1) {
+		VX_ASSERT(*at != 0, "cache rule 1: a used slot lies on its chain");
 		at = &g_slots[*at - 1].next;
+	}
 	*at = sl.next;
 }
 
@@ -58,8 +91,10 @@ static int Find(int fi, FileOff b)
 {
 	for (unsigned k = g_chain[Chain(static_cast<unsigned>(fi), b)]; k != 0; k = g_slots[k - 1].next) {
 		const Slot& s = g_slots[k - 1];
-		if (s.file == fi && s.block == b)
+		if (s.file == fi && s.block == b) {
+			VX_ASSERT(s.used, "cache rule 1: a free slot lies on no chain");
 			return static_cast<int>(k - 1);
+		}
 	}
 	return -1;
 }
@@ -75,10 +110,12 @@ int ReadyCache(unsigned recsize)
 	bool idle = true;
 	for (const RecState& f : g_recs)
 		idle = idle && !f.open;
+	BlockShape was = g_shape;
 	if (int e = TakeBlocks(recsize, idle, &g_shape))
 		return e;
 	if (g_shape.slots > kSlotsMax)
 		g_shape.slots = kSlotsMax;
+	VX_ASSERT(idle || (g_shape.slots >= was.slots && g_shape.bytes == was.bytes), "cache rule 8");
 	return 0;
 }
 
@@ -103,10 +140,13 @@ static void Touch(unsigned s)
 		g_clock = 1;
 	}
 	g_slots[s].stamp = g_clock;
+	VX_ASSERT(g_slots[s].used, "cache rule 7: only a used slot is stamped");
 }
 
 static void Bind(View& v, unsigned s)
 {
+	VX_ASSERT(!v.bound, "cache rule 3: a view holds one slot");
+	VX_ASSERT(g_slots[s].used && !g_slots[s].held, "cache rule 3: no slot is held by two views");
 	v.bound = true;
 	v.changed = false;
 	v.lo = v.hi = 0;
@@ -120,6 +160,8 @@ static void Release(View& v)
 {
 	if (!v.bound)
 		return;
+	VX_ASSERT(g_slots[v.slot].held && g_slots[v.slot].block == v.block, "cache rule 3");
+	VX_ASSERT(!v.changed || g_slots[v.slot].dirty, "cache rule 4: a changed view's slot is dirty");
 	GiveView(v.slot, v.p, v.lo, v.hi - v.lo);
 	g_slots[v.slot].held = false;
 	v.bound = false;
@@ -141,6 +183,7 @@ static void Sync(int fi)
 // raises one count in a block copies back one record, not the block.
 void MarkView(View& v, unsigned from, unsigned n)
 {
+	VX_ASSERT(v.bound && from + n <= g_recs[g_slots[v.slot].file].blockbytes, "cache rule 4");
 	if (!v.changed || from < v.lo)
 		v.lo = from;
 	if (!v.changed || from + n > v.hi)
@@ -153,6 +196,7 @@ static int Store(unsigned s)
 {
 	Slot& sl = g_slots[s];
 	RecState& f = g_recs[sl.file];
+	VX_ASSERT(sl.used && sl.dirty && f.open, "cache rule 2");
 	FileOff start = sl.block * f.blockbytes;
 	FileOff end = start + f.blockbytes;
 	if (end > f.size)
@@ -167,6 +211,7 @@ static int Store(unsigned s)
 		if (end > f.ondisk)
 			f.ondisk = end;
 	}
+	VX_ASSERT(f.ondisk <= f.size, "cache rule 6");
 	sl.dirty = false;
 	return 0;
 }
@@ -176,6 +221,7 @@ static int Store(unsigned s)
 static void Load(unsigned s, int fi, FileOff b)
 {
 	RecState& f = g_recs[fi];
+	VX_ASSERT(!g_slots[s].used && !g_slots[s].held, "cache rule 5: a block is read into a slot no one holds");
 	FileOff start = b * f.blockbytes;
 	unsigned got = 0;
 	if (start < f.ondisk) {
@@ -261,6 +307,8 @@ static unsigned Fetch(int fi, FileOff b)
 	}
 	unsigned v = Victim(fi);
 	Slot& s = g_slots[v];
+	VX_ASSERT(v < g_shape.slots && !s.held, "cache rule 5");
+	VX_ASSERT(!s.dirty || s.used, "cache rule 2");
 	if (s.used && s.dirty)
 		if (int e = Store(v))
 			Fatal(e, {g_recs[s.file].tag, kOpWrite});
@@ -293,6 +341,7 @@ View& Access(int fi, FileOff b)
 	}
 	Release(*v);
 	Bind(*v, Fetch(fi, b));
+	VX_ASSERT(!f.views[f.last ^ 1].bound || f.views[f.last ^ 1].slot != v->slot, "cache rule 3");
 	return *v;
 }
 
@@ -328,6 +377,7 @@ void DropFile(int fi)
 		Release(v);
 	for (unsigned i = 0; i < g_shape.slots; i++) {
 		if (g_slots[i].used && g_slots[i].file == fi) {
+			VX_ASSERT(!g_slots[i].dirty, "cache rule 9");
 			Unlink(i);
 			g_slots[i] = {};
 		}

@@ -1,15 +1,25 @@
 // The record files of platform/os.h over the cache (platform/cache.h), for
 // every system.
 #include "platform/cache.h"
+#include "platform/check.h"
 #include "platform/records.h"
 
 // Record numbers are 32 bits, as on DOS, whose files stop short of 4 GB;
 // a larger file counts as many records as a number holds.
 constexpr RecNo kRecMax = 0xFFFFFFFF;
 
+// The state of the file f names, open or closed since.
+static RecState& Named(RecFile& f)
+{
+	VX_ASSERT(f.id >= 0 && static_cast<unsigned>(f.id) < kRecFiles, "os.h: a RecFile that an open or a create set");
+	return g_recs[f.id];
+}
+
 static RecState& State(RecFile& f)
 {
-	return g_recs[f.id];
+	RecState& s = Named(f);
+	VX_ASSERT(s.open, "os.h: an operation on a record file that is open");
+	return s;
 }
 
 static int FreeState()
@@ -108,6 +118,7 @@ static void ReadDirect(RecState& f, uint8_t* out, FileOff want)
 void ReadRecs(RecFile& rf, void* buf, unsigned n)
 {
 	RecState& f = State(rf);
+	VX_ASSERT(buf != nullptr || n == 0, "os.h: ReadRecs reads into a buffer");
 	FileOff want = static_cast<FileOff>(n) * f.recsize;
 	uint8_t* out = static_cast<uint8_t*>(buf);
 	if (n > 1 && !Held(rf.id)) {
@@ -135,6 +146,7 @@ void ReadRecs(RecFile& rf, void* buf, unsigned n)
 void WriteRecs(RecFile& rf, const void* buf, unsigned n)
 {
 	RecState& f = State(rf);
+	VX_ASSERT(buf != nullptr || n == 0, "os.h: WriteRecs writes from a buffer");
 	FileOff left = static_cast<FileOff>(n) * f.recsize;
 	if (left > kOffMax - f.pos || (f.pos + left) / f.recsize > kRecMax)
 		Fatal(kDosShortWrite, {f.tag, kOpWrite});
@@ -158,11 +170,13 @@ void WriteRecs(RecFile& rf, const void* buf, unsigned n)
 			f.recs = f.size / f.recsize;
 		}
 	}
+	VX_ASSERT(f.ondisk <= f.size && f.recs == f.size / f.recsize, "cache rule 6");
 }
 
 uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
 {
 	RecState& f = State(rf);
+	VX_ASSERT(run != nullptr, "os.h: PeekRecs sets *run");
 	RecNo count = RecCount(rf);
 	if (k >= count)
 		Fatal(kDosShortRead, {f.tag, kOpRead});
@@ -190,11 +204,15 @@ void HintRec(RecFile& rf, RecNo k)
 void MarkWritten(RecFile& rf, const uint8_t* p)
 {
 	RecState& f = State(rf);
+	bool marked = false;
 	for (View& v : f.views)
 		if (v.bound && p >= v.p && p < v.p + f.blockbytes) {
 			unsigned at = static_cast<unsigned>(p - v.p) / f.recsize * f.recsize;
 			MarkView(v, at, f.recsize);
+			marked = true;
 		}
+	VX_ASSERT(marked, "os.h: MarkWritten points into a record that PeekRecs gave, still good");
+	static_cast<void>(marked);
 }
 
 void FlushRec(RecFile& rf)
@@ -216,7 +234,7 @@ void CloseRec(RecFile& rf)
 // The state keeps the file's name after its close, until another open.
 void EraseRec(RecFile& rf)
 {
-	RecState& f = State(rf);
+	RecState& f = Named(rf);
 	if (f.open)
 		CloseRec(rf);
 	if (int e = RawDelete(f.raw))
@@ -230,5 +248,5 @@ bool HoldsWrites(RecFile& f)
 
 uint32_t BlocksRead(RecFile& f)
 {
-	return State(f).reads;
+	return Named(f).reads;
 }

@@ -166,6 +166,17 @@ void Fatal(int code, Where where)
 	abort();
 }
 
+// The console, where a broken contract is told (platform/check.h).
+void ConsoleWrite(const char* s, unsigned n)
+{
+	fwrite(s, 1, n, stderr);
+}
+
+void ConsoleEnd()
+{
+	ConsoleWrite("\r\n", 2);
+}
+
 int RawOpen(const Text& path, bool create, int* id, uint16_t*)
 {
 	std::string name(path.c, path.len);

@@ -609,6 +609,57 @@ TEST_P(Layer, OperationsOnOtherFilesLeaveAPointerAlone)
 	EXPECT_TRUE(Same(OnDisk("TALLY"), counts));
 }
 
+// --- The layer's own checks (platform/check.h) ---
+
+// A caller that breaks a rule of the seam, or a system beneath that breaks
+// one of its own, is stopped at once with the rule named, before it reads
+// another file's state, marks a block not its own or moves the blocks of
+// an open file; these builds check every contract.
+TEST(Checks, ABrokenRuleStopsTheRunAndNamesIt)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	struct Case {
+		const char* name;
+		std::function<void()> misuse;
+		const char* rule;
+	};
+	const Case cases[] = {
+	    {"a file never opened", [] {
+		     RecFile f;
+		     RecCount(f);
+	     },
+	        "os.h: a RecFile that an open or a create set"},
+	    {"a read after the close", [] {
+		     RecFile f;
+		     CreateRec(f, T("R"), 5, kTallyFile);
+		     CloseRec(f);
+		     char b[5];
+		     ReadRecs(f, b, 1);
+	     },
+	        "os.h: an operation on a record file that is open"},
+	    {"a mark outside the blocks peeked", [] {
+		     RecFile f;
+		     CreateRec(f, T("R"), 5, kTallyFile);
+		     WriteRecs(f, "AAAAA", 1);
+		     uint8_t elsewhere[5] = {};
+		     MarkWritten(f, elsewhere);
+	     },
+	        "os.h: MarkWritten points into a record that PeekRecs gave"},
+	    {"a system that shrinks the cache under an open file", [] {
+		     RecFile a, b;
+		     CreateRec(a, T("A"), 5, kTallyFile);
+		     WriteRecs(a, "AAAAA", 1);
+		     fake::Reset({1, 8, false, 0});
+		     CreateRec(b, T("B"), 5, kConfigFile);
+	     },
+	        "cache rule 8"},
+	};
+	for (const Case& c : cases) {
+		fake::Reset({4, 24, false, 0});
+		EXPECT_DEATH(c.misuse(), std::string("varnoxel: broken contract: .*") + c.rule) << c.name;
+	}
+}
+
 // --- The policy ---
 
 class Policy : public ::testing::TestWithParam<bool> {

@@ -1,0 +1,27 @@
+// The stop of a broken contract (platform/check.h), once for every system:
+// only the builds that check contracts link it.
+#include "platform/check.h"
+
+#include "platform/os.h"
+#include "platform/text.h"
+
+#if defined(VARNOXEL_CHECKS)
+
+// The status of a run that broke a contract, on DOS, which has no signal
+// to end it by: above every runtime error's code.
+constexpr int kBrokenStatus = 255;
+
+void ContractBroken(const char* what)
+{
+	static const char kHead[] = "varnoxel: broken contract: ";
+	ConsoleWrite(kHead, sizeof kHead - 1);
+	ConsoleWrite(what, ZLen(what));
+	ConsoleEnd();
+#if defined(VARNOXEL_DOS)
+	ExitProcess(kBrokenStatus);
+#else
+	__builtin_trap();
+#endif
+}
+
+#endif
