@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include "platform/where.h"
+
 struct BlockShape {
 	unsigned slots;
 	unsigned bytes;	// in each slot
@@ -39,8 +41,8 @@ constexpr unsigned kChainsMax = 2048;
 // system may take its memory anew, for the shape its settings and the
 // sizing (os.h's SizeWork) give now; otherwise the memory and what it
 // holds stay, and only more slots may come, as a sizing gives them.
-// Returns 0, or 8 when the system has no memory for it.
-int TakeBlocks(unsigned least, bool idle, BlockShape* shape);
+// Returns kDosOk, or kDosNoMemory when the system has no memory for it.
+DosCode TakeBlocks(unsigned least, bool idle, BlockShape* shape);
 
 // Zeroes n bytes of slot s from offset from.
 void ZeroBlock(unsigned s, unsigned from, unsigned n);

@@ -105,18 +105,18 @@ const uint8_t* Resident(int fi, FileOff b)
 	return s < 0 ? nullptr : SlotWhere(static_cast<unsigned>(s));
 }
 
-int ReadyCache(unsigned recsize)
+DosCode ReadyCache(unsigned recsize)
 {
 	bool idle = true;
 	for (const RecState& f : g_recs)
 		idle = idle && !f.open;
 	BlockShape was = g_shape;
-	if (int e = TakeBlocks(recsize, idle, &g_shape))
+	if (DosCode e = TakeBlocks(recsize, idle, &g_shape))
 		return e;
 	if (g_shape.slots > kSlotsMax)
 		g_shape.slots = kSlotsMax;
 	VX_ASSERT(idle || (g_shape.slots >= was.slots && g_shape.bytes == was.bytes), "cache rule 8");
-	return 0;
+	return kDosOk;
 }
 
 unsigned BlockBytes()
@@ -192,7 +192,7 @@ void MarkView(View& v, unsigned from, unsigned n)
 	g_slots[v.slot].dirty = true;
 }
 
-static int Store(unsigned s)
+static DosCode Store(unsigned s)
 {
 	Slot& sl = g_slots[s];
 	RecState& f = g_recs[sl.file];
@@ -204,7 +204,7 @@ static int Store(unsigned s)
 	if (end > start) {
 		unsigned n = static_cast<unsigned>(end - start);
 		unsigned put;
-		if (int e = RawWriteBlock(f.raw, start, s, n, &put))
+		if (DosCode e = RawWriteBlock(f.raw, start, s, n, &put))
 			return e;
 		if (put < n)
 			return kDosShortWrite;
@@ -213,7 +213,7 @@ static int Store(unsigned s)
 	}
 	VX_ASSERT(f.ondisk <= f.size, "cache rule 6");
 	sl.dirty = false;
-	return 0;
+	return kDosOk;
 }
 
 // Bytes past the end of the file on disk are zero: anything written there
@@ -227,7 +227,7 @@ static void Load(unsigned s, int fi, FileOff b)
 	if (start < f.ondisk) {
 		FileOff left = f.ondisk - start;
 		unsigned want = left < f.blockbytes ? static_cast<unsigned>(left) : f.blockbytes;
-		if (int e = RawReadBlock(f.raw, start, s, want, &got))
+		if (DosCode e = RawReadBlock(f.raw, start, s, want, &got))
 			Fatal(e, {f.tag, kOpRead});
 		f.reads++;
 		// The file shrank under the run: what it held is gone.
@@ -310,7 +310,7 @@ static unsigned Fetch(int fi, FileOff b)
 	VX_ASSERT(v < g_shape.slots && !s.held, "cache rule 5");
 	VX_ASSERT(!s.dirty || s.used, "cache rule 2");
 	if (s.used && s.dirty)
-		if (int e = Store(v))
+		if (DosCode e = Store(v))
 			Fatal(e, {g_recs[s.file].tag, kOpWrite});
 	if (s.used)
 		Unlink(v);
@@ -353,7 +353,7 @@ bool Held(int fi)
 	return false;
 }
 
-int FlushFile(int fi)
+DosCode FlushFile(int fi)
 {
 	Sync(fi);
 	for (;;) {
@@ -365,8 +365,8 @@ int FlushFile(int fi)
 				next = static_cast<int>(i);
 		}
 		if (next < 0)
-			return 0;
-		if (int e = Store(static_cast<unsigned>(next)))
+			return kDosOk;
+		if (DosCode e = Store(static_cast<unsigned>(next)))
 			return e;
 	}
 }

@@ -36,7 +36,7 @@ struct RecState {
 	bool open;
 	bool reading;	// opened for reading
 	int raw;	// the system's name for the file (platform/raw.h)
-	uint16_t tag;	// names the file in a runtime error location
+	FileCode tag;	// names the file in a runtime error location
 	unsigned recsize;
 	unsigned blockrecs;
 	unsigned blockbytes;
@@ -52,10 +52,10 @@ struct RecState {
 
 extern RecState g_recs[kRecFiles];
 
-// Readies the cache for a file of recsize-byte records; returns 0 or the
-// code. Then BlockBytes is the most a block may hold, and FilesMax the
+// Readies the cache for a file of recsize-byte records; returns kDosOk or
+// the code. Then BlockBytes is the most a block may hold, and FilesMax the
 // files that may be open.
-int ReadyCache(unsigned recsize);
+DosCode ReadyCache(unsigned recsize);
 unsigned BlockBytes();
 unsigned FilesMax();
 
@@ -74,9 +74,9 @@ void MarkView(View& v, unsigned from, unsigned n);
 bool Held(int fi);
 
 // Writes what fi holds to the file, in block order, so that a file
-// extended by several blocks grows on disk without holes. Returns 0, or
-// the code of the first write that failed, where it stops.
-int FlushFile(int fi);
+// extended by several blocks grows on disk without holes. Returns kDosOk,
+// or the code of the first write that failed, where it stops.
+DosCode FlushFile(int fi);
 
 // Gives back fi's views and forgets its blocks, which hold no writes.
 void DropFile(int fi);

@@ -38,12 +38,12 @@ void GiveView(unsigned, uint8_t*, unsigned, unsigned)
 {
 }
 
-int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
+DosCode RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 {
 	return RawRead(id, off, Slot(s), n, got);
 }
 
-int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
+DosCode RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
 {
 	return WriteAt(id, off, Slot(s), n, put);
 }

@@ -18,4 +18,4 @@ const BlockShape& FlatShape();
 
 // Each flat system's raw write (platform/raw.h) of n bytes from buf at off;
 // *put is set to the bytes stored: fewer when the disk is full.
-int WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put);
+DosCode WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put);

@@ -31,7 +31,7 @@ void StartProcess(int argc, char** argv);
 // back as far as they go (a failure there is not reported), then the
 // runtime error line for code at where goes to standard output, and the
 // process exits with code.
-[[noreturn]] void Fatal(int code, Where where);
+[[noreturn]] void Fatal(DosCode code, Where where);
 
 // --- Command line and environment ---
 
@@ -62,11 +62,11 @@ struct RecFile {
 };
 
 // Opens the existing file at path for reading.
-void OpenRec(RecFile& f, const Text& path, unsigned recsize, uint16_t file);
+void OpenRec(RecFile& f, const Text& path, unsigned recsize, FileCode file);
 
 // Creates the file at path for reading and writing, empty, replacing any
 // file of that name.
-void CreateRec(RecFile& f, const Text& path, unsigned recsize, uint16_t file);
+void CreateRec(RecFile& f, const Text& path, unsigned recsize, FileCode file);
 
 RecNo RecCount(RecFile& f);
 RecNo RecPos(RecFile& f);
@@ -173,7 +173,7 @@ typedef bool (*NameRule)(const Text& name);
 // for paths as for record files. A file whose final name refused accepts
 // is "access denied", before a byte of it changes; a null rule refuses
 // none.
-void CreateText(TextFile& t, const Text& path, uint16_t file, NameRule refused);
+void CreateText(TextFile& t, const Text& path, FileCode file, NameRule refused);
 
 // Makes t write to standard output.
 void AttachStdout(TextFile& t);

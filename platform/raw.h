@@ -1,8 +1,9 @@
 // Raw files: the little of a file system that the record layer
 // (platform/records.cpp) needs, and that each system fills. Every read and
 // write carries its offset: the system keeps no position of its own. Each
-// call returns 0 or the DOS code of its failure, as DOS gives it or as the
-// system's own error translates; the layer ends the run with it.
+// call returns kDosOk or the DOS code of its failure, as DOS gives it or as
+// the system's own error translates; the layer ends the run with it, at the
+// operation of os.h that the call serves, or at the one an open names.
 //
 // Freestanding: this header needs no standard library.
 #pragma once
@@ -10,6 +11,7 @@
 #include <stdint.h>
 
 #include "platform/text.h"
+#include "platform/where.h"
 
 // Byte offsets in a file. DOS's files stop short of 4 GB, and 32 bits keep
 // its code free of 64-bit division; other systems' files may be larger.
@@ -24,24 +26,29 @@ constexpr FileOff kOffMax = ~FileOff(0);
 // empty for reading and writing, replacing any file of that name, under the
 // system's rules for paths and for the files a run may create (os.h). *id
 // names the file from then on, for RawDelete after its close too. A failure
-// in learning what the file is, once it is open, sets *op to kOpSize.
-int RawOpen(const Text& path, bool create, int* id, uint16_t* op);
+// names its operation: the open's or the create's (kOpOpen, kOpCreate), or
+// kOpSize for one in learning what the file is, once it is open.
+struct RawFailure {
+	DosCode code;	// kDosOk: none
+	OpCode op;
+};
+RawFailure RawOpen(const Text& path, bool create, int* id);
 
 // The size in bytes of the file opened.
-int RawSize(int id, FileOff* size);
+DosCode RawSize(int id, FileOff* size);
 
 // Reads n bytes at off into buf and sets *got to the bytes read: fewer only
 // where the file ends.
-int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got);
+DosCode RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got);
 
 // The same into slot s of block memory (platform/blocks.h), from its start.
-int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got);
+DosCode RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got);
 
 // Writes n bytes from the start of slot s at off and sets *put to the bytes
 // stored: fewer when the disk is full.
-int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put);
+DosCode RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put);
 
-int RawClose(int id);
+DosCode RawClose(int id);
 
 // Deletes the closed file by the name it was opened by.
-int RawDelete(int id);
+DosCode RawDelete(int id);

@@ -30,10 +30,10 @@ static int FreeState()
 	return -1;
 }
 
-static void Start(RecFile& rf, const Text& path, unsigned recsize, uint16_t tag, bool create)
+static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode tag, bool create)
 {
-	uint16_t op = create ? kOpCreate : kOpOpen;
-	if (int e = ReadyCache(recsize))
+	OpCode op = create ? kOpCreate : kOpOpen;
+	if (DosCode e = ReadyCache(recsize))
 		Fatal(e, {tag, op});
 	int fi = FreeState();
 	if (fi < 0)
@@ -43,12 +43,12 @@ static void Start(RecFile& rf, const Text& path, unsigned recsize, uint16_t tag,
 	if (recsize == 0 || recsize > BlockBytes())
 		Fatal(kDosNoMemory, {tag, op});
 	int raw;
-	uint16_t failed = op;
-	if (int e = RawOpen(path, create, &raw, &failed))
-		Fatal(e, {tag, failed});
+	RawFailure failed = RawOpen(path, create, &raw);
+	if (failed.code != kDosOk)
+		Fatal(failed.code, {tag, failed.op});
 	FileOff size = 0;
 	if (!create)
-		if (int e = RawSize(raw, &size))
+		if (DosCode e = RawSize(raw, &size))
 			Fatal(e, {tag, kOpSize});
 	RecState& f = g_recs[fi];
 	f = {};
@@ -65,12 +65,12 @@ static void Start(RecFile& rf, const Text& path, unsigned recsize, uint16_t tag,
 	rf.id = fi;
 }
 
-void OpenRec(RecFile& f, const Text& path, unsigned recsize, uint16_t file)
+void OpenRec(RecFile& f, const Text& path, unsigned recsize, FileCode file)
 {
 	Start(f, path, recsize, file, false);
 }
 
-void CreateRec(RecFile& f, const Text& path, unsigned recsize, uint16_t file)
+void CreateRec(RecFile& f, const Text& path, unsigned recsize, FileCode file)
 {
 	Start(f, path, recsize, file, true);
 }
@@ -108,7 +108,7 @@ static void ReadDirect(RecState& f, uint8_t* out, FileOff want)
 	FileOff left = f.pos < f.size ? f.size - f.pos : 0;
 	unsigned take = static_cast<unsigned>(want < left ? want : left);
 	unsigned got;
-	if (int e = RawRead(f.raw, f.pos, out, take, &got))
+	if (DosCode e = RawRead(f.raw, f.pos, out, take, &got))
 		Fatal(e, {f.tag, kOpRead});
 	f.pos += got;
 	if (got < want)
@@ -217,7 +217,7 @@ void MarkWritten(RecFile& rf, const uint8_t* p)
 
 void FlushRec(RecFile& rf)
 {
-	if (int e = FlushFile(rf.id))
+	if (DosCode e = FlushFile(rf.id))
 		Fatal(e, {State(rf).tag, kOpWrite});
 }
 
@@ -227,7 +227,7 @@ void CloseRec(RecFile& rf)
 	FlushRec(rf);
 	DropFile(rf.id);
 	f.open = false;
-	if (int e = RawClose(f.raw))
+	if (DosCode e = RawClose(f.raw))
 		Fatal(e, {f.tag, kOpClose});
 }
 
@@ -237,7 +237,7 @@ void EraseRec(RecFile& rf)
 	RecState& f = Named(rf);
 	if (f.open)
 		CloseRec(rf);
-	if (int e = RawDelete(f.raw))
+	if (DosCode e = RawDelete(f.raw))
 		Fatal(e, {f.tag, kOpDelete});
 }
 

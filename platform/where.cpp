@@ -14,7 +14,7 @@ static char* Hex4(char* p, unsigned v)
 	return p;
 }
 
-unsigned FormatRuntimeError(char out[40], int code, Where where)
+unsigned FormatRuntimeError(char out[40], DosCode code, Where where)
 {
 	// Codes are 0 to 255 on every system; three digits hold them.
 	unsigned c = static_cast<unsigned>(code) % 1000;

@@ -5,11 +5,6 @@
 
 #include <stdint.h>
 
-struct Where {
-	uint16_t file;
-	uint16_t op;
-};
-
 enum FileCode : uint16_t {
 	kConfigFile = 0x0001,	// the node configuration file
 	kLogFile = 0x0002,	// the download log
@@ -32,10 +27,17 @@ enum OpCode : uint16_t {
 	kOpDelete = 0x0009,
 };
 
+struct Where {
+	FileCode file;
+	OpCode op;
+};
+
 // The DOS error codes that the program itself gives; every other code of
-// the system passes through as it is. From 19 to 31 the critical errors, a
-// device's own failures (DOS's int 24h), each the driver's code plus 19.
+// the system passes through as it is, a DosCode all the same. From 19 to
+// 31 the critical errors, a device's own failures (DOS's int 24h), each
+// the driver's code plus kDosCritical (platform/dos/call.S adds it).
 enum DosCode : int {
+	kDosOk = 0,	// no failure
 	kDosFileNotFound = 2,
 	kDosPathNotFound = 3,
 	kDosTooManyOpen = 4,
@@ -43,6 +45,7 @@ enum DosCode : int {
 	kDosBadHandle = 6,
 	kDosNoMemory = 8,
 	kDosInvalidDrive = 15,
+	kDosCritical = 19,	// a device's failure: plus its driver's code
 	kDosWriteProtected = 19,
 	kDosNotReady = 21,
 	kDosCrcError = 23,
@@ -51,6 +54,7 @@ enum DosCode : int {
 	kDosWriteFault = 29,
 	kDosReadFault = 30,
 	kDosGeneralFailure = 31,
+	kDosFileExists = 80,
 	kDosShortRead = 100,
 	kDosShortWrite = 101,
 	kXmsFailed = 102,	// DOS: the XMS driver refused a move or a free
@@ -59,4 +63,4 @@ enum DosCode : int {
 
 // "Runtime error NNN at FFFF:OOOO." and CR LF into out (34 bytes with its
 // NUL); returns its length.
-unsigned FormatRuntimeError(char out[40], int code, Where where);
+unsigned FormatRuntimeError(char out[40], DosCode code, Where where);

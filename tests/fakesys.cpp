@@ -92,10 +92,10 @@ bool Viewed(unsigned s)
 }
 
 // The code of a fault, or how many of n bytes a short transfer moves.
-int Transfer(unsigned n, unsigned* moved)
+DosCode Transfer(unsigned n, unsigned* moved)
 {
 	*moved = n / 2;
-	return g_fault.code;
+	return static_cast<DosCode>(g_fault.code);
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ void OnStop(std::function<void(int, Where)> f)
 
 }  // namespace fake
 
-void Fatal(int code, Where where)
+void Fatal(DosCode code, Where where)
 {
 	WriteBackAll();
 	if (g_onstop)
@@ -177,45 +177,46 @@ void ConsoleEnd()
 	ConsoleWrite("\r\n", 2);
 }
 
-int RawOpen(const Text& path, bool create, int* id, uint16_t*)
+RawFailure RawOpen(const Text& path, bool create, int* id)
 {
+	OpCode op = create ? kOpCreate : kOpOpen;
 	std::string name(path.c, path.len);
 	if (Fails(create ? Call::kCreate : Call::kOpen, name))
-		return g_fault.code;
+		return {static_cast<DosCode>(g_fault.code), op};
 	if (create)
 		g_files[name] = FakeFile();
 	else if (g_files.count(name) == 0)
-		return kDosFileNotFound;
+		return {kDosFileNotFound, op};
 	*id = static_cast<int>(g_entries.size());
 	g_entries.push_back({name, true});
-	return 0;
+	return {kDosOk, op};
 }
 
-int RawSize(int id, FileOff* size)
+DosCode RawSize(int id, FileOff* size)
 {
 	FakeFile* f = Open(id, "a size");
 	if (Fails(Call::kSize, g_entries[static_cast<size_t>(id)].name))
-		return g_fault.code;
+		return static_cast<DosCode>(g_fault.code);
 	*size = f ? f->bytes.size() : 0;
-	return 0;
+	return kDosOk;
 }
 
 // The bytes of f from off into dst, as far as the file goes and a fault
 // lets them.
-static int ReadFake(FakeFile* f, int id, FileOff off, uint8_t* dst, unsigned n, unsigned* got)
+static DosCode ReadFake(FakeFile* f, int id, FileOff off, uint8_t* dst, unsigned n, unsigned* got)
 {
 	unsigned have = off < f->bytes.size() ? static_cast<unsigned>(f->bytes.size() - off) : 0;
 	if (n > have)
 		n = have;
 	if (Fails(Call::kRead, g_entries[static_cast<size_t>(id)].name))
-		if (int e = Transfer(n, &n))
+		if (DosCode e = Transfer(n, &n))
 			return e;
 	memcpy(dst, f->bytes.data() + off, n);
 	*got = n;
-	return 0;
+	return kDosOk;
 }
 
-int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
+DosCode RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 {
 	FakeFile* f = Open(id, "a read");
 	*got = 0;
@@ -225,11 +226,11 @@ int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 	return ReadFake(f, id, off, buf, n, got);
 }
 
-int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
+DosCode RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 {
 	*got = 0;
 	if (!SlotOk(s))
-		return 31;
+		return kDosGeneralFailure;
 	if (Viewed(s))
 		Misuse("a read into slot " + std::to_string(s) + " under its view");
 	if (n > g_slots[s].size())
@@ -242,11 +243,11 @@ int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 	return ReadFake(f, id, off, Bytes(s), n, got);
 }
 
-int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
+DosCode RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
 {
 	*put = 0;
 	if (!SlotOk(s))
-		return 31;
+		return kDosGeneralFailure;
 	if (Viewed(s) && memcmp(g_views[s], Bytes(s), g_slots[s].size()) != 0)
 		Misuse("a write from slot " + std::to_string(s) + " whose view holds changes");
 	FakeFile* f = Open(id, "a block write");
@@ -254,25 +255,25 @@ int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
 		return kDosFileNotFound;
 	f->blockwrites.push_back(off);
 	if (Fails(Call::kWrite, g_entries[static_cast<size_t>(id)].name))
-		if (int e = Transfer(n, &n))
+		if (DosCode e = Transfer(n, &n))
 			return e;
 	if (f->bytes.size() < off + n)
 		f->bytes.resize(off + n, '\0');
 	f->bytes.replace(off, n, reinterpret_cast<const char*>(Bytes(s)), n);
 	*put = n;
-	return 0;
+	return kDosOk;
 }
 
-int RawClose(int id)
+DosCode RawClose(int id)
 {
 	Open(id, "a close");
 	if (Fails(Call::kClose, g_entries[static_cast<size_t>(id)].name))
-		return g_fault.code;
+		return static_cast<DosCode>(g_fault.code);
 	g_entries[static_cast<size_t>(id)].open = false;
-	return 0;
+	return kDosOk;
 }
 
-int RawDelete(int id)
+DosCode RawDelete(int id)
 {
 	Entry* e = Named(id);
 	if (e == nullptr)
@@ -280,13 +281,13 @@ int RawDelete(int id)
 	if (e->open)
 		Misuse("a delete of the open " + e->name);
 	if (Fails(Call::kDelete, e->name))
-		return g_fault.code;
+		return static_cast<DosCode>(g_fault.code);
 	if (g_files.erase(e->name) == 0)
 		return kDosFileNotFound;
-	return 0;
+	return kDosOk;
 }
 
-int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
+DosCode TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 {
 	if (g_memory.none)
 		return kDosNoMemory;
@@ -300,7 +301,7 @@ int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 	shape->slots = g_memory.slots;
 	shape->bytes = g_memory.bytes;
 	shape->views = g_memory.copying ? g_memory.views : kAnyViews;
-	return 0;
+	return kDosOk;
 }
 
 void ZeroBlock(unsigned s, unsigned from, unsigned n)

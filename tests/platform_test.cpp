@@ -77,11 +77,11 @@ TEST(DosError, NotFoundDependsOnTheDirectory)
 TEST(Fatal, Line)
 {
 	char line[40];
-	EXPECT_EQ(FormatRuntimeError(line, 2, {0x0002, kOpOpen}), 33u);
+	EXPECT_EQ(FormatRuntimeError(line, kDosFileNotFound, {kLogFile, kOpOpen}), 33u);
 	EXPECT_STREQ(line, "Runtime error 002 at 0002:0001.\r\n");
-	FormatRuntimeError(line, 101, {0xABCD, 0x00EF});
+	FormatRuntimeError(line, kDosShortWrite, {static_cast<FileCode>(0xABCD), static_cast<OpCode>(0x00EF)});
 	EXPECT_STREQ(line, "Runtime error 101 at ABCD:00EF.\r\n");
-	FormatRuntimeError(line, 255, {0xFFFF, 0x0000});
+	FormatRuntimeError(line, static_cast<DosCode>(255), {static_cast<FileCode>(0xFFFF), static_cast<OpCode>(0x0000)});
 	EXPECT_STREQ(line, "Runtime error 255 at FFFF:0000.\r\n");
 }
 
@@ -265,10 +265,10 @@ TEST_F(Records, SizedCacheAndWorkMemoryHoldTheTallyTheLogBounds)
 		ForgetWorkSize();
 		ForgetRunFiles();
 		RecFile log, t;
-		OpenRec(log, ToText(s / "log"), 151, 0x0002);
+		OpenRec(log, ToText(s / "log"), 151, kLogFile);
 		if (c.sized)
 			SizeWork(n, 15);
-		CreateRec(t, ToText(s / "t"), 15, 0x0003);
+		CreateRec(t, ToText(s / "t"), 15, kTallyFile);
 		for (RecNo k = 0; k < n; k += 1000)
 			WriteRecs(t, rec.data(), 1000);
 		FlushRec(t);
@@ -297,7 +297,7 @@ TEST_F(Records, RoundTripAcrossBlocksAndAFileLargerThanTheCache)
 {
 	SetCacheShape(2, 10);	// blocks of two 5-byte records, two of them
 	RecFile f;
-	CreateRec(f, ToText(s / "r"), 5, 0x0042);
+	CreateRec(f, ToText(s / "r"), 5, static_cast<FileCode>(0x0042));
 	std::string all;
 	for (int i = 0; i < 40; i++) {
 		char rec[6];
@@ -318,7 +318,7 @@ TEST_F(Records, RoundTripAcrossBlocksAndAFileLargerThanTheCache)
 	CloseRec(f);
 	EXPECT_EQ(ReadFile(s / "r"), all);
 
-	OpenRec(f, ToText(s / "r"), 5, 0x0042);
+	OpenRec(f, ToText(s / "r"), 5, static_cast<FileCode>(0x0042));
 	EXPECT_EQ(RecCount(f), 40u);
 	std::string back(200, '\0');
 	ReadRecs(f, &back[0], 40);
@@ -338,7 +338,7 @@ TEST_F(Records, IndexBesideTheBlocksAndTheWorkMemory)
 	SetCacheShape(2, 10);
 	SetIndexSlots(1000);
 	RecFile f;
-	CreateRec(f, ToText(s / "r"), 5, 0x0042);
+	CreateRec(f, ToText(s / "r"), 5, static_cast<FileCode>(0x0042));
 	std::string all;
 	for (int i = 0; i < 8; i++) {
 		char rec[6];
@@ -378,7 +378,7 @@ TEST_F(Records, AHintReadsNothingAndMovesNothing)
 {
 	SetCacheShape(2, 10);
 	RecFile f;
-	CreateRec(f, ToText(s / "r"), 5, 0x0042);
+	CreateRec(f, ToText(s / "r"), 5, static_cast<FileCode>(0x0042));
 	for (int i = 0; i < 40; i++) {
 		char rec[6];
 		snprintf(rec, sizeof rec, "r%04d", i);
@@ -399,7 +399,7 @@ TEST_F(Records, SizeCountsWholeRecords)
 {
 	WriteFileBytes(s / "r", std::string(151 * 2 + 150, 'a'));
 	RecFile f;
-	OpenRec(f, ToText(s / "r"), 151, 0x0002);
+	OpenRec(f, ToText(s / "r"), 151, kLogFile);
 	EXPECT_EQ(RecCount(f), 2u);
 	char buf[151];
 	ReadRecs(f, buf, 1);
@@ -423,7 +423,7 @@ TEST_F(Records, FileThatShrinksUnderTheRun)
 	for (bool peek : {false, true}) {
 		WriteFileBytes(s / "r", all);
 		RecFile f;
-		OpenRec(f, ToText(s / "r"), 5, 0x0002);
+		OpenRec(f, ToText(s / "r"), 5, kLogFile);
 		char buf[5];
 		ReadRecs(f, buf, 1);
 		ASSERT_EQ(truncate((s / "r").c_str(), 12), 0);
@@ -444,23 +444,23 @@ TEST_F(Records, FileThatShrinksUnderTheRun)
 TEST_F(Records, Failures)
 {
 	RecFile f;
-	EXPECT_EXIT(OpenRec(f, ToText(s / "missing"), 1, 0x0002), ::testing::ExitedWithCode(2), "");
-	EXPECT_EXIT(OpenRec(f, ToText(s / "no/missing"), 1, 0x0002), ::testing::ExitedWithCode(3), "");
-	EXPECT_EXIT(OpenRec(f, ToText(s.dir), 1, 0x0002), ::testing::ExitedWithCode(5), "");
-	EXPECT_EXIT(CreateRec(f, ToText(s.dir), 1, 0x0003), ::testing::ExitedWithCode(5), "");
-	EXPECT_EXIT(CreateRec(f, ToText("Q:\\X"), 1, 0x0003), ::testing::ExitedWithCode(3), "");
+	EXPECT_EXIT(OpenRec(f, ToText(s / "missing"), 1, kLogFile), ::testing::ExitedWithCode(2), "");
+	EXPECT_EXIT(OpenRec(f, ToText(s / "no/missing"), 1, kLogFile), ::testing::ExitedWithCode(3), "");
+	EXPECT_EXIT(OpenRec(f, ToText(s.dir), 1, kLogFile), ::testing::ExitedWithCode(5), "");
+	EXPECT_EXIT(CreateRec(f, ToText(s.dir), 1, kTallyFile), ::testing::ExitedWithCode(5), "");
+	EXPECT_EXIT(CreateRec(f, ToText("Q:\\X"), 1, kTallyFile), ::testing::ExitedWithCode(3), "");
 	// A path cut by the 255-character limit names no file, even where
 	// the part kept does.
 	std::string longer = s.dir + "/" + std::string(300 - s.dir.size(), 'x');
 	Text cut = ToText(longer);
 	ASSERT_TRUE(cut.cut);
 	WriteFileBytes(Str(cut), "x");
-	EXPECT_EXIT(OpenRec(f, cut, 1, 0x0002), ::testing::ExitedWithCode(3), "");
-	EXPECT_EXIT(CreateRec(f, cut, 1, 0x0003), ::testing::ExitedWithCode(3), "");
+	EXPECT_EXIT(OpenRec(f, cut, 1, kLogFile), ::testing::ExitedWithCode(3), "");
+	EXPECT_EXIT(CreateRec(f, cut, 1, kTallyFile), ::testing::ExitedWithCode(3), "");
 	EXPECT_EQ(ReadFile(Str(cut)), "x");
 	EXPECT_EXIT(
 	    {
-		    CreateRec(f, ToText(s / "gone"), 1, 0x0003);
+		    CreateRec(f, ToText(s / "gone"), 1, kTallyFile);
 		    CloseRec(f);
 		    unlink((s / "gone").c_str());
 		    EraseRec(f);
@@ -477,7 +477,7 @@ TEST_F(Records, DeviceIsNeverAWorkFile)
 		GTEST_SKIP() << "no device node can be made here (it needs root): "
 		    "the refusal of a device as a work file was not checked";
 	RecFile f;
-	EXPECT_EXIT(CreateRec(f, ToText(dev), 1, 0x0003), ::testing::ExitedWithCode(5), "");
+	EXPECT_EXIT(CreateRec(f, ToText(dev), 1, kTallyFile), ::testing::ExitedWithCode(5), "");
 	struct stat st;
 	ASSERT_EQ(lstat(dev.c_str(), &st), 0);
 	EXPECT_TRUE(S_ISCHR(st.st_mode));

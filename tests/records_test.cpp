@@ -152,8 +152,8 @@ Ended Alone(const std::function<void()>& work)
 	size_t at = 0;
 	e.stopped = Take(in, at) == "1";
 	e.code = std::stoi(Take(in, at));
-	e.where.file = static_cast<uint16_t>(std::stoi(Take(in, at)));
-	e.where.op = static_cast<uint16_t>(std::stoi(Take(in, at)));
+	e.where.file = static_cast<FileCode>(std::stoi(Take(in, at)));
+	e.where.op = static_cast<OpCode>(std::stoi(Take(in, at)));
 	e.faulted = Take(in, at);
 	e.note = Take(in, at);
 	for (long& c : e.calls)

@@ -80,7 +80,7 @@ static bool TakeExtended(uint16_t most, uint32_t conventional)
 // As much memory as there is, up to the whole cache, but the reserve:
 // whole slots while there are at least kFewSlots of them, else kFewSlots
 // of as many paragraphs as DOS has, when it has at least one each.
-static int Take()
+static DosCode Take()
 {
 	uint16_t seg, most;
 	DosAlloc(0xFFFF, &seg, &most);
@@ -94,22 +94,22 @@ static int Take()
 		per = paras / kFewSlots;
 	}
 	if (TakeExtended(most, slots * per * 16ul))
-		return 0;
+		return kDosOk;
 	if (per == 0 || DosAlloc(static_cast<uint16_t>(slots * per), &g_base, &most) != 0)
 		return kDosNoMemory;
 	g_slots = slots;
 	g_paras = per;
-	return 0;
+	return kDosOk;
 }
 
 // Taken once, on first use, and kept for the run.
-int TakeBlocks(unsigned, bool, BlockShape* shape)
+DosCode TakeBlocks(unsigned, bool, BlockShape* shape)
 {
 	if (g_paras == 0)
-		if (int e = Take())
+		if (DosCode e = Take())
 			return e;
 	*shape = {g_slots, g_paras * 16u, kViews};
-	return 0;
+	return kDosOk;
 }
 
 uint32_t CacheBytes()

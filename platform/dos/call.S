@@ -51,18 +51,21 @@ DosCall:
 	popl	%ebp
 	retl
 
+# The code of the first critical error (platform/where.h's kDosCritical).
+	.equ	kDosCritical, 19
+
 # The critical error handler (int 24h), which DOS calls when a device
 # fails (a write-protected or an empty drive, a sector it cannot read)
 # instead of prompting for Abort, Retry, Ignore or Fail: it keeps the
 # first cause since DosCall began, the driver's code (DI's low byte) plus
-# 19, and answers Fail, so that DOS returns from the call at once. Where
-# DOS allows no Fail (AH bit 3) it answers Ignore where that is allowed
-# (bit 5); DosCall fails the call either way.
+# kDosCritical, and answers Fail, so that DOS returns from the call at
+# once. Where DOS allows no Fail (AH bit 3) it answers Ignore where that
+# is allowed (bit 5); DosCall fails the call either way.
 Critical:
 	pushw	%dx
 	movw	%di, %dx
 	xorb	%dh, %dh
-	addw	$19, %dx
+	addw	$kDosCritical, %dx
 	cmpw	$0, %cs:critical
 	jne	1f
 	movw	%dx, %cs:critical

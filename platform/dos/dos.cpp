@@ -15,9 +15,9 @@ static DosRegs Regs(uint16_t ax)
 	return r;
 }
 
-static int Call(DosRegs& r)
+static DosCode Call(DosRegs& r)
 {
-	return DosCall(&r) ? r.ax : 0;
+	return DosCall(&r) ? static_cast<DosCode>(r.ax) : kDosOk;
 }
 
 uint16_t DataSeg()
@@ -27,50 +27,50 @@ uint16_t DataSeg()
 	return s;
 }
 
-int DosOpen(const char* z, uint16_t* h)
+DosCode DosOpen(const char* z, uint16_t* h)
 {
 	DosRegs r = Regs(0x3D00);
 	r.dx = Near(z);
-	int e = Call(r);
+	DosCode e = Call(r);
 	*h = r.ax;
 	return e;
 }
 
-int DosCreate(const char* z, uint16_t* h)
+DosCode DosCreate(const char* z, uint16_t* h)
 {
 	DosRegs r = Regs(0x3C00);
 	r.dx = Near(z);
-	int e = Call(r);
+	DosCode e = Call(r);
 	*h = r.ax;
 	return e;
 }
 
-int DosClose(uint16_t h)
+DosCode DosClose(uint16_t h)
 {
 	DosRegs r = Regs(0x3E00);
 	r.bx = h;
 	return Call(r);
 }
 
-int DosDelete(const char* z)
+DosCode DosDelete(const char* z)
 {
 	DosRegs r = Regs(0x4100);
 	r.dx = Near(z);
 	return Call(r);
 }
 
-static int Seek(uint16_t h, uint8_t how, uint32_t off, uint32_t* pos)
+static DosCode Seek(uint16_t h, uint8_t how, uint32_t off, uint32_t* pos)
 {
 	DosRegs r = Regs(static_cast<uint16_t>(0x4200 | how));
 	r.bx = h;
 	r.cx = static_cast<uint16_t>(off >> 16);
 	r.dx = static_cast<uint16_t>(off);
-	int e = Call(r);
+	DosCode e = Call(r);
 	*pos = static_cast<uint32_t>(r.dx) << 16 | r.ax;
 	return e;
 }
 
-static int Transfer(uint16_t ah, uint16_t h, uint16_t seg, uint16_t buf,
+static DosCode Transfer(uint16_t ah, uint16_t h, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* done)
 {
 	DosRegs r = Regs(static_cast<uint16_t>(ah << 8));
@@ -79,54 +79,54 @@ static int Transfer(uint16_t ah, uint16_t h, uint16_t seg, uint16_t buf,
 	r.dx = buf;
 	r.ds = seg;
 	*done = 0;
-	int e = Call(r);
+	DosCode e = Call(r);
 	if (e == 0)
 		*done = r.ax;
 	return e;
 }
 
-static int TransferAt(uint16_t ah, uint16_t h, uint32_t off, uint16_t seg,
+static DosCode TransferAt(uint16_t ah, uint16_t h, uint32_t off, uint16_t seg,
     uint16_t buf, uint16_t n, uint16_t* done)
 {
 	uint32_t pos;
 	*done = 0;
-	if (int e = Seek(h, 0, off, &pos))
+	if (DosCode e = Seek(h, 0, off, &pos))
 		return e;
 	return Transfer(ah, h, seg, buf, n, done);
 }
 
-int DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
+DosCode DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* got)
 {
 	return TransferAt(0x3F, h, off, seg, buf, n, got);
 }
 
-int DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
+DosCode DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* put)
 {
 	return TransferAt(0x40, h, off, seg, buf, n, put);
 }
 
-int DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put)
+DosCode DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put)
 {
 	return Transfer(0x40, h, DataSeg(), Near(buf), n, put);
 }
 
-int DosSize(uint16_t h, uint32_t* size)
+DosCode DosSize(uint16_t h, uint32_t* size)
 {
 	return Seek(h, 2, 0, size);
 }
 
-int DosIsDevice(uint16_t h, bool* dev)
+DosCode DosIsDevice(uint16_t h, bool* dev)
 {
 	DosRegs r = Regs(0x4400);
 	r.bx = h;
-	int e = Call(r);
+	DosCode e = Call(r);
 	*dev = e == 0 && (r.dx & 0x80) != 0;
 	return e;
 }
 
-int DosTrueName(const char* z, char out[128])
+DosCode DosTrueName(const char* z, char out[128])
 {
 	DosRegs r = Regs(0x6000);
 	r.si = Near(z);
@@ -134,11 +134,11 @@ int DosTrueName(const char* z, char out[128])
 	return Call(r);
 }
 
-int DosAlloc(uint16_t paras, uint16_t* seg, uint16_t* most)
+DosCode DosAlloc(uint16_t paras, uint16_t* seg, uint16_t* most)
 {
 	DosRegs r = Regs(0x4800);
 	r.bx = paras;
-	int e = Call(r);
+	DosCode e = Call(r);
 	*seg = e == 0 ? r.ax : 0;
 	*most = e == 0 ? paras : r.bx;
 	return e;

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "platform/where.h"
+
 struct DosRegs {
 	uint16_t ax, bx, cx, dx, si, di, ds, es;
 };
@@ -58,27 +60,27 @@ inline void FarPut(uint16_t seg, uint16_t off, const void* src, unsigned n)
 	FarCopy(seg, off, DataSeg(), Near(src), n);
 }
 
-int DosOpen(const char* z, uint16_t* h);	// for reading
-int DosCreate(const char* z, uint16_t* h);	// read and write, emptied
-int DosClose(uint16_t h);
-int DosDelete(const char* z);
+DosCode DosOpen(const char* z, uint16_t* h);	// for reading
+DosCode DosCreate(const char* z, uint16_t* h);	// read and write, emptied
+DosCode DosClose(uint16_t h);
+DosCode DosDelete(const char* z);
 
 // Seeks to off from the start and reads n bytes into seg:buf; *got is what
 // DOS read, fewer at the end of the file.
-int DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
+DosCode DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* got);
-int DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
+DosCode DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* put);
-int DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put);
+DosCode DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put);
 
 // The size of the open file: a seek to its end.
-int DosSize(uint16_t h, uint32_t* size);
+DosCode DosSize(uint16_t h, uint32_t* size);
 
 // Whether handle h is a character device rather than a file (IOCTL 4400h).
-int DosIsDevice(uint16_t h, bool* dev);
+DosCode DosIsDevice(uint16_t h, bool* dev);
 
 // The canonical name of the path z (int 21h 60h, TRUENAME): 128 bytes.
-int DosTrueName(const char* z, char out[128]);
+DosCode DosTrueName(const char* z, char out[128]);
 
 // The letter DOS knows drive (1 for A:) by now, as a drive number, where
 // one drive has two (int 21h 440Eh, the logical drive map): 0 where it
@@ -87,7 +89,7 @@ uint8_t DosDriveName(uint8_t drive);
 
 // Allocates paras paragraphs; when DOS has fewer, fails with 8 and sets
 // *most to the largest block it has.
-int DosAlloc(uint16_t paras, uint16_t* seg, uint16_t* most);
+DosCode DosAlloc(uint16_t paras, uint16_t* seg, uint16_t* most);
 
 [[noreturn]] void DosExit(int code);
 

@@ -61,7 +61,7 @@ static bool OtherName(const char* z)
 	return now != 0 && now != drive;
 }
 
-int OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id)
+DosCode OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id)
 {
 	char z[kTextMax + 1];
 	char name[128];
@@ -69,17 +69,17 @@ int OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id
 		return kDosPathNotFound;
 	if (OtherName(z))
 		return kDosInvalidDrive;
-	if (int e = DosTrueName(z, name))
+	if (DosCode e = DosTrueName(z, name))
 		return e;
 	name[sizeof name - 1] = '\0';
 	if (create && Find(name) >= 0)
 		return kDosAccessDenied;
 	if (g_count == kRunFiles)
 		return kDosTooManyOpen;
-	if (int e = create ? DosCreate(z, h) : DosOpen(z, h))
+	if (DosCode e = create ? DosCreate(z, h) : DosOpen(z, h))
 		return e;
 	bool dev;
-	int e = DosIsDevice(*h, &dev);
+	DosCode e = DosIsDevice(*h, &dev);
 	if (e == 0 && dev && !output)
 		e = kDosAccessDenied;
 	if (e != 0) {
@@ -87,7 +87,7 @@ int OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id
 		return e;
 	}
 	*id = Place(name, *h);
-	return 0;
+	return kDosOk;
 }
 
 RunFile& RunFileAt(int id)

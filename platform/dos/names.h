@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "platform/text.h"
+#include "platform/where.h"
 
 constexpr unsigned kRunFiles = 8;
 
@@ -23,6 +24,6 @@ struct RunFile {
 // output is set (a text may go to NUL or a printer, as on Linux to
 // /dev/null; records are read from and kept in files only), 4 when the
 // run has made kRunFiles opens and creates.
-int OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id);
+DosCode OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id);
 
 RunFile& RunFileAt(int id);

@@ -77,9 +77,9 @@ extern "C" void BreakStop()
 
 // A failure while the stop writes back (a move of extended memory) ends
 // the write-back there; the line and the status are the first failure's.
-[[noreturn]] void Fatal(int code, Where where)
+[[noreturn]] void Fatal(DosCode code, Where where)
 {
-	static int first;
+	static DosCode first;
 	static Where at;
 	if (!g_stopping) {
 		g_stopping = true;

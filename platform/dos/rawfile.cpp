@@ -10,26 +10,26 @@ static uint16_t Handle(int id)
 	return RunFileAt(id).handle;
 }
 
-int RawOpen(const Text& path, bool create, int* id, uint16_t*)
+RawFailure RawOpen(const Text& path, bool create, int* id)
 {
 	uint16_t h;
-	return OpenRunFile(path, create, false, &h, id);
+	return {OpenRunFile(path, create, false, &h, id), create ? kOpCreate : kOpOpen};
 }
 
-int RawSize(int id, FileOff* size)
+DosCode RawSize(int id, FileOff* size)
 {
 	return DosSize(Handle(id), size);
 }
 
 // DOS moves at most 64 KB less a byte at a time; the data segment holds
 // less.
-int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
+DosCode RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 {
 	*got = 0;
 	while (n > 0) {
 		uint16_t ask = static_cast<uint16_t>(n < 0x8000 ? n : 0x8000);
 		uint16_t done;
-		if (int e = DosReadAt(Handle(id), off, DataSeg(), Near(buf), ask, &done))
+		if (DosCode e = DosReadAt(Handle(id), off, DataSeg(), Near(buf), ask, &done))
 			return e;
 		*got += done;
 		off += done;
@@ -38,32 +38,32 @@ int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 		if (done < ask)
 			break;
 	}
-	return 0;
+	return kDosOk;
 }
 
-int RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
+DosCode RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 {
 	uint16_t done;
-	int e = DosReadAt(Handle(id), off, SlotInto(s), 0, static_cast<uint16_t>(n), &done);
+	DosCode e = DosReadAt(Handle(id), off, SlotInto(s), 0, static_cast<uint16_t>(n), &done);
 	SlotIn(s, done);
 	*got = done;
 	return e;
 }
 
-int RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
+DosCode RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
 {
 	uint16_t done;
-	int e = DosWriteAt(Handle(id), off, SlotOut(s, n), 0, static_cast<uint16_t>(n), &done);
+	DosCode e = DosWriteAt(Handle(id), off, SlotOut(s, n), 0, static_cast<uint16_t>(n), &done);
 	*put = done;
 	return e;
 }
 
-int RawClose(int id)
+DosCode RawClose(int id)
 {
 	return DosClose(Handle(id));
 }
 
-int RawDelete(int id)
+DosCode RawDelete(int id)
 {
 	return DosDelete(RunFileAt(id).name);
 }

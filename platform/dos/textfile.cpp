@@ -10,7 +10,7 @@ struct TextState {
 	bool used;
 	bool owned;	// closed by CloseText; standard output is not
 	uint16_t handle;
-	uint16_t tag;
+	FileCode tag;
 	unsigned len;
 	char buf[kTextBuffer];
 };
@@ -18,7 +18,7 @@ struct TextState {
 static TextState g_text[kTextFiles];
 
 // A free state for t, taken before any file is touched.
-static TextState& Take(TextFile& t, uint16_t file, uint16_t op)
+static TextState& Take(TextFile& t, FileCode file, OpCode op)
 {
 	unsigned i = 0;
 	while (i < kTextFiles && g_text[i].used)
@@ -39,7 +39,7 @@ static void Put(uint16_t h, const char* p, unsigned n, Where where)
 	uint16_t put;
 	if (StandardClosed(h))
 		Fatal(kDosBadHandle, where);
-	if (int e = DosWrite(h, p, static_cast<uint16_t>(n), &put))
+	if (DosCode e = DosWrite(h, p, static_cast<uint16_t>(n), &put))
 		Fatal(e, where);
 	if (put < n)
 		Fatal(kDosShortWrite, where);
@@ -47,11 +47,11 @@ static void Put(uint16_t h, const char* p, unsigned n, Where where)
 
 // DOS has no links: the final name is the path's own, which the caller
 // has already held to its rule.
-void CreateText(TextFile& t, const Text& path, uint16_t file, NameRule)
+void CreateText(TextFile& t, const Text& path, FileCode file, NameRule)
 {
 	TextState& s = Take(t, file, kOpCreate);
 	int id;
-	if (int e = OpenRunFile(path, true, true, &s.handle, &id))
+	if (DosCode e = OpenRunFile(path, true, true, &s.handle, &id))
 		Fatal(e, {file, kOpCreate});
 	s.used = true;
 	s.owned = true;
@@ -95,7 +95,7 @@ void CloseText(TextFile& t)
 	s.used = false;
 	t.id = -1;
 	if (s.owned)
-		if (int e = DosClose(s.handle))
+		if (DosCode e = DosClose(s.handle))
 			Fatal(e, {s.tag, kOpClose});
 }
 

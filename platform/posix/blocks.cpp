@@ -112,7 +112,7 @@ static size_t SlotsWant(unsigned bytes, size_t cap)
 	return static_cast<size_t>(std::clamp<uint64_t>(need, 2, cap));
 }
 
-int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
+DosCode TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 {
 	size_t cap = g_slots != 0 ? g_slots : kSlotsCap;
 	unsigned bytes = static_cast<unsigned>(std::max<size_t>(g_bytes, least));
@@ -140,5 +140,5 @@ int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 	UseFlatBlocks(FixedBlocks(), {static_cast<unsigned>(slots), bytes, kAnyViews});
 	UseFixed(FixedBlocks(), slots * bytes);
 	*shape = FlatShape();
-	return 0;
+	return kDosOk;
 }

@@ -25,19 +25,19 @@ static bool Lock(int fd)
 
 // Opens and locks the stale regular file at path, so that no other run
 // holds it; *fd is -1 when it went away meanwhile.
-static int HoldStale(const std::string& path, int* fd)
+static DosCode HoldStale(const std::string& path, int* fd)
 {
 	*fd = TryOpen(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
 	if (*fd < 0 && errno == ENOENT)
-		return 0;
+		return kDosOk;
 	if (*fd < 0)
 		return DosError(errno, path, true);
 	if (!Lock(*fd))
 		return kDosAccessDenied;
-	return 0;
+	return kDosOk;
 }
 
-int CreateWorkFile(const std::string& path, int* fd)
+DosCode CreateWorkFile(const std::string& path, int* fd)
 {
 	if (IsRunFile(path))
 		return kDosAccessDenied;
@@ -45,7 +45,7 @@ int CreateWorkFile(const std::string& path, int* fd)
 	bool stands = lstat(path.c_str(), &st) == 0;
 	int stale = -1;
 	if (stands && S_ISREG(st.st_mode)) {
-		if (int e = HoldStale(path, &stale))
+		if (DosCode e = HoldStale(path, &stale))
 			return e;
 	} else if (stands && !S_ISLNK(st.st_mode)) {
 		return kDosAccessDenied;
@@ -63,20 +63,20 @@ int CreateWorkFile(const std::string& path, int* fd)
 		return kDosAccessDenied;
 	if (stale >= 0)
 		return CloseAll(stale, path);
-	return 0;
+	return kDosOk;
 }
 
-static int Blocking(int fd, const std::string& path)
+static DosCode Blocking(int fd, const std::string& path)
 {
 	int fl = fcntl(fd, F_GETFL);
 	if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
 		return DosError(errno, path, true);
-	return 0;
+	return kDosOk;
 }
 
 // Readies the opened output file fd, whose status is st: checked,
 // blocking, emptied.
-static int Ready(int fd, const struct stat& st, const std::string& path)
+static DosCode Ready(int fd, const struct stat& st, const std::string& path)
 {
 	if (IsRunId(st))
 		return kDosAccessDenied;
@@ -87,11 +87,11 @@ static int Ready(int fd, const struct stat& st, const std::string& path)
 	struct statfs fs;
 	if (fstatfs(fd, &fs) == 0 && KernelFs(fs.f_type))
 		return kDosAccessDenied;
-	if (int e = Blocking(fd, path))
+	if (DosCode e = Blocking(fd, path))
 		return e;
 	for (;;) {
 		if (ftruncate(fd, 0) == 0)
-			return 0;
+			return kDosOk;
 		if (errno != EINTR)
 			return DosError(errno, path, true);
 	}
@@ -100,12 +100,12 @@ static int Ready(int fd, const struct stat& st, const std::string& path)
 int CreateOutputFile(const std::string& path, NameRule refused, Where where)
 {
 	int fd;
-	if (int e = OpenToWrite(path, refused, &fd))
+	if (DosCode e = OpenToWrite(path, refused, &fd))
 		Fatal(e, where);
 	struct stat st;
 	if (fstat(fd, &st) != 0)
 		Fatal(DosError(errno, path, false), {where.file, kOpSize});
-	if (int e = Ready(fd, st, path))
+	if (DosCode e = Ready(fd, st, path))
 		Fatal(e, where);
 	return fd;
 }

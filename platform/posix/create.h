@@ -15,7 +15,7 @@
 // at the path is refused ("access denied"), as is a stale file this
 // account could not write. Sets *fd to the descriptor; returns 0 or the
 // DOS code.
-int CreateWorkFile(const std::string& path, int* fd);
+DosCode CreateWorkFile(const std::string& path, int* fd);
 
 // Opens the file at the Linux path for writing, as walk.h's OpenToWrite
 // does, and empties it, but only once the opened file is known to be none

@@ -17,7 +17,7 @@ static bool ParentIsDir(const std::string& path)
 	return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int DosError(int err, const std::string& path, bool writing)
+DosCode DosError(int err, const std::string& path, bool writing)
 {
 	switch (err) {
 	case ENOENT:
@@ -46,7 +46,7 @@ int DosError(int err, const std::string& path, bool writing)
 	case EPIPE:
 		return kDosWriteFault;	// the reader went away
 	case EEXIST:
-		return 80;	// file exists
+		return kDosFileExists;
 	case ENOSPC:
 	case EDQUOT:
 	case EFBIG:

@@ -12,4 +12,4 @@
 // is "file not found" when the file's directory exists and "path not
 // found" when it does not. EIO is a write fault on a write and a read
 // fault otherwise.
-int DosError(int err, const std::string& path, bool writing);
+DosCode DosError(int err, const std::string& path, bool writing);

@@ -8,7 +8,7 @@
 #include "platform/posix/inputs.h"
 #include "platform/records.h"
 
-void Fatal(int code, Where where)
+void Fatal(DosCode code, Where where)
 {
 	// As the system would on closing the files: the tally keeps what was
 	// counted.

@@ -47,7 +47,7 @@ static bool Same(int fd, const struct stat& st)
 	if (fstat(fd, &h) != 0) {
 		if (errno == EBADF)
 			return false;
-		uint16_t tag = fd == STDOUT_FILENO ? kStdoutFile : kConsoleFile;
+		FileCode tag = fd == STDOUT_FILENO ? kStdoutFile : kConsoleFile;
 		Fatal(DosError(errno, std::string(), false), {tag, kOpSize});
 	}
 	return h.st_dev == st.st_dev && h.st_ino == st.st_ino;

@@ -2,17 +2,17 @@
 
 #include "platform/posix/dospath.h"
 
-int ResolvePath(const Text& dos, std::string* path)
+DosCode ResolvePath(const Text& dos, std::string* path)
 {
 	if (dos.cut || !ResolveDosPath(std::string(dos.c, dos.len), path))
 		return kDosPathNotFound;
-	return 0;
+	return kDosOk;
 }
 
 std::string Resolve(const Text& dos, Where where)
 {
 	std::string path;
-	if (int e = ResolvePath(dos, &path))
+	if (DosCode e = ResolvePath(dos, &path))
 		Fatal(e, where);
 	return path;
 }

@@ -11,7 +11,7 @@
 // a NUL byte, which no Linux name can: the system would read it only up to
 // there, which names another file. Memory for the path may run out
 // (std::bad_alloc).
-int ResolvePath(const Text& dos, std::string* path);
+DosCode ResolvePath(const Text& dos, std::string* path);
 
 // The same, ending the run with the code at where.
 std::string Resolve(const Text& dos, Where where);

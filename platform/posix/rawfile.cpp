@@ -34,7 +34,7 @@ RawFile g_raw[kRawFiles];
 // or a socket has no size to read to (a seek error), and a directory, a
 // device or a file of the kernel's own, whose size says nothing of what it
 // holds, is access denied, as a device is on DOS.
-int NotRegular(int fd, const struct stat& st)
+DosCode NotRegular(int fd, const struct stat& st)
 {
 	if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
 		return kDosSeekError;
@@ -43,110 +43,108 @@ int NotRegular(int fd, const struct stat& st)
 	struct statfs fs;
 	if (fstatfs(fd, &fs) == 0 && KernelFs(fs.f_type))
 		return kDosAccessDenied;
-	return 0;
+	return kDosOk;
 }
 
 // A log or configuration that standard output or error writes to
 // (varnoxel 1 "" download.dat >>download.dat) would have the bulletin,
 // the console or the runtime error line written into it: access denied,
 // before a byte goes there.
-int Standard(int fd, const struct stat& st)
+DosCode Standard(int fd, const struct stat& st)
 {
 	int h = StandardHandleOf(st);
 	if (h < 0)
-		return 0;
+		return kDosOk;
 	if (h == STDOUT_FILENO)
 		WithholdStopLine();
 	close(fd);
 	return kDosAccessDenied;
 }
 
-int Open(RawFile& r, uint16_t* op)
+RawFailure Open(RawFile& r)
 {
 	// Without waiting for a writer, should the path be a pipe.
 	int fd = TryOpen(r.path, O_RDONLY | O_NONBLOCK);
 	struct stat st;
 	if (fd < 0 && errno == ENXIO && stat(r.path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-		return kDosSeekError;
+		return {kDosSeekError, kOpOpen};
 	if (fd < 0)
-		return DosError(errno, r.path, false);
-	if (fstat(fd, &st) != 0) {
-		*op = kOpSize;
-		return DosError(errno, r.path, false);
-	}
-	if (int code = NotRegular(fd, st))
-		return code;
-	if (int code = Standard(fd, st))
-		return code;
+		return {DosError(errno, r.path, false), kOpOpen};
+	if (fstat(fd, &st) != 0)
+		return {DosError(errno, r.path, false), kOpSize};
+	if (DosCode code = NotRegular(fd, st))
+		return {code, kOpOpen};
+	if (DosCode code = Standard(fd, st))
+		return {code, kOpOpen};
 	RememberFile(st);
 	r.fd = fd;
 	r.size = static_cast<FileOff>(st.st_size);
-	return 0;
+	return {kDosOk, kOpOpen};
 }
 
-int Create(RawFile& r, uint16_t* op)
+RawFailure Create(RawFile& r)
 {
 	int fd;
-	if (int e = CreateWorkFile(r.path, &fd))
-		return e;
+	if (DosCode e = CreateWorkFile(r.path, &fd))
+		return {e, kOpCreate};
 	struct stat st;
-	if (fstat(fd, &st) != 0) {
-		*op = kOpSize;
-		return DosError(errno, r.path, false);
-	}
+	if (fstat(fd, &st) != 0)
+		return {DosError(errno, r.path, false), kOpSize};
 	RememberFile(st);
 	r.fd = fd;
 	r.size = 0;
-	return 0;
+	return {kDosOk, kOpCreate};
 }
 
 }  // namespace
 
 // The path is the only memory taken; running out of it is the failure of
 // the open.
-int RawOpen(const Text& dos, bool create, int* id, uint16_t* op)
+RawFailure RawOpen(const Text& dos, bool create, int* id)
 {
+	OpCode op = create ? kOpCreate : kOpOpen;
 	int i = 0;
 	while (i < kRawFiles && g_raw[i].fd >= 0)
 		i++;
 	if (i == kRawFiles)
-		return kDosTooManyOpen;
+		return {kDosTooManyOpen, op};
 	RawFile& r = g_raw[i];
 	try {
-		if (int e = ResolvePath(dos, &r.path))
-			return e;
-		if (int e = create ? Create(r, op) : Open(r, op))
-			return e;
+		if (DosCode e = ResolvePath(dos, &r.path))
+			return {e, op};
+		RawFailure f = create ? Create(r) : Open(r);
+		if (f.code != kDosOk)
+			return f;
 	} catch (const std::bad_alloc&) {
-		return kDosNoMemory;
+		return {kDosNoMemory, op};
 	}
 	*id = i;
-	return 0;
+	return {kDosOk, op};
 }
 
-int RawSize(int id, FileOff* size)
+DosCode RawSize(int id, FileOff* size)
 {
 	*size = g_raw[id].size;
-	return 0;
+	return kDosOk;
 }
 
-int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
+DosCode RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 {
 	size_t k;
-	int e = ReadAll(g_raw[id].fd, buf, n, static_cast<int64_t>(off), g_raw[id].path, &k);
+	DosCode e = ReadAll(g_raw[id].fd, buf, n, static_cast<int64_t>(off), g_raw[id].path, &k);
 	*got = static_cast<unsigned>(k);
 	return e;
 }
 
-int WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put)
+DosCode WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put)
 {
 	size_t k;
-	int e = WriteAll(g_raw[id].fd, buf, n, static_cast<int64_t>(off), g_raw[id].path, &k);
+	DosCode e = WriteAll(g_raw[id].fd, buf, n, static_cast<int64_t>(off), g_raw[id].path, &k);
 	*put = static_cast<unsigned>(k);
 	return e;
 }
 
-int RawClose(int id)
+DosCode RawClose(int id)
 {
 	RawFile& r = g_raw[id];
 	int fd = r.fd;
@@ -154,10 +152,10 @@ int RawClose(int id)
 	return CloseAll(fd, r.path);
 }
 
-int RawDelete(int id)
+DosCode RawDelete(int id)
 {
 	const std::string& path = g_raw[id].path;
 	if (unlink(path.c_str()) != 0)
 		return DosError(errno, path, true);
-	return 0;
+	return kDosOk;
 }

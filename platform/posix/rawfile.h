@@ -4,4 +4,4 @@
 
 #include "platform/raw.h"
 
-int WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put);
+DosCode WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put);

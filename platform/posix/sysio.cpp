@@ -6,7 +6,7 @@
 
 #include "platform/posix/doserr.h"
 
-int WriteAll(int fd, const void* buf, size_t n, int64_t off, const std::string& path,
+DosCode WriteAll(int fd, const void* buf, size_t n, int64_t off, const std::string& path,
     size_t* put)
 {
 	const char* p = static_cast<const char*>(buf);
@@ -22,20 +22,20 @@ int WriteAll(int fd, const void* buf, size_t n, int64_t off, const std::string& 
 			break;
 		*put += static_cast<size_t>(w);
 	}
-	return 0;
+	return kDosOk;
 }
 
 void WriteFully(int fd, const void* buf, size_t n, int64_t off, Where where,
     const std::string& path)
 {
 	size_t put;
-	if (int e = WriteAll(fd, buf, n, off, path, &put))
+	if (DosCode e = WriteAll(fd, buf, n, off, path, &put))
 		Fatal(e, where);
 	if (put < n)
 		Fatal(kDosShortWrite, where);
 }
 
-int ReadAll(int fd, void* buf, size_t n, int64_t off, const std::string& path, size_t* got)
+DosCode ReadAll(int fd, void* buf, size_t n, int64_t off, const std::string& path, size_t* got)
 {
 	char* p = static_cast<char*>(buf);
 	*got = 0;
@@ -49,7 +49,7 @@ int ReadAll(int fd, void* buf, size_t n, int64_t off, const std::string& path, s
 			break;
 		*got += static_cast<size_t>(r);
 	}
-	return 0;
+	return kDosOk;
 }
 
 int TryOpen(const std::string& path, int flags, unsigned mode)
@@ -63,15 +63,15 @@ int TryOpen(const std::string& path, int flags, unsigned mode)
 
 // Linux closes the descriptor even when close reports EINTR, so it is not
 // retried.
-int CloseAll(int fd, const std::string& path)
+DosCode CloseAll(int fd, const std::string& path)
 {
 	if (close(fd) != 0 && errno != EINTR)
 		return DosError(errno, path, true);
-	return 0;
+	return kDosOk;
 }
 
 void CloseFully(int fd, Where where, const std::string& path)
 {
-	if (int e = CloseAll(fd, path))
+	if (DosCode e = CloseAll(fd, path))
 		Fatal(e, where);
 }

@@ -12,7 +12,7 @@
 // Writes n bytes at offset off (at the current offset when off < 0),
 // carrying on after a write that stores part; *put is what was stored,
 // fewer than n when a write stored nothing.
-int WriteAll(int fd, const void* buf, size_t n, int64_t off, const std::string& path,
+DosCode WriteAll(int fd, const void* buf, size_t n, int64_t off, const std::string& path,
     size_t* put);
 
 // Writes all n bytes, or ends the run.
@@ -21,12 +21,12 @@ void WriteFully(int fd, const void* buf, size_t n, int64_t off, Where where,
 
 // Reads up to n bytes at offset off; *got is fewer only at the end of the
 // file.
-int ReadAll(int fd, void* buf, size_t n, int64_t off, const std::string& path, size_t* got);
+DosCode ReadAll(int fd, void* buf, size_t n, int64_t off, const std::string& path, size_t* got);
 
 // Opens path with flags and mode (O_CLOEXEC added); -1 with errno set on
 // failure.
 int TryOpen(const std::string& path, int flags, unsigned mode = 0);
 
 // Closes fd.
-int CloseAll(int fd, const std::string& path);
+DosCode CloseAll(int fd, const std::string& path);
 void CloseFully(int fd, Where where, const std::string& path);

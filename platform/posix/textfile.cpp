@@ -15,7 +15,7 @@ constexpr size_t kBuffer = 16 * 1024;
 
 struct PosixText {
 	int fd = -1;
-	uint16_t tag = 0;
+	FileCode tag{};
 	bool owned = false;	// closed by CloseText; standard output is not
 	std::string path;
 	size_t held = 0;
@@ -35,7 +35,7 @@ void Flush(PosixText& t)
 
 }  // namespace
 
-void CreateText(TextFile& tf, const Text& dos, uint16_t tag, NameRule refused)
+void CreateText(TextFile& tf, const Text& dos, FileCode tag, NameRule refused)
 {
 	PosixText& t = g_text;
 	try {

@@ -210,11 +210,11 @@ int Steps(Walk& w, const std::string& path, NameRule refused, int* fd)
 
 }  // namespace
 
-int OpenToWrite(const std::string& path, NameRule refused, int* fd)
+DosCode OpenToWrite(const std::string& path, NameRule refused, int* fd)
 {
 	Walk w;
 	*fd = -1;
 	int e = Steps(w, path, refused, fd);
 	Enter(w, AT_FDCWD);
-	return e == 0 ? 0 : DosError(e, path, true);
+	return e == 0 ? kDosOk : DosError(e, path, true);
 }

@@ -22,4 +22,4 @@
 // refused, where not null, is asked about the name that the file is
 // finally opened by, once every link is followed, before it is opened or
 // created: true is "access denied". Sets *fd; returns 0 or the DOS code.
-int OpenToWrite(const std::string& path, NameRule refused, int* fd);
+DosCode OpenToWrite(const std::string& path, NameRule refused, int* fd);

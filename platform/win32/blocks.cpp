@@ -107,7 +107,7 @@ static size_t SlotsWant(unsigned bytes, size_t cap)
 	return need < 2 ? 2 : need > cap ? cap : static_cast<size_t>(need);
 }
 
-int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
+DosCode TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 {
 	size_t cap = g_slots != 0 ? g_slots : kSlotsCap;
 	unsigned bytes = static_cast<unsigned>(g_bytes > least ? g_bytes : least);
@@ -151,5 +151,5 @@ int TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 	}
 	UseFlatBlocks(g_blocks.p, {static_cast<unsigned>(slots), bytes, kAnyViews});
 	*shape = FlatShape();
-	return 0;
+	return kDosOk;
 }

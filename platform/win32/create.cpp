@@ -21,30 +21,30 @@ constexpr DWORD kAccess = GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES;
 // The code for an open of p that failed with e. A file that this run
 // holds without sharing, its tally, cannot be opened beside it: it is one
 // of the run's own files, refused as such, not a file in use.
-int Refusal(DWORD e, const WidePath& p)
+DosCode Refusal(DWORD e, const WidePath& p)
 {
 	if (e == ERROR_SHARING_VIOLATION && IsRunFile(p))
 		return kDosAccessDenied;
-	return DosCode(e);
+	return DosCodeOf(e);
 }
 
-int OpenEntry(const WidePath& p, HANDLE* h)
+DosCode OpenEntry(const WidePath& p, HANDLE* h)
 {
 	for (int tries = 0; tries < 4; tries++) {
 		*h = CreateFileW(p.w, kAccess, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
 		    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 		if (*h != INVALID_HANDLE_VALUE)
-			return 0;
+			return kDosOk;
 		DWORD e = GetLastError();
 		if (e != ERROR_FILE_NOT_FOUND)
 			return Refusal(e, p);
 		*h = CreateFileW(p.w, kAccess, FILE_SHARE_READ, nullptr, CREATE_NEW,
 		    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 		if (*h != INVALID_HANDLE_VALUE)
-			return 0;
+			return kDosOk;
 		e = GetLastError();
 		if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS)
-			return DosCode(e);
+			return DosCodeOf(e);
 	}
 	return kDosAccessDenied;
 }
@@ -91,13 +91,13 @@ bool Trusted(HANDLE link)
 // a link or other reparse point opened as itself, which is to be followed
 // (where its owner passes) and the file it leads to checked in turn.
 // followed: h is that file.
-int Check(HANDLE h, const WidePath& p, NameRule refused, bool followed, bool* link)
+DosCode Check(HANDLE h, const WidePath& p, NameRule refused, bool followed, bool* link)
 {
 	DWORD type = GetFileType(h);
 	// A device is written as it is (NUL, PRN), where the name says one; a
 	// character device reached any other way is not what the name says.
 	if (type == FILE_TYPE_CHAR)
-		return DeviceName(p) ? 0 : kDosAccessDenied;
+		return DeviceName(p) ? kDosOk : kDosAccessDenied;
 	// A pipe, or a FIFO under Wine, throws the bulletin away or blocks the
 	// run.
 	if (type != FILE_TYPE_DISK)
@@ -112,7 +112,7 @@ int Check(HANDLE h, const WidePath& p, NameRule refused, bool followed, bool* li
 		if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag))
 			return LastCode();
 		*link = true;
-		return !IsReparseTagNameSurrogate(tag.ReparseTag) || Trusted(h) ? 0 : kDosAccessDenied;
+		return !IsReparseTagNameSurrogate(tag.ReparseTag) || Trusted(h) ? kDosOk : kDosAccessDenied;
 	}
 	// Windows refuses to empty a read-only file, whoever runs it; said
 	// here too, for a system that lets an administrator do it (Wine as
@@ -124,23 +124,23 @@ int Check(HANDLE h, const WidePath& p, NameRule refused, bool followed, bool* li
 	// no FindFirstFileNameW).
 	if (fi.nNumberOfLinks > 1)
 		return kDosAccessDenied;
-	if (int e = FinalNameRefused(h, refused))
+	if (DosCode e = FinalNameRefused(h, refused))
 		return e;
 	// A link that the system shows as a plain file (a Unix symbolic link
 	// under Wine) has no owner to ask.
 	if (!followed && !Itself(h, p))
 		return kDosAccessDenied;
-	return 0;
+	return kDosOk;
 }
 
 // The file that the link at p leads to, opened while the link itself
 // stays open in *h without delete sharing, so that no other link takes its
 // place in between; it may be made new there, as its owner meant.
-int Follow(const WidePath& p, NameRule refused, HANDLE* h)
+DosCode Follow(const WidePath& p, NameRule refused, HANDLE* h)
 {
 	HANDLE t = CreateFileW(p.w, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
 	    FILE_ATTRIBUTE_NORMAL, nullptr);
-	int e = t == INVALID_HANDLE_VALUE ? Refusal(GetLastError(), p) : 0;
+	DosCode e = t == INVALID_HANDLE_VALUE ? Refusal(GetLastError(), p) : kDosOk;
 	CloseHandle(*h);
 	*h = t;
 	if (e != 0)
@@ -151,32 +151,32 @@ int Follow(const WidePath& p, NameRule refused, HANDLE* h)
 
 // A file already empty is left alone: Wine fails to set the end of even
 // an empty file on a full disk.
-int Empty(HANDLE h)
+DosCode Empty(HANDLE h)
 {
 	LARGE_INTEGER size;
 	if (GetFileType(h) != FILE_TYPE_DISK)
-		return 0;
+		return kDosOk;
 	if (!GetFileSizeEx(h, &size))
 		return LastCode();
 	if (size.QuadPart == 0)
-		return 0;
+		return kDosOk;
 	LARGE_INTEGER zero = {};
 	if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h))
 		return LastCode();
-	return 0;
+	return kDosOk;
 }
 
 }  // namespace
 
-int OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h)
+DosCode OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h)
 {
 	// The name as Windows will make it: "download.dat." is download.dat.
 	if (NameRefused(p.w, p.len, refused))
 		return kDosAccessDenied;
-	if (int e = OpenEntry(p, h))
+	if (DosCode e = OpenEntry(p, h))
 		return e;
 	bool link = false;
-	int e = Check(*h, p, refused, false, &link);
+	DosCode e = Check(*h, p, refused, false, &link);
 	if (e == 0 && link)
 		e = Follow(p, refused, h);
 	if (e == 0)

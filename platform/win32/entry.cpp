@@ -67,7 +67,7 @@ bool NameRefused(const wchar_t* w, unsigned n, NameRule refused)
 	return refused(name);
 }
 
-int FinalNameRefused(HANDLE h, NameRule refused)
+DosCode FinalNameRefused(HANDLE h, NameRule refused)
 {
 	static wchar_t w[kWideMax + 1];
 	// A volume without a drive letter has a final path all the same,
@@ -75,7 +75,7 @@ int FinalNameRefused(HANDLE h, NameRule refused)
 	if (!FinalPath(h, w, kWideMax + 1)) {
 		DWORD got = GetFinalPathNameByHandleW(h, w, kWideMax + 1, FILE_NAME_NORMALIZED | VOLUME_NAME_NONE);
 		if (got == 0 || got > kWideMax) {
-			int e = LastCode();
+			DosCode e = LastCode();
 			return e != 0 ? e : kDosAccessDenied;
 		}
 	}
@@ -83,5 +83,5 @@ int FinalNameRefused(HANDLE h, NameRule refused)
 	DWORD m = GetLongPathNameW(w, w, kWideMax + 1);
 	if (m > 0 && m <= kWideMax)
 		n = m;
-	return NameRefused(w, n, refused) ? kDosAccessDenied : 0;
+	return NameRefused(w, n, refused) ? kDosAccessDenied : kDosOk;
 }

@@ -1,6 +1,6 @@
 #include "platform/win32/win.h"
 
-int DosCode(DWORD e)
+DosCode DosCodeOf(DWORD e)
 {
 	switch (e) {
 	case ERROR_DISK_FULL:
@@ -9,11 +9,11 @@ int DosCode(DWORD e)
 	case ERROR_OUTOFMEMORY:
 		return kDosNoMemory;
 	default:
-		return static_cast<int>(e);
+		return static_cast<DosCode>(e);
 	}
 }
 
-int LastCode()
+DosCode LastCode()
 {
-	return DosCode(GetLastError());
+	return DosCodeOf(GetLastError());
 }

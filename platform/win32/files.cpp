@@ -34,24 +34,22 @@ bool Identify(HANDLE h, Id* id)
 	return true;
 }
 
-// The code for a file that is not one to read records from, or 0: a pipe
-// has no size to read to (a seek error, as on Linux), and a device or a
-// directory is access denied, as on DOS. Failing to learn what the file
-// is sets *op to the size query's.
-int NotDisk(HANDLE h, BY_HANDLE_FILE_INFORMATION* fi, uint16_t* op)
+// The failure for a file that is not one to read records from, or none: a
+// pipe has no size to read to (a seek error, as on Linux), and a device or
+// a directory is access denied, as on DOS; failing to learn what the file
+// is, is the size query's.
+RawFailure NotDisk(HANDLE h, BY_HANDLE_FILE_INFORMATION* fi)
 {
 	DWORD type = GetFileType(h);
 	if (type == FILE_TYPE_PIPE)
-		return kDosSeekError;
+		return {kDosSeekError, kOpOpen};
 	if (type != FILE_TYPE_DISK)
-		return kDosAccessDenied;
-	if (!GetFileInformationByHandle(h, fi)) {
-		*op = kOpSize;
-		return LastCode();
-	}
+		return {kDosAccessDenied, kOpOpen};
+	if (!GetFileInformationByHandle(h, fi))
+		return {LastCode(), kOpSize};
 	if (fi->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-		return kDosAccessDenied;
-	return 0;
+		return {kDosAccessDenied, kOpOpen};
+	return {kDosOk, kOpOpen};
 }
 
 bool Same(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
@@ -95,47 +93,45 @@ bool IsStandard(DWORD which, const BY_HANDLE_FILE_INFORMATION& fi)
 
 // A device is refused by its name, before it is opened: opening a port or
 // the console has effects of its own.
-int Open(RawFile& r, uint16_t* op)
+RawFailure Open(RawFile& r)
 {
 	if (DeviceName(r.path))
-		return kDosAccessDenied;
+		return {kDosAccessDenied, kOpOpen};
 	HANDLE h = CreateFileW(r.path.w, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
 	    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 	if (h == INVALID_HANDLE_VALUE)
-		return LastCode();
+		return {LastCode(), kOpOpen};
 	BY_HANDLE_FILE_INFORMATION fi;
-	int e = NotDisk(h, &fi, op);
+	RawFailure e = NotDisk(h, &fi);
 	// Standard output or error that is the file itself would write into
 	// it: the run's output, or the fatal stop's line, over what it reads.
 	// Its line is not written there either.
-	if (e == 0 && IsStandard(STD_OUTPUT_HANDLE, fi)) {
+	if (e.code == kDosOk && IsStandard(STD_OUTPUT_HANDLE, fi)) {
 		QuietStdout();
-		e = kDosAccessDenied;
+		e.code = kDosAccessDenied;
 	}
-	if (e == 0 && IsStandard(STD_ERROR_HANDLE, fi))
-		e = kDosAccessDenied;
-	if (e != 0) {
+	if (e.code == kDosOk && IsStandard(STD_ERROR_HANDLE, fi))
+		e.code = kDosAccessDenied;
+	if (e.code != kDosOk) {
 		CloseHandle(h);
 		return e;
 	}
 	RememberFile(h);
 	r.h = h;
-	return 0;
+	return e;
 }
 
-int Create(RawFile& r, uint16_t* op)
+RawFailure Create(RawFile& r)
 {
 	HANDLE h;
-	if (int e = CreateWorkFile(r.path, &h))
-		return e;
+	if (DosCode e = CreateWorkFile(r.path, &h))
+		return {e, kOpCreate};
 	Id id;
-	if (!Identify(h, &id)) {
-		*op = kOpSize;
-		return LastCode();
-	}
+	if (!Identify(h, &id))
+		return {LastCode(), kOpSize};
 	RememberFile(h);
 	r.h = h;
-	return 0;
+	return {kDosOk, kOpCreate};
 }
 
 OVERLAPPED At(FileOff off)
@@ -180,18 +176,18 @@ bool IsRunFile(const WidePath& p)
 // The entry at p itself, not what a link or a junction there points to,
 // opened to be removed; another run's tally, opened without sharing,
 // refuses it, and so does an entry that is not what it seems.
-static int RemoveStale(const WidePath& p)
+static DosCode RemoveStale(const WidePath& p)
 {
 	HANDLE h = CreateFileW(p.w, DELETE, 0, nullptr, OPEN_EXISTING,
 	    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 	if (h == INVALID_HANDLE_VALUE) {
 		DWORD e = GetLastError();
 		if (e == ERROR_FILE_NOT_FOUND)
-			return 0;
-		return e == ERROR_SHARING_VIOLATION ? kDosAccessDenied : DosCode(e);
+			return kDosOk;
+		return e == ERROR_SHARING_VIOLATION ? kDosAccessDenied : DosCodeOf(e);
 	}
 	BY_HANDLE_FILE_INFORMATION fi;
-	int code = 0;
+	DosCode code = kDosOk;
 	if (!GetFileInformationByHandle(h, &fi)) {
 		code = LastCode();
 	} else if (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -210,53 +206,55 @@ static int RemoveStale(const WidePath& p)
 	return code;
 }
 
-int CreateWorkFile(const WidePath& p, HANDLE* h)
+DosCode CreateWorkFile(const WidePath& p, HANDLE* h)
 {
 	if (IsRunFile(p))
 		return kDosAccessDenied;
-	if (int e = RemoveStale(p))
+	if (DosCode e = RemoveStale(p))
 		return e;
 	*h = CreateFileW(p.w, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
 	    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 	if (*h != INVALID_HANDLE_VALUE)
-		return 0;
+		return kDosOk;
 	DWORD e = GetLastError();
 	// Another run made the file between the removal and here: it is that
 	// run's now.
 	if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)
 		return kDosAccessDenied;
-	return DosCode(e);
+	return DosCodeOf(e);
 }
 
-int RawOpen(const Text& dos, bool create, int* id, uint16_t* op)
+RawFailure RawOpen(const Text& dos, bool create, int* id)
 {
+	OpCode op = create ? kOpCreate : kOpOpen;
 	int i = 0;
 	while (i < kRawFiles && g_raw[i].open)
 		i++;
 	if (i == kRawFiles)
-		return kDosTooManyOpen;
+		return {kDosTooManyOpen, op};
 	RawFile& r = g_raw[i];
-	if (int e = ToWindows(dos, &r.path))
-		return e;
-	if (int e = create ? Create(r, op) : Open(r, op))
-		return e;
+	if (DosCode e = ToWindows(dos, &r.path))
+		return {e, op};
+	RawFailure f = create ? Create(r) : Open(r);
+	if (f.code != kDosOk)
+		return f;
 	r.open = true;
 	*id = i;
-	return 0;
+	return f;
 }
 
-int RawSize(int id, FileOff* size)
+DosCode RawSize(int id, FileOff* size)
 {
 	LARGE_INTEGER n;
 	if (!GetFileSizeEx(g_raw[id].h, &n))
 		return LastCode();
 	*size = static_cast<FileOff>(n.QuadPart);
-	return 0;
+	return kDosOk;
 }
 
 // A read at or past the end of the file is Windows' "end of file", which
 // is no failure here: the read got what the file had.
-int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
+DosCode RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 {
 	*got = 0;
 	while (*got < n) {
@@ -264,33 +262,33 @@ int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 		DWORD r;
 		if (!ReadFile(g_raw[id].h, buf + *got, n - *got, &r, &ov)) {
 			DWORD e = GetLastError();
-			return e == ERROR_HANDLE_EOF ? 0 : DosCode(e);
+			return e == ERROR_HANDLE_EOF ? kDosOk : DosCodeOf(e);
 		}
 		if (r == 0)
 			break;
 		*got += r;
 	}
-	return 0;
+	return kDosOk;
 }
 
 // One write: a disk file that takes fewer bytes than it was given is full.
-int WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put)
+DosCode WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put)
 {
 	OVERLAPPED ov = At(off);
 	DWORD w = 0;
 	BOOL ok = WriteFile(g_raw[id].h, buf, n, &w, &ov);
 	*put = w;
-	return ok ? 0 : LastCode();
+	return ok ? kDosOk : LastCode();
 }
 
-int RawClose(int id)
+DosCode RawClose(int id)
 {
 	RawFile& r = g_raw[id];
 	r.open = false;
-	return CloseHandle(r.h) ? 0 : LastCode();
+	return CloseHandle(r.h) ? kDosOk : LastCode();
 }
 
-int RawDelete(int id)
+DosCode RawDelete(int id)
 {
-	return DeleteFileW(g_raw[id].path.w) ? 0 : LastCode();
+	return DeleteFileW(g_raw[id].path.w) ? kDosOk : LastCode();
 }

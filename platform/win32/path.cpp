@@ -8,7 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/win32/win.h"
 
-constexpr int kTooLong = ERROR_FILENAME_EXCED_RANGE;
+constexpr DosCode kTooLong = static_cast<DosCode>(ERROR_FILENAME_EXCED_RANGE);
 
 static bool IsSep(wchar_t c)
 {
@@ -47,7 +47,7 @@ static bool DriveRoot(char letter, WidePath* p)
 // The rest of a path on a mapped drive, from its separator on, below the
 // drive's root at p->len: "." stays where it is, ".." goes up one
 // directory and no further than the root.
-static int Below(WidePath* p, const Text& dos, unsigned at)
+static DosCode Below(WidePath* p, const Text& dos, unsigned at)
 {
 	unsigned root = p->len;
 	unsigned i = at;
@@ -78,10 +78,10 @@ static int Below(WidePath* p, const Text& dos, unsigned at)
 		if (p->len == root || p->w[p->len - 1] != L'\\')
 			if (!Put(p, L'\\'))
 				return kTooLong;
-	return 0;
+	return kDosOk;
 }
 
-int ToWindows(const Text& dos, WidePath* p)
+DosCode ToWindows(const Text& dos, WidePath* p)
 {
 	p->len = 0;
 	p->w[0] = L'\0';
@@ -102,7 +102,7 @@ int ToWindows(const Text& dos, WidePath* p)
 	for (unsigned i = 0; i < dos.len; i++)
 		if (!Put(p, Wide(static_cast<uint8_t>(dos.c[i]))))
 			return kTooLong;
-	return 0;
+	return kDosOk;
 }
 
 static wchar_t Upper(wchar_t c)

@@ -46,7 +46,7 @@ void ExitProcess(int status)
 	::ExitProcess(static_cast<UINT>(status));
 }
 
-void Fatal(int code, Where where)
+void Fatal(DosCode code, Where where)
 {
 	// As the system would on closing the files: the tally keeps what was
 	// counted.

@@ -11,7 +11,7 @@ constexpr unsigned kBuffer = 16 * 1024;
 
 struct WinText {
 	HANDLE h;
-	uint16_t tag;
+	FileCode tag;
 	bool owned;	// closed by CloseText; standard output is not
 	unsigned held;
 	char buf[kBuffer];
@@ -53,16 +53,16 @@ void Flush(WinText& t)
 
 // A stream's name ("x.bbs:alt", "download.dat::$DATA", the file itself
 // on NTFS) is no name DOS takes.
-void CreateText(TextFile& tf, const Text& dos, uint16_t tag, NameRule refused)
+void CreateText(TextFile& tf, const Text& dos, FileCode tag, NameRule refused)
 {
 	static WidePath p;
 	Where where = {tag, kOpCreate};
-	if (int e = ToWindows(dos, &p))
+	if (DosCode e = ToWindows(dos, &p))
 		Fatal(e, where);
 	if (NamesStream(dos, p))
-		Fatal(ERROR_INVALID_NAME, where);
+		Fatal(DosCodeOf(ERROR_INVALID_NAME), where);
 	HANDLE h;
-	if (int e = OpenBulletin(p, refused, &h))
+	if (DosCode e = OpenBulletin(p, refused, &h))
 		Fatal(e, where);
 	g_text.h = h;
 	g_text.tag = tag;

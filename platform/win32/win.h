@@ -28,16 +28,16 @@ struct WidePath {
 // did, and they pass through as they are, but for what the run reports
 // as its own: a full disk is a write that stored less (101), and Windows'
 // other word for no memory is 8.
-int DosCode(DWORD e);
+DosCode DosCodeOf(DWORD e);
 
 // The DOS code for the last error of the calling thread.
-int LastCode();
+DosCode LastCode();
 
 // Sets *out to the Windows path for the DOS path dos and returns 0, or
 // returns "path not found" (3) for a path that lost characters to the
 // 255-character limit, holds a NUL byte, or names the current directory of
 // a drive that VARNOXEL_DRIVE_ maps, or 206 for one longer than kWideMax.
-int ToWindows(const Text& dos, WidePath* out);
+DosCode ToWindows(const Text& dos, WidePath* out);
 
 // Whether the last name of the path is one of Windows' device names (CON,
 // NUL, AUX, PRN, COM1, LPT1 and the rest), with any extension and in any
@@ -69,7 +69,7 @@ bool NameRefused(const wchar_t* w, unsigned n, NameRule refused);
 // 5 (access denied) when refused refuses the name Windows keeps for the
 // open file h, its final path's last name spelled long; 0 when not, or the
 // code of a failure to learn it.
-int FinalNameRefused(HANDLE h, NameRule refused);
+DosCode FinalNameRefused(HANDLE h, NameRule refused);
 
 // Whether the DOS path names a stream of a file: a colon past the drive's
 // (after "\\?\" or "\\.\" too), where Windows would take the part after
@@ -80,7 +80,7 @@ bool NamesStream(const Text& dos, const WidePath& p);
 // Opens the bulletin at p for writing, emptied (platform/win32/create.cpp),
 // into *h, or returns the DOS code: nothing at p is changed before every
 // check has passed.
-int OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h);
+DosCode OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h);
 
 // The fatal stop's line is not written to standard output from now on:
 // it is a file the run reads.
@@ -92,11 +92,11 @@ void QuietStdout();
 // entry is. A file another run holds, a directory, and a file this
 // account may not remove are refused ("access denied"). Returns 0 or the
 // DOS code.
-int CreateWorkFile(const WidePath& p, HANDLE* h);
+DosCode CreateWorkFile(const WidePath& p, HANDLE* h);
 
 // Writes n bytes at off into raw file id (platform/raw.h) and sets *put to
 // the bytes stored: fewer when the disk is full.
-int WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put);
+DosCode WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put);
 
 // Writes to standard output as far as it goes, for the fatal stop, which
 // has nothing left to report a failure to.

@@ -81,9 +81,9 @@ static void Cut(const Text& path, uint32_t size)
 	r.dx = Near(z);
 	r.ds = r.es = DataSeg();
 	if (DosCall(&r) != 0)
-		Fatal(r.ax, {kLogFile, kOpOpen});
+		Fatal(static_cast<DosCode>(r.ax), {kLogFile, kOpOpen});
 	uint16_t h = r.ax, put;
-	if (int e = DosWriteAt(h, size, DataSeg(), Near(z), 0, &put))
+	if (DosCode e = DosWriteAt(h, size, DataSeg(), Near(z), 0, &put))
 		Fatal(e, {kLogFile, kOpWrite});
 	DosClose(h);
 }

@@ -37,7 +37,7 @@ bool RunToStop(void (*body)(void*), void* arg, int code, Where where)
 	return false;
 }
 
-void Fatal(int code, Where where)
+void Fatal(DosCode code, Where where)
 {
 	WriteBackAll();
 	// An expected stop comes from the core or the record layer, whose

@@ -130,13 +130,12 @@ TEST_F(Bulletin, StandardOutputAsTheLog)
 	HANDLE was = GetStdHandle(STD_OUTPUT_HANDLE);
 	ASSERT_TRUE(SetStdHandle(STD_OUTPUT_HANDLE, out));
 	int id;
-	uint16_t op = kOpOpen;
-	int e = RawOpen(T("a.dat"), false, &id, &op);
+	RawFailure e = RawOpen(T("a.dat"), false, &id);
 	SetStdHandle(STD_OUTPUT_HANDLE, was);
 	CloseHandle(out);
-	EXPECT_EQ(e, 5);
-	EXPECT_EQ(op, kOpOpen);
-	if (e == 0)
+	EXPECT_EQ(e.code, 5);
+	EXPECT_EQ(e.op, kOpOpen);
+	if (e.code == kDosOk)
 		RawClose(id);
 }
 
