@@ -140,7 +140,7 @@ TEST(Errors, Table)
 		{ERROR_FILENAME_EXCED_RANGE, 206}, {ERROR_NO_DATA, 232}, {ERROR_BROKEN_PIPE, 109},
 	};
 	for (const auto& c : cases)
-		EXPECT_EQ(DosCode(c.e), c.code) << c.e;
+		EXPECT_EQ(DosCodeOf(c.e), c.code) << c.e;
 }
 
 using WorkFile = Scratch;
