@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/os.h"
-#include "platform/posix/recfile.h"
 #include "run/run.h"
+#include "run/tuning.h"
 #include "tally/kernels.h"
 #if defined(__x86_64__)
 #include "tally/kernels_x86.h"

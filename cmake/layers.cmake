@@ -21,6 +21,9 @@
 # those sources.
 add_library(varnoxel_freestanding INTERFACE)
 target_compile_options(varnoxel_freestanding INTERFACE -ffreestanding -nostdinc++ -fno-exceptions -fno-rtti)
+# Nor does it run code before main: its state starts as constants, which
+# clang holds it to (the DOS build, the fuzzing build).
+target_compile_options(varnoxel_freestanding INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Werror=global-constructors>)
 
 set(VARNOXEL_RUN_SOURCES
   run/boardfiles.cpp

@@ -55,11 +55,16 @@ constexpr unsigned PowerOfTwoUpTo(unsigned n)
 // reads it saves. DOS keeps fewer chains than slots, for its data segment.
 constexpr unsigned kChains = PowerOfTwoUpTo(kSlotsMax < kChainsMax ? kSlotsMax : kChainsMax);
 
-RecState g_recs[kRecFiles];
+static RecState g_recs[kRecFiles];
 static Slot g_slots[kSlotsMax];
 static uint16_t g_chain[kChains];	// 1 + the first slot of each chain; 0: none
 static BlockShape g_shape;
 static uint32_t g_clock;
+
+RecState& FileState(int fi)
+{
+	return g_recs[fi];
+}
 
 static unsigned Chain(unsigned fi, FileOff b)
 {

@@ -50,7 +50,8 @@ struct RecState {
 	uint8_t last;	// views[last] is the latest access's
 };
 
-extern RecState g_recs[kRecFiles];
+// The state of file fi (below kRecFiles), the cache's own.
+RecState& FileState(int fi);
 
 // Readies the cache for a file of recsize-byte records; returns kDosOk or
 // the code. Then BlockBytes is the most a block may hold, and FilesMax the

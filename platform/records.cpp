@@ -8,11 +8,16 @@
 // a larger file counts as many records as a number holds.
 constexpr RecNo kRecMax = 0xFFFFFFFF;
 
-// The state of the file f names, open or closed since.
+// The state of the file f names, open or closed since. Out of line on
+// DOS, where a copy of the cache's call in every operation costs more code
+// than a call of this; elsewhere the optimiser inlines both.
+#if defined(VARNOXEL_DOS)
+__attribute__((noinline))
+#endif
 static RecState& Named(RecFile& f)
 {
 	VX_ASSERT(f.id >= 0 && static_cast<unsigned>(f.id) < kRecFiles, "os.h: a RecFile that an open or a create set");
-	return g_recs[f.id];
+	return FileState(f.id);
 }
 
 static RecState& State(RecFile& f)
@@ -25,7 +30,7 @@ static RecState& State(RecFile& f)
 static int FreeState()
 {
 	for (unsigned i = 0; i < FilesMax(); i++)
-		if (!g_recs[i].open)
+		if (!FileState(static_cast<int>(i)).open)
 			return static_cast<int>(i);
 	return -1;
 }
@@ -50,7 +55,7 @@ static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode tag,
 	if (!create)
 		if (DosCode e = RawSize(raw, &size))
 			Fatal(e, {tag, kOpSize});
-	RecState& f = g_recs[fi];
+	RecState& f = FileState(fi);
 	f = {};
 	f.open = true;
 	f.reading = !create;

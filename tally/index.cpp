@@ -1,5 +1,6 @@
 #include "tally/index.h"
 
+#include "run/tuning.h"
 #include "tally/kernels.h"
 #include "tally/tally.h"
 
@@ -8,7 +9,7 @@
 // dense as it would be in an index sized for its names alone.
 constexpr uint32_t kFirstSlots = uint32_t{1} << 18;
 
-static KeyHash g_hash = HashKey;
+static RecFile* g_file;	// the tally the index covers
 static uint32_t g_first = kFirstSlots;
 static uint32_t g_taken;	// the slots of the take
 static uint32_t g_slots;	// the first of them, that the index uses now
@@ -21,17 +22,13 @@ static uint32_t Room(uint32_t slots)
 	return slots - (slots + 3) / 4;
 }
 
-void StartIndex()
+void StartIndex(RecFile& tally)
 {
+	g_file = &tally;
 	g_taken = TakeIndex();
 	g_slots = g_taken < g_first ? g_taken : g_first;
 	g_room = Room(g_slots);
 	g_used = 0;
-}
-
-void UseKeyHash(KeyHash hash)
-{
-	g_hash = hash;
 }
 
 void FirstIndexSlots(uint32_t n)
@@ -63,11 +60,31 @@ uint32_t HashKey(const uint8_t* key)
 	return h ^ h >> 16;
 }
 
+// The tests' hash, where the build has it (run/tuning.h); the programs'
+// lookup calls HashKey as itself, inlined, and checks nothing.
+#if defined(VARNOXEL_TUNED_HASH)
+static KeyHash g_hash = HashKey;
+
+void UseKeyHash(KeyHash hash)
+{
+	g_hash = hash;
+}
+
+static uint32_t Hash(const uint8_t* key)
+{
+	return g_hash == HashKey ? HashKey(key) : g_hash(key);
+}
+#else
+static uint32_t Hash(const uint8_t* key)
+{
+	return HashKey(key);
+}
+#endif
+
 // The hash scaled to the slots, with a multiply rather than a division.
 static uint32_t Home(const uint8_t* key)
 {
-	// The lookup's own hash called as itself, so that it is inlined.
-	uint32_t h = g_hash == HashKey ? HashKey(key) : g_hash(key);
+	uint32_t h = Hash(key);
 	return static_cast<uint32_t>(static_cast<uint64_t>(h) * g_slots >> 32);
 }
 
@@ -86,7 +103,7 @@ static uint8_t* Indexed(const uint8_t* key)
 		if (v == 0)
 			return nullptr;
 		unsigned run;
-		uint8_t* r = PeekRecs(g_tally, v - 1, &run);
+		uint8_t* r = PeekRecs(*g_file, v - 1, &run);
 		if (__builtin_memcmp(r, key, kTallyKey) == 0)
 			return r;
 	}
@@ -103,17 +120,17 @@ void HintRecord(const uint8_t* key)
 	if (g_used == 0)
 		return;
 	if (RecNo v = IndexSlot(Home(key)))
-		HintRec(g_tally, v - 1);
+		HintRec(*g_file, v - 1);
 }
 
 uint8_t* FindRecord(const uint8_t* key)
 {
 	if (uint8_t* r = Indexed(key))
 		return r;
-	RecNo n = RecCount(g_tally);
+	RecNo n = RecCount(*g_file);
 	for (RecNo k = g_used; k < n;) {
 		unsigned run;
-		uint8_t* p = PeekRecs(g_tally, k, &run);
+		uint8_t* p = PeekRecs(*g_file, k, &run);
 		unsigned i = FindName(p, run, key);
 		if (i < run)
 			return p + i * kTallyRecordSize;
@@ -151,7 +168,7 @@ static bool Grow()
 		SetIndexSlot(i, 0);
 	for (RecNo k = 0; k < g_used;) {
 		unsigned run;
-		const uint8_t* p = PeekRecs(g_tally, k, &run);
+		const uint8_t* p = PeekRecs(*g_file, k, &run);
 		for (unsigned j = 0; j < run && k < g_used; j++, k++, p += kTallyRecordSize) {
 			if (j + kGrowAhead < run)
 				HintIndexSlot(Home(p + kGrowAhead * kTallyRecordSize));

@@ -20,8 +20,9 @@
 
 #include "platform/os.h"
 
-// An empty index for the tally just created, as large as the system gives.
-void StartIndex();
+// An empty index for tally, just created, as large as the system gives;
+// the lookup reads tally's records from then on.
+void StartIndex(RecFile& tally);
 
 // The first record whose key is key (13 bytes), where it lies in the cache
 // (os.h's PeekRecs), or null when the tally has none.
@@ -43,13 +44,3 @@ RecNo IndexedRecs();
 // The hash of a key whose high bits choose the slot its probe starts at.
 using KeyHash = uint32_t (*)(const uint8_t* key);
 uint32_t HashKey(const uint8_t* key);
-
-// Makes the lookup hash with hash, so that tests can make keys meet in one
-// slot; HashKey is the lookup's own. Changed only between runs, while no
-// tally is counted.
-void UseKeyHash(KeyHash hash);
-
-// Makes the index start with n of the slots its take gives (at least one),
-// so that tests can make it grow through a few hundred names; 0 gives the
-// lookup's own start back. Changed only between runs.
-void FirstIndexSlots(uint32_t n);

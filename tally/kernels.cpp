@@ -1,15 +1,22 @@
 #include "tally/kernels.h"
 
-static Finder g_find = ChosenFinder();
+#include "run/tuning.h"
 
-unsigned FindName(const uint8_t* p, unsigned run, const uint8_t* key)
-{
-	return g_find(p, run, key);
-}
+// Null until the first lookup that scans, which takes the form chosen,
+// unless the benchmark named one: a constant start, since the freestanding
+// core runs no code before main.
+static Finder g_find;
 
 Finder RunningFinder()
 {
+	if (g_find == nullptr)
+		g_find = ChosenFinder();
 	return g_find;
+}
+
+unsigned FindName(const uint8_t* p, unsigned run, const uint8_t* key)
+{
+	return RunningFinder()(p, run, key);
 }
 
 void UseForms(Finder find)

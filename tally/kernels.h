@@ -22,9 +22,6 @@ using Finder = unsigned (*)(const uint8_t* p, unsigned run, const uint8_t* key);
 // The form this machine runs best, which FindName starts with.
 Finder ChosenFinder();
 
-// Makes FindName run the form given, for the benchmark's check that every
-// form makes the same tally.
-void UseForms(Finder find);
-
-// The form FindName runs now.
+// The form FindName runs now: the one chosen, unless the benchmark named
+// another (run/tuning.h).
 Finder RunningFinder();

@@ -1,7 +1,6 @@
 #include "tally/log.h"
 
-RecFile g_log;
-DownloadRecord g_logrec;
+static RecFile g_log;
 
 void OpenLog(const Text& path)
 {
@@ -18,9 +17,21 @@ bool LogAtEnd()
 	return g_left == 0 && RecEof(g_log);
 }
 
-void ReadLogRecord()
+RecNo LogRecords()
 {
-	ReadRecs(g_log, g_logrec.b, 1);
+	return RecCount(g_log);
+}
+
+RecFile& LogFile()
+{
+	return g_log;
+}
+
+// The record cut short at the log's end: its read stops the run.
+static void ReadCutRecord()
+{
+	DownloadRecord r;
+	ReadRecs(g_log, r.b, 1);
 }
 
 Span NextLogName()
@@ -28,7 +39,7 @@ Span NextLogName()
 	if (g_left == 0) {
 		RecNo k = RecPos(g_log);
 		if (k == RecCount(g_log))
-			ReadLogRecord();
+			ReadCutRecord();
 		g_next = PeekRecs(g_log, k, &g_left);
 		SeekRec(g_log, k + g_left);
 	}

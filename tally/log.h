@@ -28,20 +28,21 @@ struct Span {
 	unsigned n;
 };
 
-extern RecFile g_log;
-extern DownloadRecord g_logrec;
-
 void OpenLog(const Text& path);
 bool LogAtEnd();
 
-// Reads the next record into g_logrec.
-void ReadLogRecord();
+// The records the log holds, as its open found them.
+RecNo LogRecords();
 
 // The file name of the next record, taken where the record lies in the
 // log's block; the log's position moves a block's records at a time. Only
-// a cut last record is read into g_logrec, whose short read stops the run.
+// a cut last record is read as a record, whose short read stops the run.
 Span NextLogName();
 void CloseLog();
+
+// The log's record file, for the tests that look into its cache
+// (platform/records.h).
+RecFile& LogFile();
 
 // The file name of the record ahead records past the one NextLogName
 // gives next, where it lies, when it lies in the same block; else a span

@@ -16,6 +16,7 @@ constexpr unsigned kRun = 32;
 constexpr unsigned kStretch = 256;
 
 struct Work {
+	RecFile* file;	// the tally sorted
 	uint8_t* p;
 	unsigned recs;	// records it holds
 	unsigned side;	// records a buffered merge holds of its first side
@@ -30,19 +31,19 @@ static Work g_work;
 __attribute__((noinline)) static unsigned CountAt(RecNo k)
 {
 	unsigned run;
-	return TallyCount(PeekRecs(g_tally, k, &run));
+	return TallyCount(PeekRecs(*g_work.file, k, &run));
 }
 
 __attribute__((noinline)) static void Get(RecNo k, uint8_t* buf, unsigned n)
 {
-	SeekRec(g_tally, k);
-	ReadRecs(g_tally, buf, n);
+	SeekRec(*g_work.file, k);
+	ReadRecs(*g_work.file, buf, n);
 }
 
 __attribute__((noinline)) static void Put(RecNo k, const uint8_t* buf, unsigned n)
 {
-	SeekRec(g_tally, k);
-	WriteRecs(g_tally, buf, n);
+	SeekRec(*g_work.file, k);
+	WriteRecs(*g_work.file, buf, n);
 }
 
 static bool InOrder(RecNo n)
@@ -50,7 +51,7 @@ static bool InOrder(RecNo n)
 	unsigned last = 0;
 	for (RecNo k = 0; k < n;) {
 		unsigned run;
-		const uint8_t* p = PeekRecs(g_tally, k, &run);
+		const uint8_t* p = PeekRecs(*g_work.file, k, &run);
 		for (unsigned i = 0; i < run; i++, p += R) {
 			unsigned c = TallyCount(p);
 			if (c < last)
@@ -240,7 +241,8 @@ static void Merge(RecNo lo, RecNo mid, RecNo hi)
 
 void SortTally()
 {
-	RecNo n = RecCount(g_tally);
+	g_work.file = &TallyFile();
+	RecNo n = RecCount(*g_work.file);
 	if (n < 2 || InOrder(n))
 		return;
 	unsigned bytes;
@@ -270,16 +272,18 @@ void SortTally()
 RankedEntry RankEntry(unsigned r)
 {
 	RankedEntry e;
-	RecNo n = RecCount(g_tally);
+	RecFile& t = TallyFile();
+	RecNo n = RecCount(t);
 	if (n < r) {
 		__builtin_memset(e.name, ' ', kTallyNameMax);
 		e.count = 0;
 		e.listed = false;
 		return e;
 	}
-	SeekRec(g_tally, n - r);
-	ReadRecs(g_tally, g_tallyrec.b, 1);
-	uint8_t* rec = g_tallyrec.b;
+	TallyRecord copy;
+	SeekRec(t, n - r);
+	ReadRecs(t, copy.b, 1);
+	uint8_t* rec = copy.b;
 	while (rec[kTallyNameLen] < kTallyNameMax)
 		rec[kTallyName + rec[kTallyNameLen]++] = ' ';
 	__builtin_memcpy(e.name, rec + kTallyName, kTallyNameMax);

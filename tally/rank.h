@@ -19,5 +19,5 @@ struct RankedEntry {
 };
 
 // Rank r (from 1) of the sorted tally: the record at n - r, so rank 1 is
-// the last record. The padding is made in g_tallyrec and never written back.
+// the last record. The padding is made in a copy, never in the file.
 RankedEntry RankEntry(unsigned r);

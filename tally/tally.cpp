@@ -2,8 +2,12 @@
 
 #include "tally/index.h"
 
-RecFile g_tally;
-TallyRecord g_tallyrec;
+static RecFile g_tally;
+
+RecFile& TallyFile()
+{
+	return g_tally;
+}
 
 Span TallyName(const uint8_t* r)
 {
@@ -26,7 +30,7 @@ void CreateTally(const Text& node)
 	SetText(path, "varnoxel.", 9);
 	AddText(path, node);
 	CreateRec(g_tally, path, kTallyRecordSize, kTallyFile);
-	StartIndex();
+	StartIndex(g_tally);
 }
 
 void CountDownload(Span name)
@@ -44,8 +48,7 @@ void CountDownload(Span name)
 	}
 	RecNo n = RecCount(g_tally);
 	SeekRec(g_tally, n);
-	__builtin_memcpy(g_tallyrec.b, want, kTallyRecordSize);
-	WriteRecs(g_tally, g_tallyrec.b, 1);
+	WriteRecs(g_tally, want, 1);
 	IndexRecord(want, n);
 }
 

@@ -27,8 +27,10 @@ struct TallyRecord {
 	uint8_t b[kTallyRecordSize];
 };
 
-extern RecFile g_tally;
-extern TallyRecord g_tallyrec;
+// The tally's record file, open from CreateTally to DeleteTally: the
+// lookup and the ranking read and write its records through it, and tests
+// look into its cache (platform/records.h).
+RecFile& TallyFile();
 
 inline unsigned TallyCount(const uint8_t* r)
 {

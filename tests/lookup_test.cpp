@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "platform/posix/inputs.h"
-#include "platform/posix/recfile.h"
+#include "platform/records.h"
+#include "run/tuning.h"
 #include "tally/index.h"
 #include "tally/tally.h"
 #include "tests/support.h"
@@ -109,11 +110,7 @@ protected:
 
 	void TearDown() override
 	{
-		UseKeyHash(HashKey);
-		FirstIndexSlots(0);
-		ForgetWorkSize();
-		DefaultIndexSlots();
-		DefaultCacheShape();
+		ResetTuning();
 		ASSERT_EQ(chdir(old), 0);
 	}
 
@@ -296,7 +293,7 @@ TEST_F(IndexedCount, RecordsTheIndexNeverSawAreTheScans)
 {
 	Start({64, HashKey});
 	std::string hot = std::string("\x03HOT", 4) + std::string(9, '\0') + "\xfe\xff";
-	WriteRecs(g_tally, hot.data(), 1);
+	WriteRecs(TallyFile(), hot.data(), 1);
 	std::vector<std::string> names = {"A", "HOT", "B", "A", "HOT", "HOT", "C", "B", "HOT"};
 	for (const std::string& n : names)
 		CountDownload(ToSpan(n));
@@ -325,9 +322,9 @@ TEST_F(IndexedCount, ThroughTheIndexALookupReadsOnlyItsRecordsBlock)
 	FlushTally();
 	for (int round = 0; round < 3; round++) {
 		for (unsigned i = 0; i < names.size(); i += 7) {
-			uint32_t before = BlocksRead(g_tally);
+			uint32_t before = BlocksRead(TallyFile());
 			CountDownload(ToSpan(names[i]));
-			EXPECT_LE(BlocksRead(g_tally) - before, 1u) << names[i];
+			EXPECT_LE(BlocksRead(TallyFile()) - before, 1u) << names[i];
 		}
 	}
 	std::vector<std::string> all = names;

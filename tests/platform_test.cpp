@@ -9,7 +9,8 @@
 #include "platform/posix/doserr.h"
 #include "platform/posix/dospath.h"
 #include "platform/posix/inputs.h"
-#include "platform/posix/recfile.h"
+#include "platform/records.h"
+#include "run/tuning.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
 
@@ -226,12 +227,7 @@ class Records : public ::testing::Test {
 protected:
 	Scratch s;
 	void SetUp() override { ForgetRunFiles(); }
-	void TearDown() override
-	{
-		ForgetWorkSize();
-		DefaultWorkBytes();
-		DefaultCacheShape();
-	}
+	void TearDown() override { ResetTuning(); }
 };
 
 // The cache sized from the log as the run sizes it, once the log is open

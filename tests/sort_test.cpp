@@ -22,7 +22,7 @@ namespace {
 
 const std::string kTallyName = "varnoxel.1";
 
-FakeFile& TallyFile()
+FakeFile& TallyOnDisk()
 {
 	return fake::Files()[kTallyName];
 }
@@ -79,10 +79,10 @@ void Lay(const std::string& tally)
 	Text node;
 	SetText(node, "1", 1);
 	CreateTally(node);
-	WriteRecs(g_tally, tally.data(), static_cast<unsigned>(tally.size() / bubble::kRec));
+	WriteRecs(TallyFile(), tally.data(), static_cast<unsigned>(tally.size() / bubble::kRec));
 	FlushTally();
-	TallyFile().blockreads.clear();
-	TallyFile().blockwrites.clear();
+	TallyOnDisk().blockreads.clear();
+	TallyOnDisk().blockwrites.clear();
 }
 
 struct Shape {
@@ -148,12 +148,12 @@ TEST_P(Sort, LeavesTheBubbleSortsFile)
 				Lay(tally);
 				SortTally();
 				if (want == tally) {
-					EXPECT_FALSE(HoldsWrites(g_tally));
+					EXPECT_FALSE(HoldsWrites(TallyFile()));
 				}
 				CloseTally();
-				ASSERT_EQ(TallyFile().bytes, want);
+				ASSERT_EQ(TallyOnDisk().bytes, want);
 				if (want == tally) {
-					EXPECT_EQ(TallyFile().blockwrites, std::vector<FileOff>{});
+					EXPECT_EQ(TallyOnDisk().blockwrites, std::vector<FileOff>{});
 				}
 			}
 		}
@@ -178,9 +178,9 @@ TEST_P(Sort, ReadsOfATallyLargerThanTheCacheGrowAsNLogSquaredN)
 			std::string tally = MakeTally(p, n, 5);
 			Lay(tally);
 			SortTally();
-			size_t reads = TallyFile().blockreads.size();
+			size_t reads = TallyOnDisk().blockreads.size();
 			CloseTally();
-			ASSERT_EQ(TallyFile().bytes, bubble::Sorted(tally));
+			ASSERT_EQ(TallyOnDisk().bytes, bubble::Sorted(tally));
 			double lg = std::log2(static_cast<double>(n));
 			size_t blocks = (n + per - 1) / per;
 			printf("%s, %s: %zu block reads of a tally of %zu blocks\n", s.name, p.what, reads, blocks);

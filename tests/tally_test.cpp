@@ -9,7 +9,8 @@
 #include <unistd.h>
 
 #include "platform/posix/inputs.h"
-#include "platform/posix/recfile.h"
+#include "platform/records.h"
+#include "run/tuning.h"
 #include "tally/log.h"
 #include "tally/rank.h"
 #include "tally/tally.h"
@@ -107,9 +108,7 @@ protected:
 	{
 		if (open)
 			Close();
-		DefaultCacheShape();
-		DefaultIndexSlots();
-		DefaultWorkBytes();
+		ResetTuning();
 		ASSERT_EQ(chdir(old), 0);
 	}
 
@@ -132,18 +131,18 @@ protected:
 	// The tally's records as the reading phase leaves them, on disk.
 	void Lay(const std::string& tally)
 	{
-		WriteRecs(g_tally, tally.data(), static_cast<unsigned>(tally.size() / kTallyRecordSize));
+		WriteRecs(TallyFile(), tally.data(), static_cast<unsigned>(tally.size() / kTallyRecordSize));
 		FlushTally();
 	}
 
 	std::vector<Entry> Records()
 	{
 		std::vector<Entry> out;
-		RecNo n = RecCount(g_tally);
-		SeekRec(g_tally, 0);
+		RecNo n = RecCount(TallyFile());
+		SeekRec(TallyFile(), 0);
 		for (RecNo k = 0; k < n; k++) {
 			TallyRecord r;
-			ReadRecs(g_tally, r.b, 1);
+			ReadRecs(TallyFile(), r.b, 1);
 			out.push_back({Str(TallyName(r.b)), TallyCount(r.b)});
 		}
 		return out;
@@ -174,7 +173,7 @@ TEST_F(Tally, CountsInFirstMetOrder)
 		Count(n);
 	EXPECT_EQ(Records(), (std::vector<Entry>{{"A", 2}, {"B", 1}}));
 	Count("B");
-	EXPECT_EQ(RecCount(g_tally), 2u);
+	EXPECT_EQ(RecCount(TallyFile()), 2u);
 }
 
 TEST_F(Tally, NamesDifferInCaseAndTheEmptyNameCounts)
@@ -195,7 +194,7 @@ TEST_F(Tally, CountsStopAtTheTop)
 {
 	uint8_t r[kTallyRecordSize];
 	SetTallyRecord(r, ToSpan("HOT"), 65534);
-	WriteRecs(g_tally, r, 1);
+	WriteRecs(TallyFile(), r, 1);
 	for (int i = 0; i < 3; i++)
 		Count("HOT");
 	EXPECT_EQ(Records(), (std::vector<Entry>{{"HOT", 65535}}));
@@ -286,11 +285,11 @@ TEST_F(Tally, SortedTallyIsReadButNotWritten)
 		std::string before = ReadFile(path);
 		struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
 		ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
-		uint32_t read = BlocksRead(g_tally);
+		uint32_t read = BlocksRead(TallyFile());
 		SortTally();
-		EXPECT_FALSE(HoldsWrites(g_tally));
+		EXPECT_FALSE(HoldsWrites(TallyFile()));
 		if (slots != 0) {
-			EXPECT_GT(BlocksRead(g_tally), read) << "the tally larger than the cache is read";
+			EXPECT_GT(BlocksRead(TallyFile()), read) << "the tally larger than the cache is read";
 		}
 		FlushTally();
 		struct stat st;
@@ -408,11 +407,11 @@ TEST_F(Tally, ScanPastTheCacheReadsOnlyWhatDoesNotFit)
 	std::string last = "N" + std::to_string(per * blocks - 1);
 	Count(last);
 	for (int scan = 0; scan < 20; scan++) {
-		uint64_t before = BlocksRead(g_tally);
+		uint64_t before = BlocksRead(TallyFile());
 		Count(last);
 		// All but the slots kept, and one for the block of the access
 		// before, which always stays.
-		EXPECT_LE(BlocksRead(g_tally) - before, blocks - slots + 2) << scan;
+		EXPECT_LE(BlocksRead(TallyFile()) - before, blocks - slots + 2) << scan;
 	}
 	FlushTally();
 	EXPECT_EQ(Records().back().count, 22u);

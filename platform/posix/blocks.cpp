@@ -2,7 +2,7 @@
 // fixed.h), whose views are the slots themselves (platform/flat.h); and
 // the work memory beside them. Both are sized from the work (os.h's
 // SizeWork) up to their caps; the caps and the sizes before any sizing
-// are settings that tests change (platform/posix/recfile.h).
+// are settings that tests change (run/tuning.h).
 #include <algorithm>
 #include <cstring>
 
@@ -10,7 +10,7 @@
 #include "platform/flat.h"
 #include "platform/posix/fixed.h"
 #include "platform/posix/rawfile.h"
-#include "platform/posix/recfile.h"
+#include "run/tuning.h"
 #include "platform/sizes.h"
 
 // Before any sizing, the work file's blocks hold a tally of 174,000 names;

@@ -1,7 +1,7 @@
 // Index memory on Linux (os.h): one array of slots in the fixed memory
 // beside the cache's blocks (platform/posix/fixed.h), sized from the work
 // (os.h's SizeWork) up to a cap; its size before any sizing and its cap
-// are a setting that tests change (platform/posix/recfile.h). Where the
+// are a setting that tests change (run/tuning.h). Where the
 // fixed memory has no part so large, as when the setting grew since the
 // mapping, the index takes memory of its own.
 #include <algorithm>
@@ -11,7 +11,7 @@
 
 #include "platform/os.h"
 #include "platform/posix/fixed.h"
-#include "platform/posix/recfile.h"
+#include "run/tuning.h"
 #include "platform/sizes.h"
 
 // Before any sizing, 2^18 slots, 1 MiB: at three quarters full they take

@@ -3,12 +3,13 @@
 // beside it. As on Linux, each is address space reserved for its cap and
 // committed as far as the sizing from the work (os.h's SizeWork) needs,
 // so that only what the run uses of it is memory. The cache's shape is a
-// setting that tests change (platform/win32/recfile.h).
+// setting that tests change (run/tuning.h).
 #include "platform/blocks.h"
 #include "platform/flat.h"
 #include "platform/sizes.h"
 #include "platform/win32/recfile.h"
 #include "platform/win32/win.h"
+#include "run/tuning.h"
 
 // As on Linux: before any sizing the work file's blocks hold a tally of
 // 174,000 names; sized, a block for every 4,369 records the tally can come

@@ -1,5 +1,6 @@
-// Record files on Windows: the hooks that tests use to shape the cache
-// (platform/records.h), and the system's memory beneath it.
+// Record files on Windows: the system's memory beneath the cache and the
+// index (what tests look into is platform/records.h, the knobs that shape
+// the cache run/tuning.h).
 #pragma once
 
 #include <stddef.h>
@@ -7,14 +8,6 @@
 
 #include "platform/records.h"
 #include "platform/sizes.h"
-
-// The cache shape of files opened from now on, once no record file is
-// open: slots blocks of about blockbytes bytes each (at least one record,
-// at least two slots) for a work file, beside the two of a file opened for
-// reading. The setting is both the shape before any sizing (os.h's
-// SizeWork) and the cap on the shape a sizing gives.
-void SetCacheShape(size_t slots, size_t blockbytes);
-void DefaultCacheShape();
 
 // Address space from the system, committed from its start as far as it is
 // used: its pages are zero until they are first written.

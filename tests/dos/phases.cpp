@@ -33,7 +33,7 @@ static void ReadLog()
 void Reads()
 {
 	ReadLog();
-	uint32_t read = BlocksRead(g_log), counting = BlocksRead(g_tally);
+	uint32_t read = BlocksRead(LogFile()), counting = BlocksRead(TallyFile());
 	CloseLog();
 	SortTally();
 	FlushTally();
@@ -42,7 +42,7 @@ void Reads()
 	Print(" tally ");
 	PrintNum(counting);
 	Print(" sort ");
-	PrintNum(BlocksRead(g_tally) - counting);
+	PrintNum(BlocksRead(TallyFile()) - counting);
 	Print(" ");
 	PrintCache();
 	CloseTally();
@@ -56,11 +56,11 @@ void Lookups()
 {
 	ReadLog();
 	Print("tally ");
-	PrintNum(BlocksRead(g_tally));
+	PrintNum(BlocksRead(TallyFile()));
 	Print(" indexed ");
 	PrintNum(IndexedRecs());
 	Print(" of ");
-	PrintNum(RecCount(g_tally));
+	PrintNum(RecCount(TallyFile()));
 	Print(" cache ");
 	PrintNum(CacheBytes());
 	Print("\r\n");

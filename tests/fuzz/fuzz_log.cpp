@@ -12,7 +12,9 @@
 
 #include "bulletin/bulletin.h"
 #include "platform/posix/inputs.h"
-#include "platform/posix/recfile.h"
+#include "platform/records.h"
+#include "run/tuning.h"
+#include "tally/index.h"
 #include "tally/log.h"
 #include "tally/rank.h"
 #include "tally/tally.h"
@@ -97,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	std::string log = scratch + "/download.dat";
 	FILE* f = fopen(log.c_str(), "wb");
 	Check(f != nullptr && fwrite(data, 1, size, f) == size && fclose(f) == 0, "the log written");
-	CreateRec(g_tally, ToText(scratch + "/varnoxel.1"), kTallyRecordSize, kTallyFile);
+	CreateRec(TallyFile(), ToText(scratch + "/varnoxel.1"), kTallyRecordSize, kTallyFile);
+	// The lookup over it, as CreateTally starts it.
+	StartIndex(TallyFile());
 	OpenLog(ToText(log));
 	Reading r = {data, 0};
 	bool stopped = RunToStop(CountLog, &r, kDosShortRead, {kLogFile, kOpRead});
@@ -105,14 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	Check(stopped == (size % kLogRecordSize != 0), "a cut log, and only a cut log, stops");
 	Check(r.counted == n, "every whole record counted");
 	CloseLog();
-	RecNo records = RecCount(g_tally);
+	RecNo records = RecCount(TallyFile());
 	Check(records <= n, "no more records than downloads");
 	SortTally();
 	unsigned total = 0, last = 0;
 	for (RecNo k = 0; k < records; k++) {
-		SeekRec(g_tally, k);
+		SeekRec(TallyFile(), k);
 		TallyRecord t;
-		ReadRecs(g_tally, t.b, 1);
+		ReadRecs(TallyFile(), t.b, 1);
 		Check(t.b[kTallyNameLen] <= kTallyNameMax, "name length");
 		unsigned c = TallyCount(t.b);
 		Check(c >= 1 && c >= last, "ascending counts of at least 1");

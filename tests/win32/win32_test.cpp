@@ -7,6 +7,7 @@
 
 #include "platform/blocks.h"
 #include "platform/win32/recfile.h"
+#include "run/tuning.h"
 #include "platform/win32/win.h"
 #include "tests/win32/scratch.h"
 
