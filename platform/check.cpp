@@ -24,4 +24,14 @@ void ContractBroken(const char* what)
 #endif
 }
 
+#if defined(VARNOXEL_DOS)
+void ContractBrokenAt(unsigned line)
+{
+	char what[] = "at line 00000";
+	for (char* p = what + sizeof what - 2; line > 0; line /= 10)
+		*p-- = static_cast<char>('0' + line % 10);
+	ContractBroken(what);
+}
+#endif
+
 #endif

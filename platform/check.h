@@ -20,10 +20,17 @@
 // error line, so that a broken run never looks like one that failed.
 [[noreturn]] void ContractBroken(const char* what);
 
+#if defined(VARNOXEL_DOS)
+// DOS's data segment has no room for the text of every check: what is
+// told there is the line alone, "at line NNNNN".
+[[noreturn]] void ContractBrokenAt(unsigned line);
+#define VX_ASSERT(cond, why) ((cond) ? static_cast<void>(0) : ContractBrokenAt(__LINE__))
+#else
 #define VX_STRING2(x) #x
 #define VX_STRING(x) VX_STRING2(x)
 #define VX_ASSERT(cond, why) \
 	((cond) ? static_cast<void>(0) : ContractBroken(__FILE__ ":" VX_STRING(__LINE__) ": " why ": " #cond))
+#endif
 constexpr bool kChecked = true;
 
 #else

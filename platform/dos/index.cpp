@@ -17,6 +17,7 @@
 // has no room for more.
 #include "platform/dos/index.h"
 
+#include "platform/check.h"
 #include "platform/dos/dos.h"
 #include "platform/os.h"
 #include "platform/sizes.h"
@@ -129,6 +130,7 @@ static volatile RecNo __seg_fs* Slot(uint32_t i)
 
 RecNo IndexSlot(uint32_t i)
 {
+	VX_ASSERT(i < g_slots, "os.h: a slot below the count of the last take");
 	if (g_handle == 0)
 		return *Slot(i);
 	XmsMove(0, RealAddr(DataSeg(), Near(&g_near)), g_handle, i * 4, 4);
@@ -137,6 +139,7 @@ RecNo IndexSlot(uint32_t i)
 
 void SetIndexSlot(uint32_t i, RecNo v)
 {
+	VX_ASSERT(i < g_slots, "os.h: a slot below the count of the last take");
 	if (g_handle == 0) {
 		*Slot(i) = v;
 		return;

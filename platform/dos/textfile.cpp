@@ -1,3 +1,4 @@
+#include "platform/check.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/dos/start.h"
@@ -74,6 +75,7 @@ static void Drain(TextState& s)
 
 void WriteText(TextFile& t, const char* p, unsigned n)
 {
+	VX_ASSERT(t.id >= 0 && g_text[t.id].used, "os.h: a text file created or attached, not closed");
 	TextState& s = g_text[t.id];
 	while (n > 0) {
 		if (s.len == kTextBuffer)
@@ -90,6 +92,7 @@ void WriteText(TextFile& t, const char* p, unsigned n)
 
 void CloseText(TextFile& t)
 {
+	VX_ASSERT(t.id >= 0 && g_text[t.id].used, "os.h: a text file created or attached, not closed");
 	TextState& s = g_text[t.id];
 	Drain(s);
 	s.used = false;

@@ -10,8 +10,8 @@
 #include "platform/flat.h"
 #include "platform/posix/fixed.h"
 #include "platform/posix/rawfile.h"
-#include "run/tuning.h"
 #include "platform/sizes.h"
+#include "run/tuning.h"
 
 // Before any sizing, the work file's blocks hold a tally of 174,000 names;
 // a file opened for reading is read through, and keeps to two blocks

@@ -9,10 +9,11 @@
 #include <memory>
 #include <new>
 
+#include "platform/check.h"
 #include "platform/os.h"
 #include "platform/posix/fixed.h"
-#include "run/tuning.h"
 #include "platform/sizes.h"
+#include "run/tuning.h"
 
 // Before any sizing, 2^18 slots, 1 MiB: at three quarters full they take
 // 196,608 names. Sized, a slot and a third for every record the tally can
@@ -112,15 +113,18 @@ uint32_t TakeIndex()
 
 RecNo IndexSlot(uint32_t i)
 {
+	VX_ASSERT(i < g_slots, "os.h: a slot below the count of the last take");
 	return g_index[i];
 }
 
 void SetIndexSlot(uint32_t i, RecNo v)
 {
+	VX_ASSERT(i < g_slots, "os.h: a slot below the count of the last take");
 	g_index[i] = v;
 }
 
 void HintIndexSlot(uint32_t i)
 {
+	VX_ASSERT(i < g_slots, "os.h: a slot below the count of the last take");
 	__builtin_prefetch(&g_index[i]);
 }

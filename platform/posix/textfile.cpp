@@ -3,6 +3,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/check.h"
 #include "platform/os.h"
 #include "platform/posix/create.h"
 #include "platform/posix/path.h"
@@ -61,8 +62,10 @@ void AttachStdout(TextFile& tf)
 	tf.id = 0;
 }
 
-void WriteText(TextFile&, const char* s, unsigned n)
+void WriteText(TextFile& tf, const char* s, unsigned n)
 {
+	VX_ASSERT(tf.id == 0, "os.h: a text file created or attached, not closed");
+	static_cast<void>(tf);
 	PosixText& t = g_text;
 	if (t.held + n > kBuffer)
 		Flush(t);
@@ -76,6 +79,7 @@ void WriteText(TextFile&, const char* s, unsigned n)
 
 void CloseText(TextFile& tf)
 {
+	VX_ASSERT(tf.id == 0, "os.h: a text file created or attached, not closed");
 	PosixText& t = g_text;
 	Flush(t);
 	if (t.owned)

@@ -2,6 +2,7 @@
 // error are written with WriteFile, byte for byte: no C runtime stands
 // between, so nothing turns LF into CR LF or the board's bytes into
 // another code page.
+#include "platform/check.h"
 #include "platform/win32/win.h"
 
 namespace {
@@ -80,8 +81,10 @@ void AttachStdout(TextFile& tf)
 	tf.id = 0;
 }
 
-void WriteText(TextFile&, const char* s, unsigned n)
+void WriteText(TextFile& tf, const char* s, unsigned n)
 {
+	VX_ASSERT(tf.id == 0, "os.h: a text file created or attached, not closed");
+	static_cast<void>(tf);
 	WinText& t = g_text;
 	if (t.held + n > kBuffer)
 		Flush(t);
@@ -95,6 +98,7 @@ void WriteText(TextFile&, const char* s, unsigned n)
 
 void CloseText(TextFile& tf)
 {
+	VX_ASSERT(tf.id == 0, "os.h: a text file created or attached, not closed");
 	WinText& t = g_text;
 	Flush(t);
 	if (t.owned && !CloseHandle(t.h))
