@@ -7,10 +7,6 @@
 
 #if defined(VARNOXEL_CHECKS)
 
-// The status of a run that broke a contract, on DOS, which has no signal
-// to end it by: above every runtime error's code.
-constexpr int kBrokenStatus = 255;
-
 void ContractBroken(const char* what)
 {
 	static const char kHead[] = "varnoxel: broken contract: ";
@@ -18,7 +14,9 @@ void ContractBroken(const char* what)
 	ConsoleWrite(what, ZLen(what));
 	ConsoleEnd();
 #if defined(VARNOXEL_DOS)
-	ExitProcess(kBrokenStatus);
+	// DOS has no signal to end the run by: a status above every runtime
+	// error's code.
+	ExitProcess(255);
 #else
 	__builtin_trap();
 #endif
