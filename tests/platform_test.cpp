@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/check.h"
 #include "platform/os.h"
 #include "platform/posix/doserr.h"
 #include "platform/posix/dospath.h"
@@ -188,6 +189,31 @@ TEST(IndexMemory, SlotsAsSetAndZeroAfterEachTake)
 			ASSERT_EQ(IndexSlot(i), 0xFFFFFFFFu - i) << n << " slots, slot " << i;
 	}
 	DefaultIndexSlots();
+}
+
+// In the builds that check contracts (platform/check.h), a call that
+// breaks a rule of the seam stops at once and names the rule, rather than
+// writing past the index or into a file no longer open.
+TEST(IndexMemory, ABrokenCallStopsInTheCheckedBuilds)
+{
+	if (!kChecked)
+		GTEST_SKIP() << "contracts are checked in the checked builds only (VARNOXEL_CHECKS, the sanitizers', fuzzing)";
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(
+	    {
+		    SetIndexSlots(5);
+		    TakeIndex();
+		    SetIndexSlot(5, 1);
+	    },
+	    "varnoxel: broken contract: .*os.h: a slot below the count of the last take");
+	EXPECT_DEATH(
+	    {
+		    TextFile t;
+		    AttachStdout(t);
+		    CloseText(t);
+		    WriteText(t, "x", 1);
+	    },
+	    "varnoxel: broken contract: .*os.h: a text file created or attached, not closed");
 }
 
 // Sized from the work (os.h's SizeWork), an index of a slot and a third
