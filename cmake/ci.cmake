@@ -31,7 +31,7 @@ set_property(TEST windows APPEND PROPERTY RESOURCE_LOCK build_windows)
 # with every core: one at a time, with nothing else running.
 add_test(NAME ci_debian COMMAND ${ci}/debian ${top} ${CMAKE_BINARY_DIR})
 set_tests_properties(ci_debian PROPERTIES FIXTURES_REQUIRED ci_builds FIXTURES_SETUP ci_deb)
-add_test(NAME ci_reproducible COMMAND sh ${top}/tests/reproducible_test.sh ${top})
+add_test(NAME ci_reproducible COMMAND sh ${top}/tests/scripts/reproducible_test.sh ${top})
 add_test(NAME ci_arm64 COMMAND ${ci}/arm64 ${top} ${CMAKE_BINARY_DIR})
 set_tests_properties(ci_arm64 PROPERTIES FIXTURES_REQUIRED "ci_builds;ci_deb")
 add_test(NAME ci_source_release COMMAND ${ci}/source-release ${top} ${CMAKE_BINARY_DIR})
