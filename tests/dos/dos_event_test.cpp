@@ -13,6 +13,7 @@
 
 #include "tests/common/board.h"
 #include "tests/dos/dosbox.h"
+#include "tests/emu/night.h"
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
 #ifdef DOS_SUITE_FREEDOS
@@ -21,22 +22,11 @@
 
 namespace {
 
-const std::string kOld = "the bulletin of the night before\r\n";
-const std::string kStale = "a TOPDL.NEW that a night before left\r\n";
 // What the batch makes of a read-only TOPDL.BBS on FreeDOS, whose kernel
 // renames it but will not delete it, and the lines FreeCOM's DATE writes,
 // given an empty line, with the end of line the batch adds.
 #define READONLY_WHY "TOPDL.BBS is read-only"
 #define DATE_LINES "Current date is .*|Enter new date .*: *"
-
-enum class Fault {
-	kNone,
-	kNoProgram,	// VARNOXEL.EXE is not in the board's directory
-	kNoLog,		// the log is missing: status 2
-	kLogDir,	// a directory at the log's name: status 5
-	kFullDisk,	// the bulletin's directory on a full disk: status 101
-	kReadOnly,	// a read-only TOPDL.BBS
-};
 
 struct Night {
 	const char* what;
@@ -88,13 +78,6 @@ std::string WantLog(const Night& n, const std::string& dir)
 	default:
 		return "";
 	}
-}
-
-std::string Replace(std::string s, const std::string& from, const std::string& to)
-{
-	for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
-		s.replace(at, from.size(), to);
-	return s;
 }
 
 void AddNights(DosSession& box)
@@ -237,13 +220,7 @@ TEST_F(DosEvent, ReplacesTheBulletinOnlyAfterAGoodRunAndLogsEachFailure)
 #ifndef DOS_SUITE_FREEDOS
 TEST(EventBatch, IsDosTextWithNoApostropheInItsLines)
 {
-	std::string bat = ReadFile(VARNOXEL_SOURCE "/doc/EVENT.BAT");
-	ASSERT_FALSE(bat.empty());
-	for (size_t at = 0; (at = bat.find('\n', at)) != std::string::npos; at++)
-		ASSERT_EQ(bat.at(at - 1), '\r') << "a line ends without CR at byte " << at;
-	EXPECT_EQ(bat.find('\''), std::string::npos);
-	EXPECT_NE(bat.find("\r\nSET DESIRE=C:\\DESIRE\r\n"), std::string::npos);
-	EXPECT_NE(bat.find("\r\nSET VXTEXT=C:\\DESIRE\\TEXT\r\n"), std::string::npos);
+	ExpectBatch(ReadFile(VARNOXEL_SOURCE "/doc/EVENT.BAT"), {"SET DESIRE=C:\\DESIRE", "SET VXTEXT=C:\\DESIRE\\TEXT"});
 }
 #endif
 

@@ -38,6 +38,11 @@ std::string ModelTally(const std::string& log, bool sorted);
 // bulletin argument outbull.
 std::string ModelConsole(Reach reach, const std::string& outbull);
 
+// The cache takes 88 KB (5632 paragraphs) from DOS, in one block behind
+// the program's own, which its block's header paragraph precedes; the
+// lookup's index takes what is left after it.
+constexpr int kWholeCache = 5632 + 1;
+
 // The cache that the DOS program takes, worked out from the memory it is
 // given: its slots, the bytes of each, and whether they lie in extended
 // memory.

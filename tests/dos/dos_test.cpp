@@ -10,6 +10,11 @@
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
 
+std::string SuiteUnavailable()
+{
+	return DosSession::Unavailable();
+}
+
 namespace {
 
 constexpr unsigned kConfig = 1, kLog = 2, kTally = 3, kBulletin = 4, kConsole = 5, kStdout = 6;

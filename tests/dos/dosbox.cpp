@@ -5,17 +5,10 @@
 #include <memory>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 #include <unistd.h>
 
 #include "tests/dos/fatimage.h"
 #include "tools/hostsim.h"
-
-static std::string FromEnv(const char* name, const char* fallback)
-{
-	const char* v = getenv(name);
-	return v != nullptr && *v != '\0' ? v : fallback;
-}
 
 // DOSBOX, or else the dosbox CMake found, or else the first on PATH: CI
 // installs dosbox after the build is configured.
@@ -24,17 +17,8 @@ static std::string DosBoxBin()
 	std::string bin = FromEnv("DOSBOX", DOSBOX_BIN);
 	if (getenv("DOSBOX") != nullptr || access(bin.c_str(), X_OK) == 0)
 		return bin;
-	std::string path = FromEnv("PATH", "/usr/bin:/bin");
-	for (size_t at = 0; at <= path.size();) {
-		size_t end = path.find(':', at);
-		if (end == std::string::npos)
-			end = path.size();
-		std::string cand = path.substr(at, end - at) + "/dosbox";
-		if (access(cand.c_str(), X_OK) == 0)
-			return cand;
-		at = end + 1;
-	}
-	return bin;
+	std::string found = OnPath({"dosbox"});
+	return found.empty() ? bin : found;
 }
 
 static std::string DosBuild()
@@ -42,52 +26,34 @@ static std::string DosBuild()
 	return FromEnv("VARNOXEL_DOS_BUILD", DOS_BUILD);
 }
 
-static std::vector<DosAdder>& Adders(bool xms)
+// The sessions with XMS (slot 1) and without (slot 0), made at their first
+// use: the adders are registered by other files' static initialisers.
+static Sessions<DosSession>& Suite()
 {
-	static std::vector<DosAdder> adders[2];
-	return adders[xms];
+	static Sessions<DosSession> suite(2);
+	return suite;
 }
 
 bool AddToSuite(DosAdder add, bool xms)
 {
-	Adders(xms).push_back(add);
-	return true;
+	return Suite().Add(xms, add);
 }
 
-// Both sessions at once, each DOSBox in a thread of its own.
 DosSession* SuiteSession(std::string* failed, bool xms)
 {
-	static std::unique_ptr<DosSession> box[2];
-	static std::string why[2];
-	static bool ran = false;
-	if (!ran && DosSession::Unavailable().empty()) {
-		ran = true;
-		std::vector<std::thread> runs;
-		for (bool x : {true, false}) {
-			box[x] = std::make_unique<DosSession>(x);
-			for (DosAdder add : Adders(x))
-				add(*box[x]);
-			runs.emplace_back([x] {
-				try {
-					box[x]->Run();
-				} catch (const std::exception& e) {
-					why[x] = e.what();
-				}
-			});
-		}
-		for (std::thread& t : runs)
-			t.join();
-		for (bool x : {true, false})
-			printf("DOSBox %s XMS ran %zu cases in %.2f s\n", x ? "with" : "without",
-			    box[x]->Count(), box[x]->seconds);
-	}
-	*failed = why[xms];
-	return box[xms].get();
+	return Suite().Get(xms, DosSession::Unavailable().empty(),
+	    [](size_t x) { return std::make_unique<DosSession>(x != 0); }, failed);
 }
 
-bool DosRequired()
+std::string DosSession::Summary(size_t slot) const
 {
-	return FromEnv("VARNOXEL_REQUIRE_DOS", "") == "1";
+	char line[80];
+	if (machine_ == DosMachine::kFreeDos)
+		snprintf(line, sizeof line, "FreeDOS boot %zu ran %zu cases in %.2f s", slot, Count(), seconds);
+	else
+		snprintf(line, sizeof line, "DOSBox %s XMS ran %zu cases in %.2f s", xms_ ? "with" : "without",
+		    Count(), seconds);
+	return line;
 }
 
 std::string FreeDosUnavailable();
@@ -132,13 +98,6 @@ unsigned LoadParagraphs(const std::string& exe)
 	return 16 + (bytes + 15) / 16 + Word(h, kMzMin);
 }
 
-static std::string CaseName(size_t k)
-{
-	char n[16];
-	snprintf(n, sizeof n, "K%03zu", k + 1);
-	return n;
-}
-
 DosSession::DosSession(const FreeDosSetup& setup)
     : DosSession(setup.himem)
 {
@@ -148,33 +107,16 @@ DosSession::DosSession(const FreeDosSetup& setup)
 
 DosSession::DosSession(bool xms) : xms_(xms)
 {
-	MakeDir(s_ / "C");
-	MakeDir(s_ / "C/CASES");
 	for (const std::string& name : ListDir(DosBuild()))
 		if (name.size() > 4 && name.substr(name.size() - 4) == ".EXE")
 			WriteFileBytes(s_ / "C/" + name, ReadFile(DosBuild() + "/" + name));
 }
 
-std::string DosSession::OnHost(const std::string& dos)
-{
-	return UnderDriveC(s_.dir, dos);
-}
-
 size_t DosSession::Add(const DosCase& c)
 {
 	cases_.push_back(c);
-	MakeDir(Dir(cases_.size() - 1));
+	MakeCase(cases_.size() - 1);
 	return cases_.size() - 1;
-}
-
-std::string DosSession::Dir(size_t k) const
-{
-	return s_ / "C/CASES/" + CaseName(k);
-}
-
-std::string DosSession::DosDir(size_t k) const
-{
-	return "C:\\CASES\\" + CaseName(k);
 }
 
 std::string DosSession::FullDisk(unsigned free_clusters)
@@ -245,19 +187,10 @@ void DosSession::Run()
 
 	done_.assign(cases_.size(), DosOutcome());
 	for (size_t k = 0; k < cases_.size(); k++) {
-		DosOutcome& d = done_[k];
 		if (!cases_[k].shell.empty())
 			continue;
 		std::string dir = Dir(k) + (cases_[k].cwd.empty() ? "" : "/" + cases_[k].cwd);
-		std::vector<std::string> st = Lines(ReadFile(dir + "/STATUS.TXT"));
-		d.line = st.empty() ? "" : st[0];
-		if (!d.line.empty() && d.line.find_first_not_of("0123456789") == std::string::npos)
-			d.status = std::stoi(d.line);
-		std::string out = HostPath(dir, cases_[k].out), err = HostPath(dir, cases_[k].err);
-		if (!out.empty())
-			d.out = ReadFile(out);
-		if (!err.empty())
-			d.err = ReadFile(err);
+		done_[k] = Read(dir, HostPath(dir, cases_[k].out), HostPath(dir, cases_[k].err));
 	}
 }
 

@@ -17,20 +17,16 @@
 #include <utility>
 #include <vector>
 
-#include "tests/common/support.h"
+#include "tests/emu/harness.h"
 
-struct DosCase {
-	std::string program = "PROBE.EXE";	// of the DOS build, run from the root of C:
+struct DosCase : RunnerCase {
+	DosCase() { program = "PROBE.EXE"; }	// of the DOS build, run from the root of C:
 	std::string tail;			// its command tail
-	std::vector<std::pair<std::string, std::string>> env;	// SET name=value
 	// The strings of an environment block that RUNCASE builds and gives
 	// the program instead of a copy of its own, the names as they stand
 	// ("desire=C:\\BBS"), as a program that builds its own block leaves
 	// them; empty: none.
 	std::vector<std::string> block;
-	std::string cwd;	// below the case's directory; empty: that one
-	std::string out = "OUT.TXT";	// handle 1: a DOS path, or "-": closed
-	std::string err = "ERR.TXT";	// handle 2
 	int free = -1;	// paragraphs left free beyond the load; -1: all
 	int xms = -1;	// KB of extended memory left free; -1: all
 	// Shell lines that the session's batch runs in the case's directory
@@ -72,14 +68,9 @@ struct FreeDosSetup {
 	unsigned timeout = 240;	// seconds before a hung boot is ended
 };
 
-struct DosOutcome {
-	int status = -1;	// exit status; -1 when the program did not run
-	std::string line;	// RUNCASE's status line
-	std::string out;	// what handle 1 got, when it went to C:
-	std::string err;	// what handle 2 got, when it went to C:
-};
+using DosOutcome = CaseOutcome;
 
-class DosSession {
+class DosSession : public CaseSession {
 public:
 	// Why no session can run here (no dosbox, no DOS build; for FreeDOS,
 	// no qemu-system-i386, mtools or FreeDOS files), or empty.
@@ -94,17 +85,6 @@ public:
 	size_t Add(const DosCase& c);
 	DosCase& Case(size_t k) { return cases_.at(k); }
 	size_t Count() const { return cases_.size(); }
-
-	// The case's directory on the host, and as DOS names it.
-	std::string Dir(size_t k) const;
-	std::string DosDir(size_t k) const;
-
-	// The host directory that is drive C:.
-	std::string Root() const { return s_ / "C"; }
-
-	// The host path of the DOS path dos on C: ("C:\\BBS\\CONFIG.1"), its
-	// directories made, for a board's files.
-	std::string OnHost(const std::string& dos);
 
 	// A drive of its own holding a floppy with one cluster (1 KB) free,
 	// or as many as asked, whose first write past them stores less than
@@ -122,10 +102,9 @@ public:
 
 	// Runs every case; throws when the machine fails or hangs.
 	void Run();
+	// How the run went, for the session of the suite's slot given.
+	std::string Summary(size_t slot) const;
 
-	const DosOutcome& Outcome(size_t k) const { return done_.at(k); }
-
-	double seconds = 0;	// the machine's run, wall-clock time
 	std::string screen;	// FreeDOS: the text screen at the end
 
 private:
@@ -133,32 +112,24 @@ private:
 	void RunFreeDos();
 	void UnreadableDisk(std::vector<std::string>& args);
 
-	Scratch s_;
 	bool xms_;
 	DosMachine machine_ = DosMachine::kDosBox;
 	FreeDosSetup setup_;
 	std::vector<DosCase> cases_;
-	std::vector<DosOutcome> done_;
 	std::vector<std::string> disks_;	// imgmount lines
 	char drive_ = 'D';
 };
 
 // The suite's two sessions: on a machine with an XMS driver, and on one
-// without. Each test file adds its cases through an adder it registers at
-// start-up (a static initialiser); the first test that asks for a session
-// builds both from every adder and runs them, so that the whole suite
-// takes two DOSBox runs. Null when no session can run here; *failed says
-// when DOSBox failed.
+// without (tests/emu/harness.h), so that the whole suite takes two DOSBox
+// runs. Null when no session can run here; *failed says when DOSBox
+// failed.
 using DosAdder = void (*)(DosSession& box);
 bool AddToSuite(DosAdder add, bool xms = true);
 DosSession* SuiteSession(std::string* failed, bool xms = true);
 
-// Whether a missing DOSBox or DOS build fails the suite rather than
-// skipping it: VARNOXEL_REQUIRE_DOS=1.
-bool DosRequired();
-
-// The tests of the suite's session: skipped where no session can run,
-// unless it is required, and failed where DOSBox failed.
+// The tests of the suite's sessions: skipped where no session can run,
+// unless VARNOXEL_REQUIRE_DOS=1, and failed where DOSBox failed.
 class DosSuite : public ::testing::Test {
 protected:
 	DosSession* box_ = nullptr;	// the session with an XMS driver
@@ -166,25 +137,15 @@ protected:
 
 	void SetUp() override
 	{
-		std::string why = DosSession::Unavailable();
-		if (!why.empty()) {
-			if (DosRequired())
-				FAIL() << why;
-			GTEST_SKIP() << why;
-		}
-		std::string failed;
+		if (!Ready(DosSession::Unavailable(), Required("VARNOXEL_REQUIRE_DOS")))
+			return;
+		std::string failed, plain;
 		box_ = SuiteSession(&failed);
-		ASSERT_EQ(failed, "");
-		plain_ = SuiteSession(&failed, false);
-		ASSERT_EQ(failed, "");
+		plain_ = SuiteSession(&plain, false);
+		Ran(failed + plain);
 	}
 };
 
 // The paragraphs DOS gives the .EXE of the DOS build named exe to load
 // it, from its header: its PSP, its image and the minimum it asks for.
 unsigned LoadParagraphs(const std::string& exe);
-
-// The cache takes 88 KB (5632 paragraphs) from DOS, in one block behind
-// the program's own, which its block's header paragraph precedes; the
-// lookup's index takes what is left after it.
-constexpr int kWholeCache = 5632 + 1;

@@ -20,34 +20,15 @@
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
 
-static std::string Env(const char* name)
-{
-	const char* v = getenv(name);
-	return v != nullptr ? v : "";
-}
-
 static std::string FreeDosDir()
 {
-	std::string d = Env("VARNOXEL_FREEDOS_DIR");
-	return d.empty() ? FREEDOS_DIR : d;
+	return FromEnv("VARNOXEL_FREEDOS_DIR", FREEDOS_DIR);
 }
 
 // The program's path on PATH, or empty.
 static std::string Which(const std::string& prog)
 {
-	std::string path = Env("PATH");
-	if (path.empty())
-		path = "/usr/bin:/bin";
-	for (size_t at = 0; at <= path.size();) {
-		size_t end = path.find(':', at);
-		if (end == std::string::npos)
-			end = path.size();
-		std::string cand = path.substr(at, end - at) + "/" + prog;
-		if (access(cand.c_str(), X_OK) == 0)
-			return cand;
-		at = end + 1;
-	}
-	return "";
+	return OnPath({prog});
 }
 
 std::string FreeDosUnavailable()
@@ -60,11 +41,6 @@ std::string FreeDosUnavailable()
 		if (Which(p).empty())
 			return "no " + std::string(p) + " on PATH (install Debian's qemu-system-x86 and mtools)";
 	return "";
-}
-
-bool FreeDosRequired()
-{
-	return Env("VARNOXEL_REQUIRE_FREEDOS") == "1";
 }
 
 // A tool's run that must succeed.

@@ -16,8 +16,6 @@
 // Why no FreeDOS session can run here, or empty (the DOS build aside).
 std::string FreeDosUnavailable();
 
-bool FreeDosRequired();
-
 // The suite's boots, each a session of its own machine: test files add
 // their cases to one through an adder registered at start-up (a static
 // initialiser), and the first test that asks for a session runs every
@@ -42,12 +40,7 @@ class FreeDosSuite : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		std::string why = DosSession::Unavailable(DosMachine::kFreeDos);
-		if (!why.empty()) {
-			if (FreeDosRequired())
-				FAIL() << why;
-			GTEST_SKIP() << why;
-		}
+		Ready(DosSession::Unavailable(DosMachine::kFreeDos), Required("VARNOXEL_REQUIRE_FREEDOS"));
 	}
 
 	// The session of boot b; a failed boot fails the test.

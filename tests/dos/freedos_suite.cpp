@@ -1,9 +1,6 @@
 // The FreeDOS suite's boots (tests/dos/freedos.h): each a session of its own
 // machine, all run at once, each QEMU in a thread of its own.
-#include <cstdio>
 #include <memory>
-#include <stdexcept>
-#include <thread>
 
 #include "tests/dos/freedos.h"
 
@@ -20,46 +17,21 @@ static FreeDosSetup BootSetup(FreeDosBoot b)
 	return s;
 }
 
-static std::vector<DosAdder>& Adders(FreeDosBoot b)
+// Made at its first use: the adders are registered by other files'
+// static initialisers.
+static Sessions<DosSession>& Suite()
 {
-	static std::vector<DosAdder> adders[kBoots];
-	return adders[b];
+	static Sessions<DosSession> suite(kBoots);
+	return suite;
 }
 
 bool AddToFreeDos(FreeDosBoot boot, DosAdder add)
 {
-	Adders(boot).push_back(add);
-	return true;
+	return Suite().Add(boot, add);
 }
 
 DosSession* FreeDosSession(FreeDosBoot boot, std::string* failed)
 {
-	static std::unique_ptr<DosSession> box[kBoots];
-	static std::string why[kBoots];
-	static bool ran = false;
-	if (!ran && DosSession::Unavailable(DosMachine::kFreeDos).empty()) {
-		ran = true;
-		std::vector<std::thread> runs;
-		for (int b = 0; b < kBoots; b++) {
-			FreeDosBoot fb = static_cast<FreeDosBoot>(b);
-			box[b] = std::make_unique<DosSession>(BootSetup(fb));
-			for (DosAdder add : Adders(fb))
-				add(*box[b]);
-			if (box[b]->Count() == 0)
-				continue;
-			runs.emplace_back([b] {
-				try {
-					box[b]->Run();
-				} catch (const std::exception& e) {
-					why[b] = e.what();
-				}
-			});
-		}
-		for (std::thread& t : runs)
-			t.join();
-		for (int b = 0; b < kBoots; b++)
-			printf("FreeDOS boot %d ran %zu cases in %.2f s\n", b, box[b]->Count(), box[b]->seconds);
-	}
-	*failed = why[boot];
-	return box[boot].get();
+	return Suite().Get(boot, DosSession::Unavailable(DosMachine::kFreeDos).empty(),
+	    [](size_t b) { return std::make_unique<DosSession>(BootSetup(static_cast<FreeDosBoot>(b))); }, failed);
 }

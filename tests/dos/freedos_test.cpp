@@ -13,6 +13,11 @@
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
 
+std::string SuiteUnavailable()
+{
+	return DosSession::Unavailable(DosMachine::kFreeDos);
+}
+
 namespace {
 
 constexpr unsigned kLog = 2, kTally = 3, kBulletin = 4, kConsole = 5, kXms = 7;

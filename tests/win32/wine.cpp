@@ -8,31 +8,13 @@
 
 #include "tools/hostsim.h"
 
-static std::string FromEnv(const char* name, const std::string& fallback)
-{
-	const char* v = getenv(name);
-	return v != nullptr && *v != '\0' ? v : fallback;
-}
-
 // The named variable's program, or else the first of names on PATH, or
 // else Debian's place for it: the wine64 package keeps its programs in
 // /usr/lib/wine.
 static std::string Tool(const char* var, const std::vector<std::string>& names)
 {
-	if (getenv(var) != nullptr && *getenv(var) != '\0')
-		return getenv(var);
-	std::string path = FromEnv("PATH", "/usr/bin:/bin") + ":/usr/lib/wine";
-	for (const std::string& name : names)
-		for (size_t at = 0; at <= path.size();) {
-			size_t end = path.find(':', at);
-			if (end == std::string::npos)
-				end = path.size();
-			std::string cand = path.substr(at, end - at) + "/" + name;
-			if (access(cand.c_str(), X_OK) == 0)
-				return cand;
-			at = end + 1;
-		}
-	return names[0];
+	std::string found = FromEnv(var, OnPath(names, "/usr/lib/wine"));
+	return found.empty() ? names[0] : found;
 }
 
 static std::string Wine()
@@ -62,43 +44,30 @@ std::string WineSession::Program(const std::string& name)
 	return WindowsBuild() + "/" + name;
 }
 
-static std::vector<WinAdder>& Adders()
+// Made at its first use: the adders are registered by other files'
+// static initialisers.
+static Sessions<WineSession>& Suite()
 {
-	static std::vector<WinAdder> adders;
-	return adders;
+	static Sessions<WineSession> suite(1);
+	return suite;
 }
 
 bool AddToWineSuite(WinAdder add)
 {
-	Adders().push_back(add);
-	return true;
+	return Suite().Add(0, add);
 }
 
 WineSession* WineSuiteSession(std::string* failed)
 {
-	static std::unique_ptr<WineSession> win;
-	static std::string why;
-	static bool ran = false;
-	if (!ran && WineSession::Unavailable().empty()) {
-		ran = true;
-		win = std::make_unique<WineSession>();
-		for (WinAdder add : Adders())
-			add(*win);
-		try {
-			win->Run();
-		} catch (const std::exception& e) {
-			why = e.what();
-		}
-		printf("Wine ran %zu cases in %.2f s, started %u times\n", win->Count(), win->seconds,
-		    win->starts);
-	}
-	*failed = why;
-	return win.get();
+	return Suite().Get(0, WineSession::Unavailable().empty(),
+	    [](size_t) { return std::make_unique<WineSession>(); }, failed);
 }
 
-bool WindowsRequired()
+std::string WineSession::Summary(size_t) const
 {
-	return FromEnv("VARNOXEL_REQUIRE_WINDOWS", "") == "1";
+	char line[80];
+	snprintf(line, sizeof line, "Wine ran %zu cases in %.2f s, started %u times", Count(), seconds, starts);
+	return line;
 }
 
 std::string WineSession::Unavailable()
@@ -119,13 +88,6 @@ std::string WineSession::WinPath(const std::string& host)
 		if (c == '/')
 			c = '\\';
 	return w;
-}
-
-static std::string CaseName(size_t k)
-{
-	char n[16];
-	snprintf(n, sizeof n, "K%03zu", k + 1);
-	return n;
 }
 
 // Wine's settings: its prefix, made once and kept in the build; no debug
@@ -157,11 +119,8 @@ static std::string Quoted(const std::string& s)
 	return q + "'";
 }
 
-WineSession::WineSession()
-{
-	MakeDir(s_ / "C");
-	MakeDir(s_ / "C/CASES");
-}
+
+WineSession::WineSession() = default;
 
 // The server, started for the session and kept up by -p, goes with it,
 // and so does the full disk.
@@ -178,11 +137,6 @@ WineSession::~WineSession()
 		l.env = WineEnv();
 		Execute(l);
 	}
-}
-
-std::string WineSession::OnHost(const std::string& dos)
-{
-	return UnderDriveC(s_.dir, dos);
 }
 
 std::string WineSession::FullDisk()
@@ -202,13 +156,8 @@ std::string WineSession::FullDisk()
 size_t WineSession::Add(const WinCase& c)
 {
 	cases_.push_back(c);
-	MakeDir(Dir(cases_.size() - 1));
+	MakeCase(cases_.size() - 1);
 	return cases_.size() - 1;
-}
-
-std::string WineSession::Dir(size_t k) const
-{
-	return s_ / "C/CASES/" + CaseName(k);
 }
 
 // A path that is Windows' already (C:\windows\system32\cmd.exe), not the
@@ -263,15 +212,8 @@ void WineSession::Run()
 	seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 	done_.assign(cases_.size(), WinOutcome());
 	for (size_t k = 0; k < cases_.size(); k++) {
-		WinOutcome& d = done_[k];
-		std::vector<std::string> st = Lines(ReadFile(Dir(k) + "/STATUS.TXT"));
-		d.line = st.empty() ? "" : st[0];
-		if (!d.line.empty() && d.line.find_first_not_of("0123456789") == std::string::npos)
-			d.status = std::stoi(d.line);
-		if (cases_[k].out != "-")
-			d.out = ReadFile(Dir(k) + "/" + cases_[k].out);
-		if (cases_[k].err != "-")
-			d.err = ReadFile(Dir(k) + "/" + cases_[k].err);
+		const WinCase& c = cases_[k];
+		done_[k] = Read(Dir(k), c.out == "-" ? "" : Dir(k) + "/" + c.out, c.err == "-" ? "" : Dir(k) + "/" + c.err);
 	}
 }
 

@@ -16,30 +16,21 @@
 #include <utility>
 #include <vector>
 
-#include "tests/common/support.h"
+#include "tests/emu/harness.h"
 
-struct WinCase {
+struct WinCase : RunnerCase {
 	// Of the Windows build, or a Windows path (C:\windows\system32\cmd.exe).
-	std::string program = "varnoxel.exe";
-	std::vector<std::string> args;	// UTF-8
-	std::vector<std::pair<std::string, std::string>> env;	// beside VARNOXEL_DRIVE_C
-	// The working directory on the host, or a Windows path; empty: the case's.
-	std::string cwd;
-	std::string out = "OUT.TXT";	// in the case's directory, or "-": closed
-	std::string err = "ERR.TXT";
+	WinCase() { program = "varnoxel.exe"; }
+	std::vector<std::string> args;	// UTF-8; the environment beside VARNOXEL_DRIVE_C
+	// cwd: the working directory on the host, or a Windows path; empty: the case's.
 	std::string pipe;	// a named pipe \\.\pipe\<pipe> stands while it runs
 	bool hold = false;	// standard output a pipe read once the next case has run
 	bool keep = false;	// out and err not emptied, written at their end (>>)
 };
 
-struct WinOutcome {
-	int status = -1;
-	std::string line;	// the runner's status line
-	std::string out;
-	std::string err;
-};
+using WinOutcome = CaseOutcome;
 
-class WineSession {
+class WineSession : public CaseSession {
 public:
 	// Why no session can run here (no Wine, no Windows build), or empty.
 	static std::string Unavailable();
@@ -51,19 +42,12 @@ public:
 	WinCase& Case(size_t k) { return cases_.at(k); }
 	size_t Count() const { return cases_.size(); }
 
-	// The case's directory on the host, and as Windows names it.
-	std::string Dir(size_t k) const;
-	std::string WinDir(size_t k) const { return WinPath(Dir(k)); }
 
-	// The host directory that is drive C:.
-	std::string Root() const { return s_ / "C"; }
+	// The case's directory as Windows names it.
+	std::string WinDir(size_t k) const { return WinPath(Dir(k)); }
 
 	// A host path as Windows under Wine names it, on its drive Z:.
 	static std::string WinPath(const std::string& host);
-
-	// The host path of the DOS path dos on C: ("C:\\BBS\\CONFIG.1"), its
-	// directories made.
-	std::string OnHost(const std::string& dos);
 
 	// A directory on a disk that has no room left, as C: names it, made
 	// once for the session: a file system of one page in memory, mounted
@@ -76,6 +60,8 @@ public:
 
 	// Runs every case; throws when Wine fails.
 	void Run();
+	// How the run went, the server's start included.
+	std::string Summary(size_t slot) const;
 
 	// Runs varnoxel.exe with args in the host directory cwd by a start of
 	// Wine of its own, its standard output the host file out opened for
@@ -83,43 +69,32 @@ public:
 	// taken: the handles Wine makes of a Unix process's own.
 	::Outcome Direct(const std::vector<std::string>& args, const std::string& cwd, const std::string& out);
 
-	const WinOutcome& Outcome(size_t k) const { return done_.at(k); }
-
-	double seconds = 0;	// the runs' wall-clock time, the server's start included
 	unsigned starts = 0;	// how many times Wine started
 
 private:
-	Scratch s_;
 	std::vector<WinCase> cases_;
-	std::vector<WinOutcome> done_;
 	bool server_ = false;
 	bool mounted_ = false;
 };
 
 // The suite's one session, built from every adder the test files
-// register and run once, as the DOSBox suite's is (tests/dos/dosbox.h).
+// register and run once (tests/emu/harness.h).
 using WinAdder = void (*)(WineSession& w);
 bool AddToWineSuite(WinAdder add);
 WineSession* WineSuiteSession(std::string* failed);
 
-// Whether a missing Wine or Windows build fails the suite rather than
-// skipping it: VARNOXEL_REQUIRE_WINDOWS=1.
-bool WindowsRequired();
-
+// The tests of the suite's session: skipped where none can run, unless
+// VARNOXEL_REQUIRE_WINDOWS=1, and failed where Wine failed.
 class WineSuite : public ::testing::Test {
 protected:
 	WineSession* win_ = nullptr;
 
 	void SetUp() override
 	{
-		std::string why = WineSession::Unavailable();
-		if (!why.empty()) {
-			if (WindowsRequired())
-				FAIL() << why;
-			GTEST_SKIP() << why;
-		}
+		if (!Ready(WineSession::Unavailable(), Required("VARNOXEL_REQUIRE_WINDOWS")))
+			return;
 		std::string failed;
 		win_ = WineSuiteSession(&failed);
-		ASSERT_EQ(failed, "");
+		Ran(failed);
 	}
 };

@@ -11,23 +11,11 @@
 #include <sys/stat.h>
 
 #include "tests/common/support.h"
+#include "tests/emu/night.h"
 #include "tests/win32/wine.h"
 #include "tools/hostsim.h"
 
 namespace {
-
-const std::string kOld = "the bulletin of the night before\r\n";
-const std::string kStale = "a TOPDL.NEW that a night before left\r\n";
-
-enum class Fault {
-	kNone,
-	kNoProgram,	// varnoxel.exe is not in the batch's directory
-	kNoHome,	// the batch's DESIRE line left empty: status 1
-	kNoLog,		// the log is missing: status 2
-	kLogDir,	// a directory at the log's name: status 5
-	kFullDisk,	// the bulletin's directory on a full disk: status 101
-	kReadOnly,	// a read-only TOPDL.BBS
-};
 
 struct Night {
 	const char* what;
@@ -62,13 +50,6 @@ std::vector<Night> g_nights = {
 	{"a read-only bulletin", Fault::kReadOnly, false, false, "TOPDL.BBS is read-only", ""},
 };
 std::vector<Laid> g_laid(g_nights.size());
-
-std::string Replace(std::string s, const std::string& from, const std::string& to)
-{
-	for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
-		s.replace(at, from.size(), to);
-	return s;
-}
 
 ino_t Inode(const std::string& path)
 {
@@ -197,15 +178,9 @@ TEST_F(WineEvent, MovesTheBulletinOnlyAfterAGoodRunAndLogsEachFailure)
 
 TEST(WindowsBatch, IsWindowsTextWithNoApostropheInItsLines)
 {
-	std::string bat = ReadFile(VARNOXEL_SOURCE "/doc/TOPDL.CMD");
-	ASSERT_FALSE(bat.empty());
-	for (size_t at = 0; (at = bat.find('\n', at)) != std::string::npos; at++)
-		ASSERT_EQ(bat.at(at - 1), '\r') << "a line ends without CR at byte " << at;
-	EXPECT_EQ(bat.find('\''), std::string::npos);
-	for (const char* line : {"set \"VXDIR=D:\\varnoxel\"", "set \"VARNOXEL_DRIVE_C=D:\\DOSBox\\C\"",
-		 "set \"DESIRE=C:\\DESIRE\"", "set \"BOARDTEXT=C:\\DESIRE\\TEXT\"",
-		 "set \"TEXT=D:\\DOSBox\\C\\DESIRE\\TEXT\""})
-		EXPECT_NE(bat.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line;
+	ExpectBatch(ReadFile(VARNOXEL_SOURCE "/doc/TOPDL.CMD"),
+	    {"set \"VXDIR=D:\\varnoxel\"", "set \"VARNOXEL_DRIVE_C=D:\\DOSBox\\C\"", "set \"DESIRE=C:\\DESIRE\"",
+	        "set \"BOARDTEXT=C:\\DESIRE\\TEXT\"", "set \"TEXT=D:\\DOSBox\\C\\DESIRE\\TEXT\""});
 }
 
 }  // namespace
