@@ -2,6 +2,8 @@
 // output, the console, the exit status and the files left behind.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -594,38 +596,118 @@ TEST_F(Lookup, DriveVariableInEitherCase)
 
 // --- the fatal stops ---
 
-TEST_F(Run, MissingLog)
+// The stops a run's handles, limits and log give, each its own test: the
+// status, standard output and the console after the banner where the row
+// gives them, and what the run leaves. Each run's log is "dl", of one
+// name, unless the row lays its own.
+struct Stop {
+	const char* name;
+	std::vector<std::string> args;
+	std::function<void(Launch&)> how;	// the run's handles and limits; null: as they are
+	int status;
+	std::optional<std::string> out;		// standard output; none: not looked at
+	std::optional<std::string> console;	// after the banner; none: not looked at
+	std::function<void(const Scratch&)> left;	// what the run leaves, checked; null: not looked at
+	std::function<void(const Scratch&)> lay;	// the files before the run; null: dl
+};
+
+const std::string kToTheBulletin = kReading + kDone + kFinding + kDone;
+
+std::vector<std::string> Names(int n)
 {
-	Outcome o = Go({"1", "", "nothere.dat"});
-	EXPECT_EQ(o.status, 2);
-	EXPECT_EQ(o.out, "Runtime error 002 at 0002:0001.\r\n");
-	EXPECT_EQ(AfterBanner(o.err), "");
-	o = Go({"1", "", "nodir\\download.dat"});
-	EXPECT_EQ(o.status, 3);
-	EXPECT_EQ(o.out, "Runtime error 003 at 0002:0001.\r\n");
-	EXPECT_TRUE(ListDir(s.dir).empty());
+	std::vector<std::string> paths;
+	for (int i = 0; i < n; i++)
+		paths.push_back("N" + std::to_string(i));
+	return paths;
 }
 
-TEST_F(Run, LogIsADirectory)
-{
-	MakeDir(s / "dl");
-	Outcome o = Go({"1", "", "dl"});
-	EXPECT_EQ(o.status, 5);
-	EXPECT_EQ(o.out, "Runtime error 005 at 0002:0001.\r\n");
-}
-
-TEST_F(Run, PartialRecordAfterTheWholeOnes)
-{
-	WriteFileBytes(s / "dl", LogBytes({"A.ZIP", "B.ZIP", "A.ZIP"}) + std::string(100, 'q'));
-	Outcome o = Go({"1", "out", "dl"});
-	EXPECT_EQ(o.status, 100);
-	EXPECT_EQ(o.out, "Runtime error 100 at 0002:0003.\r\n");
-	EXPECT_EQ(AfterBanner(o.err), kReading);
-	EXPECT_FALSE(Exists(s / "out"));
+const std::vector<Stop> kStops = {
+	{"MissingLog", {"1", "", "nothere.dat"}, nullptr, 2, "Runtime error 002 at 0002:0001.\r\n", "",
+	    [](const Scratch& s) { EXPECT_TRUE(ListDir(s.dir).empty()); }, [](const Scratch&) {}},
+	{"LogInAMissingDirectory", {"1", "", "nodir\\download.dat"}, nullptr, 3, "Runtime error 003 at 0002:0001.\r\n",
+	    std::nullopt, [](const Scratch& s) { EXPECT_TRUE(ListDir(s.dir).empty()); }, [](const Scratch&) {}},
+	{"LogIsADirectory", {"1", "", "dl"}, nullptr, 5, "Runtime error 005 at 0002:0001.\r\n", std::nullopt, nullptr,
+	    [](const Scratch& s) { MakeDir(s / "dl"); }},
 	// The tally stays behind with every whole record counted.
-	EXPECT_EQ(ReadFile(s / "varnoxel.1"),
-	    std::string("\x05" "A.ZIP\0\0\0\0\0\0\0" "\x02\0" "\x05" "B.ZIP\0\0\0\0\0\0\0" "\x01\0", 30));
+	{"PartialRecordAfterTheWholeOnes", {"1", "out", "dl"}, nullptr, 100, "Runtime error 100 at 0002:0003.\r\n",
+	    kReading,
+	    [](const Scratch& s) {
+		    EXPECT_FALSE(Exists(s / "out"));
+		    EXPECT_EQ(ReadFile(s / "varnoxel.1"),
+		        std::string("\x05" "A.ZIP\0\0\0\0\0\0\0" "\x02\0" "\x05" "B.ZIP\0\0\0\0\0\0\0" "\x01\0", 30));
+	    },
+	    [](const Scratch& s) {
+		    WriteFileBytes(s / "dl", LogBytes({"A.ZIP", "B.ZIP", "A.ZIP"}) + std::string(100, 'q'));
+	    }},
+	// Both descriptors are filled before any file is opened, so the tally
+	// cannot take the place of standard output and receive the bulletin.
+	{"ClosedStandardInputAndOutput", {"1", "", "dl"},
+	    [](Launch& l) {
+		    l.close_stdin = true;
+		    l.close_stdout = true;
+	    },
+	    6, std::nullopt, kToTheBulletin + Creating(""),
+	    [](const Scratch& s) {
+		    EXPECT_EQ(ReadFile(s / "varnoxel.1"), std::string("\x01" "A" "\0\0\0\0\0\0\0\0\0\0\0" "\x01\0", 15));
+	    },
+	    nullptr},
+	// The console is gone: the first banner line fails, and standard
+	// output says so.
+	{"ClosedStandardError", {"1", "out", "dl"}, [](Launch& l) { l.close_stderr = true; }, 6,
+	    "Runtime error 006 at 0005:0004.\r\n", std::nullopt,
+	    [](const Scratch& s) { EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl"})); }, nullptr},
+	{"BulletinPastTheFileSizeLimit", {"1", "out", "dl"}, [](Launch& l) { l.fsize = 1000; }, 101,
+	    "Runtime error 101 at 0004:0004.\r\n", std::nullopt,
+	    [](const Scratch& s) { EXPECT_EQ(ReadFile(s / "out").size(), 1000u); }, nullptr},
+	// The log of 100 names can be read within 151 bytes a name, and the
+	// tally (1,500 bytes) fits; not in 700.
+	{"TallyWithinTheFileSizeLimit", {"1", "out", "dl"}, [](Launch& l) { l.fsize = 151 * 100; }, 0, std::nullopt,
+	    std::nullopt, nullptr, [](const Scratch& s) { WriteFileBytes(s / "dl", LogBytes(Names(100))); }},
+	{"TallyPastTheFileSizeLimit", {"1", "out", "dl"}, [](Launch& l) { l.fsize = 700; }, 101,
+	    "Runtime error 101 at 0003:0004.\r\n", kReading, nullptr,
+	    [](const Scratch& s) { WriteFileBytes(s / "dl", LogBytes(Names(100))); }},
+	// With four descriptors the log takes the last; with five, the log is
+	// closed before the bulletin is made.
+	{"TooManyOpenFiles", {"1", "out", "dl"}, [](Launch& l) { l.nofile = 4; }, 4,
+	    "Runtime error 004 at 0003:0002.\r\n", "", nullptr, nullptr},
+	{"OneFileMoreIsEnough", {"1", "out", "dl"}, [](Launch& l) { l.nofile = 5; }, 0, std::nullopt, std::nullopt,
+	    nullptr, nullptr},
+	// Standard output is not needed, and the descriptor it left free is
+	// not taken by a file of the run.
+	{"ClosedStandardOutputWithABulletinFile", {"1", "out", "dl"}, [](Launch& l) { l.close_stdout = true; }, 0,
+	    std::nullopt, std::nullopt, [](const Scratch& s) { EXPECT_EQ(Lines(ReadFile(s / "out")).size(), 19u); },
+	    nullptr},
+};
+
+class RunStop : public Run, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(RunStop, EndsAsTheRowSays)
+{
+	const Stop& c = kStops.at(GetParam());
+	if (c.lay != nullptr)
+		c.lay(s);
+	else
+		Log("dl", {"A"});
+	Launch l = Cmd(c.args);
+	if (c.how != nullptr)
+		c.how(l);
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, c.status) << o.out << o.err;
+	if (c.out) {
+		EXPECT_EQ(o.out, *c.out);
+	}
+	if (c.console) {
+		EXPECT_EQ(AfterBanner(o.err), *c.console);
+	}
+	if (c.how != nullptr && l.close_stderr) {
+		EXPECT_EQ(o.err, "");
+	}
+	if (c.left != nullptr)
+		c.left(s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, RunStop, ::testing::Range<size_t>(0, kStops.size()),
+    [](const ::testing::TestParamInfo<size_t>& i) { return std::string(kStops.at(i.param).name); });
 
 // The bulletin phase stops where the bulletin cannot be made or written;
 // the tally stays behind.
@@ -744,86 +826,6 @@ TEST_F(Run, StandardOutputThatFails)
 	if (!device)
 		GTEST_SKIP() << "no device node can be made here (it needs root): "
 		    "standard output on a full device was not checked";
-}
-
-TEST_F(Run, ClosedStandardInputAndOutput)
-{
-	// Both descriptors are filled before any file is opened, so the tally
-	// cannot take the place of standard output and receive the bulletin.
-	Log("dl", {"A"});
-	Launch l = Cmd({"1", "", "dl"});
-	l.close_stdin = true;
-	l.close_stdout = true;
-	Outcome o = Execute(l);
-	EXPECT_EQ(o.status, 6);
-	EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
-	EXPECT_EQ(ReadFile(s / "varnoxel.1"), std::string("\x01" "A" "\0\0\0\0\0\0\0\0\0\0\0" "\x01\0", 15));
-}
-
-TEST_F(Run, ClosedStandardError)
-{
-	// The console is gone: the first banner line fails, and standard output
-	// says so.
-	Log("dl", {"A"});
-	Launch l = Cmd({"1", "out", "dl"});
-	l.close_stderr = true;
-	Outcome o = Execute(l);
-	EXPECT_EQ(o.status, 6);
-	EXPECT_EQ(o.out, "Runtime error 006 at 0005:0004.\r\n");
-	EXPECT_EQ(o.err, "");
-	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl"}));
-}
-
-TEST_F(Run, BulletinPastTheFileSizeLimit)
-{
-	Log("dl", {"A"});
-	Launch l = Cmd({"1", "out", "dl"});
-	l.fsize = 1000;
-	Outcome o = Execute(l);
-	EXPECT_EQ(o.status, 101);
-	EXPECT_EQ(o.out, "Runtime error 101 at 0004:0004.\r\n");
-	EXPECT_EQ(ReadFile(s / "out").size(), 1000u);
-}
-
-TEST_F(Run, TallyPastTheFileSizeLimit)
-{
-	std::vector<std::string> paths;
-	for (int i = 0; i < 100; i++)
-		paths.push_back("N" + std::to_string(i));
-	Log("dl", paths);
-	Launch l = Cmd({"1", "out", "dl"});
-	l.fsize = 151 * 100;	// the log can be read; the tally (1,500 bytes) fits
-	EXPECT_EQ(Execute(l).status, 0);
-	l.fsize = 700;
-	Outcome o = Execute(l);
-	EXPECT_EQ(o.status, 101);
-	EXPECT_EQ(o.out, "Runtime error 101 at 0003:0004.\r\n");
-	EXPECT_EQ(AfterBanner(o.err), kReading);
-}
-
-TEST_F(Run, TooManyOpenFiles)
-{
-	Log("dl", {"A"});
-	Launch l = Cmd({"1", "out", "dl"});
-	l.nofile = 4;	// the log takes the last descriptor
-	Outcome o = Execute(l);
-	EXPECT_EQ(o.status, 4);
-	EXPECT_EQ(o.out, "Runtime error 004 at 0003:0002.\r\n");
-	EXPECT_EQ(AfterBanner(o.err), "");
-	l.nofile = 5;	// the log is closed before the bulletin is made
-	EXPECT_EQ(Execute(l).status, 0);
-}
-
-TEST_F(Run, ClosedStandardOutputWithABulletinFile)
-{
-	// Standard output is not needed, and the descriptor it left free is
-	// not taken by a file of the run.
-	Log("dl", {"A"});
-	Launch l = Cmd({"1", "out", "dl"});
-	l.close_stdout = true;
-	Outcome o = Execute(l);
-	EXPECT_EQ(o.status, 0);
-	EXPECT_EQ(Lines(ReadFile(s / "out")).size(), 19u);
 }
 
 // Real "access denied": files of root's that another user may not read or
