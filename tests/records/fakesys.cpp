@@ -1,5 +1,6 @@
 #include "tests/records/fakesys.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,13 @@ std::map<unsigned, uint8_t*> g_views;	// the views out, by slot
 std::vector<std::unique_ptr<uint8_t[]>> g_given;
 constexpr uint8_t kGivenMark = 0xEE;
 bool g_taken;
+// Index memory: the slots of the last take, and how many takes there were;
+// each slot starts as a mark before the first take, so that a take that
+// does not zero them shows.
+std::vector<uint32_t> g_index;
+static_assert(sizeof(RecNo) == sizeof(uint32_t), "a slot holds a record number");
+unsigned g_takes;
+constexpr RecNo kIndexMark = 0xA5A5A5A5;
 
 void Misuse(const std::string& what)
 {
@@ -118,6 +126,18 @@ void Reset(const FakeMemory& memory)
 	g_slots.clear();
 	g_taken = false;
 	g_work.assign(memory.work, '\xA5');
+	g_index.assign(memory.index, kIndexMark);
+	g_takes = 0;
+}
+
+unsigned IndexTakes()
+{
+	return g_takes;
+}
+
+const std::vector<uint32_t>& IndexSlots()
+{
+	return g_index;
 }
 
 std::map<std::string, FakeFile>& Files()
@@ -363,25 +383,36 @@ void SizeWork(RecNo, unsigned)
 {
 }
 
-// No index memory: a lookup on the fake system scans the tally, as it does
-// where a system has no memory for an index.
+// The index memory the test's shape gives, every slot zero after a take;
+// a slot past the take's count is a misuse of the seam.
 uint32_t TakeIndex()
 {
-	return 0;
+	g_takes++;
+	std::fill(g_index.begin(), g_index.end(), 0);
+	return static_cast<uint32_t>(g_index.size());
+}
+
+static bool InIndex(uint32_t i, const char* what)
+{
+	if (g_takes != 0 && i < g_index.size())
+		return true;
+	Misuse("index slot " + std::to_string(i) + " " + what + " past the " + std::to_string(g_index.size()) +
+	    " slots given");
+	return false;
 }
 
 RecNo IndexSlot(uint32_t i)
 {
-	Misuse("index slot " + std::to_string(i) + " read where none was given");
-	return 0;
+	return InIndex(i, "read") ? g_index[i] : 0;
 }
 
-void SetIndexSlot(uint32_t i, RecNo)
+void SetIndexSlot(uint32_t i, RecNo v)
 {
-	Misuse("index slot " + std::to_string(i) + " written where none was given");
+	if (InIndex(i, "written"))
+		g_index[i] = v;
 }
 
 void HintIndexSlot(uint32_t i)
 {
-	Misuse("index slot " + std::to_string(i) + " hinted where none was given");
+	InIndex(i, "hinted");
 }

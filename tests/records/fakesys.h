@@ -1,12 +1,14 @@
 // A system of the test's own below the record layer (platform/raw.h and
 // platform/blocks.h), in the manner of a virtual file system: files in
 // memory; block memory whose views are its slots, as on Linux, or copies
-// given out a few at a time, as on DOS; os.h's work memory; each file's block reads and writes
+// given out a few at a time, as on DOS; os.h's work memory and index
+// memory; each file's block reads and writes
 // recorded, so that a test of the cache's policy says what was read; a
 // fault at the Nth call of a kind, once or from then on; and a check of
 // every rule of the seam that the layer must keep.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -33,6 +35,9 @@ struct FakeMemory {
 	unsigned views;	// given out at once, when copying
 	bool none = false;	// there is no memory to take
 	unsigned work = 2048;	// bytes of work memory, filled with a mark at the start
+	// Slots of index memory that a take gives, each take zeroing them as
+	// the seam says; 0: none, and the lookup scans the tally.
+	unsigned index = 0;
 };
 
 struct Fault {
@@ -55,6 +60,9 @@ long Calls(Call kind);
 const std::string& FaultedFile();
 // The slots the layer has loaded or zeroed.
 const std::set<unsigned>& SlotsUsed();
+// How many index takes there have been, and the slots the last gave.
+unsigned IndexTakes();
+const std::vector<uint32_t>& IndexSlots();	// record numbers, os.h's RecNo
 // Whatever the layer did against the seam's rules.
 std::vector<std::string>& Misuses();
 

@@ -17,6 +17,7 @@
 #include "tally/tally.h"
 #include "tests/records/bubble.h"
 #include "tests/records/fakesys.h"
+#include "tests/records/shapes.h"
 
 namespace {
 
@@ -84,26 +85,6 @@ void Lay(const std::string& tally)
 	TallyFile().blockreads.clear();
 	TallyFile().blockwrites.clear();
 }
-
-struct Shape {
-	const char* name;
-	FakeMemory memory;
-};
-
-std::ostream& operator<<(std::ostream& o, const Shape& s)
-{
-	return o << s.name;
-}
-
-const Shape kShapes[] = {
-	{"OneSlot", {1, 30, false, 0}},
-	{"OneSlotCopied", {1, 45, true, 2}},
-	{"TwoSlotsOfOneRecord", {2, 15, false, 0}},
-	{"TwoSlotsCopiedTwoViews", {2, 60, true, 2}},
-	{"FiveSlotsCopied", {5, 150, true, 4}},
-	{"AsOnDos", {22, 4096, true, 4}},
-	{"AsOnLinux", {34, 65536, false, 0}},
-};
 
 class Sort : public ::testing::TestWithParam<Shape> {
 protected:
