@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/common/support.h"
+#include "tests/emu/agree.h"
 #include "tests/win32/wine.h"
 #include "tools/hostsim.h"
 
@@ -174,15 +175,6 @@ std::vector<Guard> g_guard = {
 	    .Env("DESIRE", "%Z"),
 };
 
-std::string Fill(std::string s, WineSession& w, size_t k)
-{
-	std::string dos = "C:\\CASES\\" + w.Dir(k).substr(w.Dir(k).rfind('/') + 1);
-	for (const auto& m : {std::make_pair(std::string("%D"), dos), std::make_pair(std::string("%Z"), w.WinDir(k))})
-		for (size_t at; (at = s.find(m.first)) != std::string::npos;)
-			s.replace(at, 2, m.second);
-	return s;
-}
-
 void AddGuard(WineSession& w)
 {
 	for (Guard& g : g_guard) {
@@ -200,11 +192,13 @@ void AddGuard(WineSession& w)
 		WriteFileBytes(dir + "/VICTIM", kVictim);
 		if (g.plant != nullptr)
 			g.plant(dir);
+		// %D: the case's directory as C: names it, %Z: as Z: does.
+		Marks marks = {{"%D", w.DosDir(g.k)}, {"%Z", w.WinDir(g.k)}};
 		for (const std::string& a : g.args)
-			w.Case(g.k).args.push_back(Fill(a, w, g.k));
+			w.Case(g.k).args.push_back(Fill(a, marks));
 		for (const auto& e : g.env)
-			w.Case(g.k).env.push_back({e.first, Fill(e.second, w, g.k)});
-		g.console = Fill(g.console, w, g.k);
+			w.Case(g.k).env.push_back({e.first, Fill(e.second, marks)});
+		g.console = Fill(g.console, marks);
 	}
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "tests/common/support.h"
+#include "tests/emu/agree.h"
 #include "tests/win32/wine.h"
 #include "tools/hostsim.h"
 
@@ -80,14 +81,12 @@ void AddOwn(WineSession& w)
 		c.k = w.Add(wc);
 		std::string dir = w.Dir(c.k);
 		WriteFileBytes(dir + "/DOWNLOAD.DAT", kLog);
-		for (const std::string& a : c.args) {
-			std::string s = a;
-			for (size_t at; (at = s.find("%D")) != std::string::npos;)
-				s.replace(at, 2, w.WinDir(c.k));
-			w.Case(c.k).args.push_back(s);
-		}
+		// %D: the case's directory as Windows names it.
+		Marks marks = {{"%D", w.WinDir(c.k)}};
+		for (const std::string& a : c.args)
+			w.Case(c.k).args.push_back(Fill(a, marks));
 		for (const auto& e : c.env)
-			w.Case(c.k).env.push_back({e.first, e.second == "%D" ? w.WinDir(c.k) : e.second});
+			w.Case(c.k).env.push_back({e.first, Fill(e.second, marks)});
 	}
 	// In the held run's directory, where its tally is.
 	w.Case(Find("a second run while the first holds the tally")->k).cwd = w.Dir(Find("a first run, held at its bulletin")->k);
