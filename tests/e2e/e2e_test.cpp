@@ -176,36 +176,62 @@ TEST_F(Run, CompleteRunToStandardOutput)
 	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl.dat"}));
 }
 
-TEST_F(Run, TiesGoToTheLaterFirstDownload)
-{
-	std::vector<std::string> paths = Repeat("A", 5);
-	for (const char* n : {"B", "C"})
-		for (const std::string& p : Repeat(n, 9))
-			paths.push_back(p);
-	Log("dl", paths);
-	Outcome o = Go({"1", "", "dl"});
-	ASSERT_EQ(o.status, 0);
-	std::vector<std::string> l = Lines(o.out);
-	ASSERT_EQ(l.size(), 19u);
-	EXPECT_EQ(l[6], Row(1, "C", 9, nullptr, 0));
-	EXPECT_EQ(l[7], Row(2, "B", 9, nullptr, 0));
-	EXPECT_EQ(l[8], Row(3, "A", 5, nullptr, 0));
-}
+// Logs whose ranking shows in the rows given, by their place among the
+// bulletin's nineteen lines, each its own test.
+struct Ranks {
+	const char* name;
+	std::function<std::string()> log;
+	std::vector<std::pair<size_t, std::string>> rows;
+};
 
-TEST_F(Run, MoreThanTwentyFilesShowsTheTopTwenty)
+std::string LogOf(const std::vector<std::vector<std::string>>& runs)
 {
 	std::vector<std::string> paths;
-	for (int f = 1; f <= 30; f++)
-		for (const std::string& p : Repeat("F" + std::to_string(f), f))
-			paths.push_back(p);
-	Log("dl", paths);
+	for (const std::vector<std::string>& r : runs)
+		paths.insert(paths.end(), r.begin(), r.end());
+	return LogBytes(paths);
+}
+
+const std::vector<Ranks> kRanks = {
+	{"TiesGoToTheLaterFirstDownload", [] { return LogOf({Repeat("A", 5), Repeat("B", 9), Repeat("C", 9)}); },
+	    {{6, Row(1, "C", 9, nullptr, 0)}, {7, Row(2, "B", 9, nullptr, 0)}, {8, Row(3, "A", 5, nullptr, 0)}}},
+	{"MoreThanTwentyFilesShowsTheTopTwenty",
+	    [] {
+		    std::vector<std::vector<std::string>> runs;
+		    for (int f = 1; f <= 30; f++)
+			    runs.push_back(Repeat("F" + std::to_string(f), f));
+		    return LogOf(runs);
+	    },
+	    {{6, Row(1, "F30", 30, "F20", 20)}, {15, Row(10, "F21", 21, "F11", 11)}}},
+	{"NamesAreCaseSensitiveAndTheEmptyNameCounts",
+	    [] { return LogBytes({"C:\\A\\FILE.ZIP", "C:\\A\\file.zip", "C:\\A\\file.zip", "C:\\A\\", "", "C:README.TXT"}); },
+	    {{6, Row(1, "", 2, nullptr, 0)}, {7, Row(2, "file.zip", 2, nullptr, 0)},
+	        {8, Row(3, "C:README.TXT", 1, nullptr, 0)}, {9, Row(4, "FILE.ZIP", 1, nullptr, 0)}}},
+	{"LongNamesCountInOneRecord",
+	    [] { return LogOf({Repeat("C:\\LONG\\ABCDEFGHIJKLMNOP.ZIP", 3), {"C:\\LONG\\ABCDEFGHIJKLxyz"}}); },
+	    {{6, Row(1, "ABCDEFGHIJKL", 4, nullptr, 0)}, {7, Row(2, nullptr, 0, nullptr, 0)}}},
+	// Length 255 with a path whose last 150 bytes end in a backslash name.
+	{"DamagedLengthByteReadsTheRecordOnly",
+	    [] { return RawLogRecord(255, std::string(140, 'x') + "\\EVIL.ZIP!") + LogRecordBytes("C:\\OK.ZIP"); },
+	    {{6, Row(1, "OK.ZIP", 1, nullptr, 0)}, {7, Row(2, "EVIL.ZIP!", 1, nullptr, 0)}}},
+};
+
+class RunRanks : public Run, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(RunRanks, ShowsTheRows)
+{
+	const Ranks& c = kRanks.at(GetParam());
+	WriteFileBytes(s / "dl", c.log());
 	Outcome o = Go({"1", "", "dl"});
-	ASSERT_EQ(o.status, 0);
+	ASSERT_EQ(o.status, 0) << o.out;
 	std::vector<std::string> l = Lines(o.out);
 	ASSERT_EQ(l.size(), 19u);
-	EXPECT_EQ(l[6], Row(1, "F30", 30, "F20", 20));
-	EXPECT_EQ(l[15], Row(10, "F21", 21, "F11", 11));
+	for (const auto& r : c.rows)
+		EXPECT_EQ(l.at(r.first), r.second) << "line " << r.first + 1;
 }
+
+INSTANTIATE_TEST_SUITE_P(Ranks, RunRanks, ::testing::Range<size_t>(0, kRanks.size()),
+    [](const ::testing::TestParamInfo<size_t>& i) { return std::string(kRanks.at(i.param).name); });
 
 TEST_F(Run, EmptyLogCompletesWithEveryRankAbsent)
 {
@@ -214,46 +240,6 @@ TEST_F(Run, EmptyLogCompletesWithEveryRankAbsent)
 	EXPECT_EQ(o.status, 0);
 	EXPECT_EQ(AfterBanner(o.err), Complete("b.txt"));
 	ExpectBulletin(ReadFile(s / "b.txt"), EmptyRows());
-}
-
-TEST_F(Run, NamesAreCaseSensitiveAndTheEmptyNameCounts)
-{
-	Log("dl", {"C:\\A\\FILE.ZIP", "C:\\A\\file.zip", "C:\\A\\file.zip", "C:\\A\\", "", "C:README.TXT"});
-	Outcome o = Go({"1", "", "dl"});
-	ASSERT_EQ(o.status, 0);
-	std::vector<std::string> l = Lines(o.out);
-	ASSERT_EQ(l.size(), 19u);
-	EXPECT_EQ(l[6], Row(1, "", 2, nullptr, 0));
-	EXPECT_EQ(l[7], Row(2, "file.zip", 2, nullptr, 0));
-	EXPECT_EQ(l[8], Row(3, "C:README.TXT", 1, nullptr, 0));
-	EXPECT_EQ(l[9], Row(4, "FILE.ZIP", 1, nullptr, 0));
-}
-
-TEST_F(Run, LongNamesCountInOneRecord)
-{
-	std::vector<std::string> paths = Repeat("C:\\LONG\\ABCDEFGHIJKLMNOP.ZIP", 3);
-	paths.push_back("C:\\LONG\\ABCDEFGHIJKLxyz");
-	Log("dl", paths);
-	Outcome o = Go({"1", "", "dl"});
-	ASSERT_EQ(o.status, 0);
-	std::vector<std::string> l = Lines(o.out);
-	ASSERT_EQ(l.size(), 19u);
-	EXPECT_EQ(l[6], Row(1, "ABCDEFGHIJKL", 4, nullptr, 0));
-	EXPECT_EQ(l[7], Row(2, nullptr, 0, nullptr, 0));
-}
-
-TEST_F(Run, DamagedLengthByteReadsTheRecordOnly)
-{
-	// Length 255 with a path whose last 150 bytes end in a backslash name.
-	std::string text(140, 'x');
-	text += "\\EVIL.ZIP!";	// 150 bytes in all
-	WriteFileBytes(s / "dl", RawLogRecord(255, text) + LogRecordBytes("C:\\OK.ZIP"));
-	Outcome o = Go({"1", "", "dl"});
-	ASSERT_EQ(o.status, 0) << o.out;
-	std::vector<std::string> l = Lines(o.out);
-	ASSERT_EQ(l.size(), 19u);
-	EXPECT_EQ(l[6], Row(1, "OK.ZIP", 1, nullptr, 0));
-	EXPECT_EQ(l[7], Row(2, "EVIL.ZIP!", 1, nullptr, 0));
 }
 
 // Uploads named with host codes and terminal controls: each cell shows

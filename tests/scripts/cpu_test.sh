@@ -44,7 +44,7 @@ on() {
 		--gtest_brief=1 || status=1
 	[ "$3" = e2e ] || return 0
 	VARNOXEL_EMULATOR="$qemu -cpu $1" "$e2e" \
-		--gtest_filter='Run.*:Stops/RunStop.*:Lookup.*:Hostile.MillionRecords' --gtest_brief=1 || status=1
+		--gtest_filter='Run.*:Stops/RunStop.*:Ranks/RunRanks.*:Lookup.*:Hostile.MillionRecords' --gtest_brief=1 || status=1
 }
 on qemu64 none e2e
 on Nehalem sse4.1 e2e
