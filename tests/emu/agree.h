@@ -1,7 +1,7 @@
 // The cases that every emulator's program must give as the Linux program
 // does: the same board, under DOSBox and under Wine as on Linux, gives
 // the same standard output, console, status, bulletin and tally. One
-// table for both (tests/emu/agree.cpp), each row marked with the systems
+// table for both (tests/emu/agree_table.cpp), each row marked with the systems
 // it runs on, since a few cases are one system's own (DOS's memory, the
 // paths that only Windows has). Each suite lays its rows in its session,
 // runs the Linux program on the same files first, takes away what it
