@@ -99,7 +99,7 @@ done)
 # as a pattern; the commands pick tests by name, and the map of the tests
 # names tests and programs (`unit_tests`'s cases) in its second column
 # (a name that starts with _ is the one before it, shortened).
-defined=$(cd "$top" && find . \( -path '*/build*' -o -path './obj-*' \) -prune -o -name CMakeLists.txt -exec cat {} + |
+defined=$(cd "$top" && find . \( -path '*/build*' -o -path './obj-*' \) -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -exec cat {} + |
 	sed -n 's/.*add_test(NAME \([^ )]*\).*/\1/p; s/.*add_executable(\([^ )]*\).*/\1/p' |
 	sed 's/\${[^}]*}/[A-Za-z0-9_]*/g' | sort -u | paste -sd '|' -)
 picked=$(printf '%s\n' "$commands" | sed -n "s/.* -R '^\\([A-Za-z0-9_]*\\)\\\$'.*/\\1/p")
@@ -108,7 +108,7 @@ mapped=$(sed -n '/^## The tests$/,/^## /p' "$hacking" | awk -F'|' '/^\| / { prin
 	grep -o '`[A-Za-z0-9][A-Za-z0-9_]*`' | tr -d '`')
 [ -n "$mapped" ] || fail "doc/HACKING.md's map of the tests names no test"
 missing=$(printf '%s\n' $picked $mapped | grep -vxE -- "$defined" || true)
-[ -z "$missing" ] || fail "doc/HACKING.md names tests that no CMakeLists.txt defines: $(echo $missing)"
+[ -z "$missing" ] || fail "doc/HACKING.md names tests that no CMakeLists.txt or .cmake file defines: $(echo $missing)"
 
 # Paths in the checkout: a word in backquotes, or on a command line, that
 # starts with one of its top folders. A * in one matches as the shell's does.
