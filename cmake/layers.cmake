@@ -10,7 +10,7 @@
 #   platform_records        the record layer, with the counted strings and
 #                           the location table it shares with the systems
 #
-# Each system's folder lists its own sources (platform/posix, platform/win32,
+# Each system's folder lists its own sources (platform/linux, platform/win32,
 # platform/dos). Included from the top directory once the build's own flags
 # are set, so that the libraries take them.
 
@@ -45,10 +45,10 @@ set(VARNOXEL_BULLETIN_SOURCES
   bulletin/bulletin.cpp
 )
 set(VARNOXEL_RECORDS_SOURCES
-  platform/cache.cpp
-  platform/records.cpp
-  platform/text.cpp
-  platform/where.cpp
+  platform/records/cache.cpp
+  platform/records/records.cpp
+  platform/util/text.cpp
+  platform/util/where.cpp
 )
 foreach(list RUN TALLY BULLETIN RECORDS)
   list(TRANSFORM VARNOXEL_${list}_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)

@@ -3,7 +3,7 @@
 #include "platform/dos/index.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
-#include "platform/records.h"
+#include "platform/records/writeback.h"
 
 static bool g_closed[kStderr + 1];
 

@@ -1,13 +1,13 @@
 // Block memory on Windows: one region of slots from VirtualAlloc, whose
-// views are the slots themselves (platform/flat.h); and the work memory
-// beside it. As on Linux, each is address space reserved for its cap and
-// committed as far as the sizing from the work (os.h's SizeWork) needs,
-// so that only what the run uses of it is memory. The cache's shape is a
-// setting that tests change (platform/win32/recfile.h).
-#include "platform/blocks.h"
-#include "platform/flat.h"
-#include "platform/sizes.h"
-#include "platform/win32/recfile.h"
+// views are the slots themselves (platform/records/flatblocks.h); and the
+// work memory beside it. As on Linux, each is address space reserved for its
+// cap and committed as far as the sizing from the work (os.h's SizeWork)
+// needs, so that only what the run uses of it is memory. The cache's shape
+// is a setting that tests change (platform/win32/tuning.h).
+#include "platform/records/blocks.h"
+#include "platform/records/flatblocks.h"
+#include "platform/records/sizes.h"
+#include "platform/win32/tuning.h"
 #include "platform/win32/win.h"
 
 // As on Linux: before any sizing the work file's blocks hold a tally of

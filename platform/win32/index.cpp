@@ -4,8 +4,8 @@
 // sizing, and sized a slot and a third for every record the tally can come
 // to, up to 2^24 slots, 64 MiB, which take 12.5 million names.
 #include "platform/os.h"
-#include "platform/sizes.h"
-#include "platform/win32/recfile.h"
+#include "platform/records/sizes.h"
+#include "platform/win32/tuning.h"
 
 static constexpr uint32_t kIndexSlots = uint32_t{1} << 18;
 static constexpr uint32_t kIndexCap = uint32_t{1} << 24;

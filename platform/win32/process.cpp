@@ -1,5 +1,5 @@
 // The process on Windows: its command line, its environment, its end.
-#include "platform/records.h"
+#include "platform/records/writeback.h"
 #include "platform/win32/win.h"
 
 #include <shellapi.h>

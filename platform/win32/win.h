@@ -12,7 +12,7 @@
 #include <windows.h>
 
 #include "platform/os.h"
-#include "platform/raw.h"
+#include "platform/records/raw.h"
 
 // A Windows path: a drive's mapped directory and the board's path after it.
 // Windows' paths without the long form stop short of 260 characters; a
@@ -94,8 +94,8 @@ void QuietStdout();
 // DOS code.
 int CreateWorkFile(const WidePath& p, HANDLE* h);
 
-// Writes n bytes at off into raw file id (platform/raw.h) and sets *put to
-// the bytes stored: fewer when the disk is full.
+// Writes n bytes at off into raw file id (platform/records/raw.h) and sets
+// *put to the bytes stored: fewer when the disk is full.
 int WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put);
 
 // Writes to standard output as far as it goes, for the fatal stop, which

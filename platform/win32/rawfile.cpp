@@ -1,0 +1,296 @@
+// Raw files on Windows (platform/records/raw.h): handles, each with its Windows
+// path for the delete after its close, under the numbers the record layer
+// knows them by; every read and write at its offset through OVERLAPPED.
+#include "platform/records/raw.h"
+#include "platform/win32/win.h"
+
+namespace {
+
+struct RawFile {
+	HANDLE h;
+	bool open;
+	WidePath path;
+};
+
+// More than the record layer keeps open at once.
+constexpr int kRawFiles = 8;
+RawFile g_raw[kRawFiles];
+
+struct Id {
+	DWORD volume, high, low;
+};
+
+// The configuration, the log and the tally; a few more cost nothing.
+constexpr int kIds = 8;
+Id g_ids[kIds];
+int g_count;
+
+bool Identify(HANDLE h, Id* id)
+{
+	BY_HANDLE_FILE_INFORMATION fi;
+	if (!GetFileInformationByHandle(h, &fi))
+		return false;
+	*id = {fi.dwVolumeSerialNumber, fi.nFileIndexHigh, fi.nFileIndexLow};
+	return true;
+}
+
+// The code for a file that is not one to read records from, or 0: a pipe
+// has no size to read to (a seek error, as on Linux), and a device or a
+// directory is access denied, as on DOS. Failing to learn what the file
+// is sets *op to the size query's.
+int NotDisk(HANDLE h, BY_HANDLE_FILE_INFORMATION* fi, uint16_t* op)
+{
+	DWORD type = GetFileType(h);
+	if (type == FILE_TYPE_PIPE)
+		return kDosSeekError;
+	if (type != FILE_TYPE_DISK)
+		return kDosAccessDenied;
+	if (!GetFileInformationByHandle(h, fi)) {
+		*op = kOpSize;
+		return LastCode();
+	}
+	if (fi->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+		return kDosAccessDenied;
+	return 0;
+}
+
+bool Same(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+	return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+	    a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Whether the standard handle which is the disk file fi: a console, a
+// pipe or a closed handle is no file of the run's.
+bool IsStandard(DWORD which, const BY_HANDLE_FILE_INFORMATION& fi)
+{
+	HANDLE h = GetStdHandle(which);
+	BY_HANDLE_FILE_INFORMATION s;
+	if (h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK)
+		return false;
+	if (GetFileInformationByHandle(h, &s))
+		return Same(s, fi);
+	// A handle opened for writing alone may not say what file it is; the
+	// same file opened anew for its attributes does.
+	HANDLE r = ReOpenFile(h, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+	if (r != INVALID_HANDLE_VALUE) {
+		bool same = GetFileInformationByHandle(r, &s) && Same(s, fi);
+		CloseHandle(r);
+		return same;
+	}
+	// Wine makes a handle of a Unix process's own redirection that tells
+	// its file index alone, with volume 0: the index is taken then.
+	FILE_ID_INFO id;
+	if (!GetFileInformationByHandleEx(h, FileIdInfo, &id, sizeof id))
+		return false;
+	uint64_t index = 0;
+	for (int i = 7; i >= 0; i--)
+		index = index << 8 | id.FileId.Identifier[i];
+	for (int i = 8; i < 16; i++)
+		if (id.FileId.Identifier[i] != 0)
+			return false;
+	return (id.VolumeSerialNumber == 0 || id.VolumeSerialNumber == fi.dwVolumeSerialNumber) &&
+	    index == (static_cast<uint64_t>(fi.nFileIndexHigh) << 32 | fi.nFileIndexLow);
+}
+
+// A device is refused by its name, before it is opened: opening a port or
+// the console has effects of its own.
+int Open(RawFile& r, uint16_t* op)
+{
+	if (DeviceName(r.path))
+		return kDosAccessDenied;
+	HANDLE h = CreateFileW(r.path.w, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+	    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+	if (h == INVALID_HANDLE_VALUE)
+		return LastCode();
+	BY_HANDLE_FILE_INFORMATION fi;
+	int e = NotDisk(h, &fi, op);
+	// Standard output or error that is the file itself would write into
+	// it: the run's output, or the fatal stop's line, over what it reads.
+	// Its line is not written there either.
+	if (e == 0 && IsStandard(STD_OUTPUT_HANDLE, fi)) {
+		QuietStdout();
+		e = kDosAccessDenied;
+	}
+	if (e == 0 && IsStandard(STD_ERROR_HANDLE, fi))
+		e = kDosAccessDenied;
+	if (e != 0) {
+		CloseHandle(h);
+		return e;
+	}
+	RememberFile(h);
+	r.h = h;
+	return 0;
+}
+
+int Create(RawFile& r, uint16_t* op)
+{
+	HANDLE h;
+	if (int e = CreateWorkFile(r.path, &h))
+		return e;
+	Id id;
+	if (!Identify(h, &id)) {
+		*op = kOpSize;
+		return LastCode();
+	}
+	RememberFile(h);
+	r.h = h;
+	return 0;
+}
+
+OVERLAPPED At(FileOff off)
+{
+	OVERLAPPED ov = {};
+	ov.Offset = static_cast<DWORD>(off);
+	ov.OffsetHigh = static_cast<DWORD>(off >> 32);
+	return ov;
+}
+
+}  // namespace
+
+void RememberFile(HANDLE h)
+{
+	if (g_count < kIds && Identify(h, &g_ids[g_count]))
+		g_count++;
+}
+
+bool IsRunFile(const BY_HANDLE_FILE_INFORMATION& fi)
+{
+	for (int i = 0; i < g_count; i++)
+		if (g_ids[i].volume == fi.dwVolumeSerialNumber && g_ids[i].high == fi.nFileIndexHigh &&
+		    g_ids[i].low == fi.nFileIndexLow)
+			return true;
+	return false;
+}
+
+// Asking for no access to the file's data, so that a file another run
+// holds without sharing is looked at all the same.
+bool IsRunFile(const WidePath& p)
+{
+	HANDLE h = CreateFileW(p.w, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+	    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+	if (h == INVALID_HANDLE_VALUE)
+		return false;
+	BY_HANDLE_FILE_INFORMATION fi;
+	bool known = GetFileInformationByHandle(h, &fi) && IsRunFile(fi);
+	CloseHandle(h);
+	return known;
+}
+
+// The entry at p itself, not what a link or a junction there points to,
+// opened to be removed; another run's tally, opened without sharing,
+// refuses it, and so does an entry that is not what it seems.
+static int RemoveStale(const WidePath& p)
+{
+	HANDLE h = CreateFileW(p.w, DELETE, 0, nullptr, OPEN_EXISTING,
+	    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+	if (h == INVALID_HANDLE_VALUE) {
+		DWORD e = GetLastError();
+		if (e == ERROR_FILE_NOT_FOUND)
+			return 0;
+		return e == ERROR_SHARING_VIOLATION ? kDosAccessDenied : DosCode(e);
+	}
+	BY_HANDLE_FILE_INFORMATION fi;
+	int code = 0;
+	if (!GetFileInformationByHandle(h, &fi)) {
+		code = LastCode();
+	} else if (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+		// A link or a junction, opened as itself.
+	} else if (GetFileType(h) != FILE_TYPE_DISK || (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+	    !Itself(h, p)) {
+		code = kDosAccessDenied;
+	}
+	if (code == 0) {
+		FILE_DISPOSITION_INFO gone = {TRUE};
+		if (!SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone))
+			code = LastCode();
+	}
+	if (!CloseHandle(h) && code == 0)
+		code = LastCode();
+	return code;
+}
+
+int CreateWorkFile(const WidePath& p, HANDLE* h)
+{
+	if (IsRunFile(p))
+		return kDosAccessDenied;
+	if (int e = RemoveStale(p))
+		return e;
+	*h = CreateFileW(p.w, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+	    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+	if (*h != INVALID_HANDLE_VALUE)
+		return 0;
+	DWORD e = GetLastError();
+	// Another run made the file between the removal and here: it is that
+	// run's now.
+	if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)
+		return kDosAccessDenied;
+	return DosCode(e);
+}
+
+int RawOpen(const Text& dos, bool create, int* id, uint16_t* op)
+{
+	int i = 0;
+	while (i < kRawFiles && g_raw[i].open)
+		i++;
+	if (i == kRawFiles)
+		return kDosTooManyOpen;
+	RawFile& r = g_raw[i];
+	if (int e = ToWindows(dos, &r.path))
+		return e;
+	if (int e = create ? Create(r, op) : Open(r, op))
+		return e;
+	r.open = true;
+	*id = i;
+	return 0;
+}
+
+int RawSize(int id, FileOff* size)
+{
+	LARGE_INTEGER n;
+	if (!GetFileSizeEx(g_raw[id].h, &n))
+		return LastCode();
+	*size = static_cast<FileOff>(n.QuadPart);
+	return 0;
+}
+
+// A read at or past the end of the file is Windows' "end of file", which
+// is no failure here: the read got what the file had.
+int RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
+{
+	*got = 0;
+	while (*got < n) {
+		OVERLAPPED ov = At(off + *got);
+		DWORD r;
+		if (!ReadFile(g_raw[id].h, buf + *got, n - *got, &r, &ov)) {
+			DWORD e = GetLastError();
+			return e == ERROR_HANDLE_EOF ? 0 : DosCode(e);
+		}
+		if (r == 0)
+			break;
+		*got += r;
+	}
+	return 0;
+}
+
+// One write: a disk file that takes fewer bytes than it was given is full.
+int WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put)
+{
+	OVERLAPPED ov = At(off);
+	DWORD w = 0;
+	BOOL ok = WriteFile(g_raw[id].h, buf, n, &w, &ov);
+	*put = w;
+	return ok ? 0 : LastCode();
+}
+
+int RawClose(int id)
+{
+	RawFile& r = g_raw[id];
+	r.open = false;
+	return CloseHandle(r.h) ? 0 : LastCode();
+}
+
+int RawDelete(int id)
+{
+	return DeleteFileW(g_raw[id].path.w) ? 0 : LastCode();
+}
