@@ -9,6 +9,8 @@
 #   varnoxel_main           the program's entry, run/main.cpp
 #   platform_records        the record layer, with the counted strings and
 #                           the location table it shares with the systems
+#   platform_common         what every system does alike above its own
+#                           calls: the fatal stop
 #
 # Each system's folder lists its own sources (platform/linux, platform/win32,
 # platform/dos). Included from the top directory once the build's own flags
@@ -50,7 +52,10 @@ set(VARNOXEL_RECORDS_SOURCES
   platform/util/text.cpp
   platform/util/where.cpp
 )
-foreach(list RUN TALLY BULLETIN RECORDS)
+set(VARNOXEL_COMMON_SOURCES
+  platform/common/fatal.cpp
+)
+foreach(list RUN TALLY BULLETIN RECORDS COMMON)
   list(TRANSFORM VARNOXEL_${list}_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 endforeach()
 list(TRANSFORM VARNOXEL_PORTABLE_FORM PREPEND ${PROJECT_SOURCE_DIR}/)
@@ -81,6 +86,7 @@ else()
 endif()
 varnoxel_layer(varnoxel_main OBJECT ${PROJECT_SOURCE_DIR}/run/main.cpp)
 varnoxel_layer(platform_records OBJECT ${VARNOXEL_RECORDS_SOURCES})
+varnoxel_layer(platform_common OBJECT ${VARNOXEL_COMMON_SOURCES})
 
 # The core's layers in the order the programs link them.
 set(VARNOXEL_CORE_LAYERS varnoxel_core_bulletin varnoxel_core_run varnoxel_core_tally)

@@ -51,9 +51,7 @@ static int Place(const char* name, uint16_t h)
 // such a path instead, before DOS is asked anything of it.
 static bool OtherName(const char* z)
 {
-	char c = z[0];
-	if (c >= 'a' && c <= 'z')
-		c = static_cast<char>(c - 'a' + 'A');
+	char c = AsciiUpper(z[0]);
 	if (c < 'A' || c > 'Z' || z[1] != ':')
 		return false;
 	uint8_t drive = static_cast<uint8_t>(c - 'A' + 1);

@@ -6,9 +6,8 @@
 
 #include <stdint.h>
 
+#include "platform/records/raw.h"
 #include "platform/util/text.h"
-
-constexpr unsigned kRunFiles = 8;
 
 struct RunFile {
 	char name[128];

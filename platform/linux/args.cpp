@@ -27,10 +27,8 @@ void GetEnv(const char* name, Text& out)
 	size_t n = strlen(name);
 	if (n >= sizeof up)
 		n = sizeof up - 1;
-	for (size_t i = 0; i < n; i++) {
-		char c = name[i];
-		up[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-	}
+	for (size_t i = 0; i < n; i++)
+		up[i] = AsciiUpper(name[i]);
 	up[n] = '\0';
 	const char* v = getenv(up);
 	SetText(out, v ? v : "", v ? static_cast<unsigned>(strlen(v)) : 0);

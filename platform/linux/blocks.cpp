@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/common/flatindex.h"
 #include "platform/linux/memory.h"
-#include "platform/linux/rawfile.h"
 #include "platform/linux/tuning.h"
 #include "platform/records/blocks.h"
 #include "platform/records/flatblocks.h"
@@ -33,8 +33,9 @@ static size_t g_bytes = kBlockBytes;
 // The ranking's merges hold up to this much of the tally at a time before
 // any sizing: a tally of 100,000 names is sorted in few passes. Sized, the
 // work memory holds the whole tally, up to 60 MiB: the cap on the three
-// parts of the fixed memory is 128 + 60 + 64 MiB (platform/linux/index.cpp),
-// which with the program itself stays under 256 MiB.
+// parts of the fixed memory is 128 + 60 + 64 MiB (the index's in
+// platform/common/flatindex.cpp), which with the program itself stays
+// under 256 MiB.
 static constexpr size_t kWorkBytes = 256 * 1024;
 static constexpr size_t kWorkCap = size_t{60} << 20;
 // Before the fixed memory is mapped, as for a test of the ranking alone.
@@ -46,13 +47,16 @@ static WorkSize g_size;
 void SizeWork(RecNo recs, unsigned recsize)
 {
 	g_size = {true, recs, recsize};
-	SizeIndex(g_size);
+}
+
+const WorkSize& Sizing()
+{
+	return g_size;
 }
 
 void ForgetWorkSize()
 {
 	g_size = {};
-	SizeIndex(g_size);
 }
 
 void SetCacheShape(size_t slots, size_t blockbytes)

@@ -35,15 +35,6 @@ uint8_t* FixedIndex(size_t bytes);
 // small board stays small.
 void UseFixed(uint8_t* p, size_t used);
 
-// The index's bytes (platform/linux/index.cpp): those of a take before any
-// sizing, and its cap.
-size_t IndexBytes();
-size_t IndexCapBytes();
-
-// The index's sizing from the work (os.h's SizeWork), for its next take.
-struct WorkSize;
-void SizeIndex(const WorkSize& size);
-
 // Whether the index part is still as mapped, never handed out: then it is
 // zero already. The first call after a mapping answers true, later ones
 // false.

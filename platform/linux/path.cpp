@@ -12,18 +12,13 @@ static bool IsSep(char c)
 	return c == '\\' || c == '/';
 }
 
-static char Upper(char c)
-{
-	return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 static bool SameFolded(const char* a, const std::string& b)
 {
 	size_t n = strlen(a);
 	if (n != b.size())
 		return false;
 	for (size_t i = 0; i < n; i++)
-		if (Upper(a[i]) != Upper(b[i]))
+		if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
 			return false;
 	return true;
 }
@@ -32,7 +27,7 @@ static bool SameFolded(const char* a, const std::string& b)
 // first, then in lower case; empty when neither is set.
 static std::string DriveRoot(char letter)
 {
-	for (char c : {Upper(letter), static_cast<char>(Upper(letter) - 'A' + 'a')}) {
+	for (char c : {AsciiUpper(letter), static_cast<char>(AsciiUpper(letter) - 'A' + 'a')}) {
 		std::string var = "VARNOXEL_DRIVE_";
 		var += c;
 		const char* root = getenv(var.c_str());

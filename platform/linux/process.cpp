@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/common/stop.h"
 #include "platform/linux/args.h"
+#include "platform/linux/runfiles.h"
 #include "platform/os.h"
 
 // A write to a closed pipe or past a file size limit fails instead of
@@ -29,4 +31,24 @@ void StartProcess(int argc, char** argv)
 void ExitProcess(int status)
 {
 	_exit(status);
+}
+
+// Standard output may be one of the run's inputs (runfiles.h): then the
+// line goes nowhere.
+void StopLine(const char* line, unsigned n)
+{
+	while (n > 0 && !StopLineWithheld()) {
+		ssize_t w = write(STDOUT_FILENO, line, n);
+		if (w < 0 && errno == EINTR)
+			continue;
+		if (w <= 0)
+			break;
+		line += w;
+		n -= static_cast<unsigned>(w);
+	}
+}
+
+void StopExit(int code)
+{
+	_exit(code);
 }

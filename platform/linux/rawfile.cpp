@@ -1,8 +1,6 @@
 // Raw files on Linux: descriptors, each with its resolved path, under the
 // numbers the record layer knows them by. A closed file keeps its path
 // until another open takes its number, for its delete.
-#include "platform/linux/rawfile.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
@@ -17,6 +15,7 @@
 #include "platform/linux/path.h"
 #include "platform/linux/runfiles.h"
 #include "platform/linux/sysio.h"
+#include "platform/records/flatblocks.h"
 
 namespace {
 
@@ -26,9 +25,7 @@ struct RawFile {
 	FileOff size = 0;	// at the open
 };
 
-// More than the record layer keeps open at once.
-constexpr int kRawFiles = 8;
-RawFile g_raw[kRawFiles];
+RawFile g_raw[kRunFiles];
 
 // The code for a file that is not one to read records from, or 0: a pipe
 // or a socket has no size to read to (a seek error), and a directory, a
@@ -106,10 +103,10 @@ int Create(RawFile& r, uint16_t* op)
 // the open.
 int RawOpen(const Text& dos, bool create, int* id, uint16_t* op)
 {
-	int i = 0;
-	while (i < kRawFiles && g_raw[i].fd >= 0)
+	unsigned i = 0;
+	while (i < kRunFiles && g_raw[i].fd >= 0)
 		i++;
-	if (i == kRawFiles)
+	if (i == kRunFiles)
 		return kDosTooManyOpen;
 	RawFile& r = g_raw[i];
 	try {
@@ -120,7 +117,7 @@ int RawOpen(const Text& dos, bool create, int* id, uint16_t* op)
 	} catch (const std::bad_alloc&) {
 		return kDosNoMemory;
 	}
-	*id = i;
+	*id = static_cast<int>(i);
 	return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/linux/error.h"
+#include "platform/records/raw.h"
 #include "platform/os.h"
 
 namespace {
@@ -13,23 +14,21 @@ struct Id {
 	ino_t ino;
 };
 
-// The configuration, the log and the tally; a few more cost nothing.
-constexpr int kMax = 8;
-Id g_ids[kMax];
-int g_count;
+Id g_ids[kRunFiles];
+unsigned g_count;
 bool g_withheld;	// standard output is one of the files
 
 }  // namespace
 
 void RememberFile(const struct stat& st)
 {
-	if (g_count < kMax)
+	if (g_count < kRunFiles)
 		g_ids[g_count++] = {st.st_dev, st.st_ino};
 }
 
 bool IsRunId(const struct stat& st)
 {
-	for (int i = 0; i < g_count; i++)
+	for (unsigned i = 0; i < g_count; i++)
 		if (g_ids[i].dev == st.st_dev && g_ids[i].ino == st.st_ino)
 			return true;
 	return false;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "platform/common/flatindex.h"
 #include "platform/records/writeback.h"
 
 // Each setting here is both the size before any sizing (os.h's SizeWork)
@@ -18,10 +19,7 @@
 void SetCacheShape(size_t slots, size_t blockbytes);
 void DefaultCacheShape();
 
-// The slots of index memory that takes from now on give (os.h's
-// TakeIndex); 0 gives none.
-void SetIndexSlots(size_t n);
-void DefaultIndexSlots();
+// The slots of index memory: SetIndexSlots (platform/common/flatindex.h).
 
 // The size of the work memory (os.h's WorkMemory) from now on, within
 // kWorkLeast and what the system has.

@@ -20,6 +20,11 @@ typedef uint64_t FileOff;
 #endif
 constexpr FileOff kOffMax = ~FileOff(0);
 
+// The files a run opens, at most, and as many as each system remembers of
+// them (os.h: no create names a file the run has opened): the node
+// configuration, the log, the tally and the bulletin, with room to spare.
+constexpr unsigned kRunFiles = 8;
+
 // Opens the existing file at path for reading, or with create creates it
 // empty for reading and writing, replacing any file of that name, under the
 // system's rules for paths and for the files a run may create (os.h). *id

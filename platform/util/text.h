@@ -32,3 +32,12 @@ void AddText(Text& t, const Text& u);
 bool SameText(const Text& a, const Text& b);
 
 unsigned ZLen(const char* z);
+
+// c with a to z upper-cased and every other character as it is, in char
+// or wchar_t: the case that DOS folds in its names and its environment's,
+// whatever the code page.
+template <typename C>
+constexpr C AsciiUpper(C c)
+{
+	return c >= 'a' && c <= 'z' ? static_cast<C>(c - 'a' + 'A') : c;
+}

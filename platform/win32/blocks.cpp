@@ -6,6 +6,7 @@
 // is a setting that tests change (platform/win32/tuning.h).
 #include "platform/records/blocks.h"
 #include "platform/records/flatblocks.h"
+#include "platform/common/flatindex.h"
 #include "platform/records/sizes.h"
 #include "platform/win32/tuning.h"
 #include "platform/win32/win.h"

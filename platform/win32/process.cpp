@@ -1,5 +1,5 @@
 // The process on Windows: its command line, its environment, its end.
-#include "platform/records/writeback.h"
+#include "platform/common/stop.h"
 #include "platform/win32/win.h"
 
 #include <shellapi.h>
@@ -46,15 +46,7 @@ void ExitProcess(int status)
 	::ExitProcess(static_cast<UINT>(status));
 }
 
-void Fatal(int code, Where where)
+void StopExit(int code)
 {
-	// As the system would on closing the files: the tally keeps what was
-	// counted.
-	WriteBackAll();
-	char line[40];
-	unsigned n = FormatRuntimeError(line, code, where);
-	// Standard output may be the very file that failed; nothing is left
-	// to report that to, so the exit status carries the code alone.
-	StdoutWrite(line, n);
 	::ExitProcess(static_cast<UINT>(code));
 }

@@ -1,6 +1,7 @@
 // Raw files on Windows (platform/records/raw.h): handles, each with its Windows
 // path for the delete after its close, under the numbers the record layer
 // knows them by; every read and write at its offset through OVERLAPPED.
+#include "platform/records/flatblocks.h"
 #include "platform/records/raw.h"
 #include "platform/win32/win.h"
 
@@ -12,18 +13,14 @@ struct RawFile {
 	WidePath path;
 };
 
-// More than the record layer keeps open at once.
-constexpr int kRawFiles = 8;
-RawFile g_raw[kRawFiles];
+RawFile g_raw[kRunFiles];
 
 struct Id {
 	DWORD volume, high, low;
 };
 
-// The configuration, the log and the tally; a few more cost nothing.
-constexpr int kIds = 8;
-Id g_ids[kIds];
-int g_count;
+Id g_ids[kRunFiles];
+unsigned g_count;
 
 bool Identify(HANDLE h, Id* id)
 {
@@ -150,13 +147,13 @@ OVERLAPPED At(FileOff off)
 
 void RememberFile(HANDLE h)
 {
-	if (g_count < kIds && Identify(h, &g_ids[g_count]))
+	if (g_count < kRunFiles && Identify(h, &g_ids[g_count]))
 		g_count++;
 }
 
 bool IsRunFile(const BY_HANDLE_FILE_INFORMATION& fi)
 {
-	for (int i = 0; i < g_count; i++)
+	for (unsigned i = 0; i < g_count; i++)
 		if (g_ids[i].volume == fi.dwVolumeSerialNumber && g_ids[i].high == fi.nFileIndexHigh &&
 		    g_ids[i].low == fi.nFileIndexLow)
 			return true;
@@ -230,10 +227,10 @@ int CreateWorkFile(const WidePath& p, HANDLE* h)
 
 int RawOpen(const Text& dos, bool create, int* id, uint16_t* op)
 {
-	int i = 0;
-	while (i < kRawFiles && g_raw[i].open)
+	unsigned i = 0;
+	while (i < kRunFiles && g_raw[i].open)
 		i++;
-	if (i == kRawFiles)
+	if (i == kRunFiles)
 		return kDosTooManyOpen;
 	RawFile& r = g_raw[i];
 	if (int e = ToWindows(dos, &r.path))
@@ -241,7 +238,7 @@ int RawOpen(const Text& dos, bool create, int* id, uint16_t* op)
 	if (int e = create ? Create(r, op) : Open(r, op))
 		return e;
 	r.open = true;
-	*id = i;
+	*id = static_cast<int>(i);
 	return 0;
 }
 

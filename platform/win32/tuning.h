@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/common/flatindex.h"
 #include "platform/records/sizes.h"
 #include "platform/records/writeback.h"
 
@@ -28,6 +29,3 @@ struct Region {
 // the system has not the memory. Reserve(r, 0) gives it back.
 uint8_t* Reserve(Region& r, size_t bytes);
 bool Commit(Region& r, size_t bytes);
-
-// What os.h's SizeWork was told last.
-const WorkSize& Sizing();

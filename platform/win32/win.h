@@ -93,11 +93,3 @@ void QuietStdout();
 // account may not remove are refused ("access denied"). Returns 0 or the
 // DOS code.
 int CreateWorkFile(const WidePath& p, HANDLE* h);
-
-// Writes n bytes at off into raw file id (platform/records/raw.h) and sets
-// *put to the bytes stored: fewer when the disk is full.
-int WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put);
-
-// Writes to standard output as far as it goes, for the fatal stop, which
-// has nothing left to report a failure to.
-void StdoutWrite(const char* s, unsigned n);
