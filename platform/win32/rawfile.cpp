@@ -1,6 +1,7 @@
-// Raw files on Windows (platform/records/raw.h): handles, each with its Windows
-// path for the delete after its close, under the numbers the record layer
-// knows them by; every read and write at its offset through OVERLAPPED.
+// Raw files on Windows (platform/records/raw.h): handles, each with its
+// Windows path for the delete after its close, under the numbers the
+// record layer knows them by; every read and write at its offset through
+// OVERLAPPED.
 #include "platform/records/flatblocks.h"
 #include "platform/records/raw.h"
 #include "platform/win32/win.h"
@@ -14,22 +15,6 @@ struct RawFile {
 };
 
 RawFile g_raw[kRunFiles];
-
-struct Id {
-	DWORD volume, high, low;
-};
-
-Id g_ids[kRunFiles];
-unsigned g_count;
-
-bool Identify(HANDLE h, Id* id)
-{
-	BY_HANDLE_FILE_INFORMATION fi;
-	if (!GetFileInformationByHandle(h, &fi))
-		return false;
-	*id = {fi.dwVolumeSerialNumber, fi.nFileIndexHigh, fi.nFileIndexLow};
-	return true;
-}
 
 // The code for a file that is not one to read records from, or 0: a pipe
 // has no size to read to (a seek error, as on Linux), and a device or a
@@ -125,8 +110,8 @@ int Create(RawFile& r, uint16_t* op)
 	HANDLE h;
 	if (int e = CreateWorkFile(r.path, &h))
 		return e;
-	Id id;
-	if (!Identify(h, &id)) {
+	BY_HANDLE_FILE_INFORMATION fi;
+	if (!GetFileInformationByHandle(h, &fi)) {
 		*op = kOpSize;
 		return LastCode();
 	}
@@ -145,85 +130,6 @@ OVERLAPPED At(FileOff off)
 
 }  // namespace
 
-void RememberFile(HANDLE h)
-{
-	if (g_count < kRunFiles && Identify(h, &g_ids[g_count]))
-		g_count++;
-}
-
-bool IsRunFile(const BY_HANDLE_FILE_INFORMATION& fi)
-{
-	for (unsigned i = 0; i < g_count; i++)
-		if (g_ids[i].volume == fi.dwVolumeSerialNumber && g_ids[i].high == fi.nFileIndexHigh &&
-		    g_ids[i].low == fi.nFileIndexLow)
-			return true;
-	return false;
-}
-
-// Asking for no access to the file's data, so that a file another run
-// holds without sharing is looked at all the same.
-bool IsRunFile(const WidePath& p)
-{
-	HANDLE h = CreateFileW(p.w, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-	    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-	if (h == INVALID_HANDLE_VALUE)
-		return false;
-	BY_HANDLE_FILE_INFORMATION fi;
-	bool known = GetFileInformationByHandle(h, &fi) && IsRunFile(fi);
-	CloseHandle(h);
-	return known;
-}
-
-// The entry at p itself, not what a link or a junction there points to,
-// opened to be removed; another run's tally, opened without sharing,
-// refuses it, and so does an entry that is not what it seems.
-static int RemoveStale(const WidePath& p)
-{
-	HANDLE h = CreateFileW(p.w, DELETE, 0, nullptr, OPEN_EXISTING,
-	    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-	if (h == INVALID_HANDLE_VALUE) {
-		DWORD e = GetLastError();
-		if (e == ERROR_FILE_NOT_FOUND)
-			return 0;
-		return e == ERROR_SHARING_VIOLATION ? kDosAccessDenied : DosCode(e);
-	}
-	BY_HANDLE_FILE_INFORMATION fi;
-	int code = 0;
-	if (!GetFileInformationByHandle(h, &fi)) {
-		code = LastCode();
-	} else if (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-		// A link or a junction, opened as itself.
-	} else if (GetFileType(h) != FILE_TYPE_DISK || (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-	    !Itself(h, p)) {
-		code = kDosAccessDenied;
-	}
-	if (code == 0) {
-		FILE_DISPOSITION_INFO gone = {TRUE};
-		if (!SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone))
-			code = LastCode();
-	}
-	if (!CloseHandle(h) && code == 0)
-		code = LastCode();
-	return code;
-}
-
-int CreateWorkFile(const WidePath& p, HANDLE* h)
-{
-	if (IsRunFile(p))
-		return kDosAccessDenied;
-	if (int e = RemoveStale(p))
-		return e;
-	*h = CreateFileW(p.w, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-	    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-	if (*h != INVALID_HANDLE_VALUE)
-		return 0;
-	DWORD e = GetLastError();
-	// Another run made the file between the removal and here: it is that
-	// run's now.
-	if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)
-		return kDosAccessDenied;
-	return DosCode(e);
-}
 
 int RawOpen(const Text& dos, bool create, int* id, uint16_t* op)
 {
