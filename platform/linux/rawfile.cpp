@@ -58,7 +58,7 @@ int Standard(int fd, const struct stat& st)
 	return kDosAccessDenied;
 }
 
-int Open(RawFile& r, uint16_t* op)
+int Open(RawFile& r, FileId* id, uint16_t* op)
 {
 	// Without waiting for a writer, should the path be a pipe.
 	int fd = TryOpen(r.path, O_RDONLY | O_NONBLOCK);
@@ -75,13 +75,13 @@ int Open(RawFile& r, uint16_t* op)
 		return code;
 	if (int code = Standard(fd, st))
 		return code;
-	RememberFile(st);
+	*id = IdOf(st);
 	r.fd = fd;
 	r.size = static_cast<FileOff>(st.st_size);
 	return 0;
 }
 
-int Create(RawFile& r, uint16_t* op)
+int Create(RawFile& r, FileId* id, uint16_t* op)
 {
 	int fd;
 	if (int e = CreateWorkFile(r.path, &fd))
@@ -91,7 +91,7 @@ int Create(RawFile& r, uint16_t* op)
 		*op = kOpSize;
 		return DosError(errno, r.path, false);
 	}
-	RememberFile(st);
+	*id = IdOf(st);
 	r.fd = fd;
 	r.size = 0;
 	return 0;
@@ -99,26 +99,26 @@ int Create(RawFile& r, uint16_t* op)
 
 }  // namespace
 
+int FreeRaw()
+{
+	for (unsigned i = 0; i < kRunFiles; i++)
+		if (g_raw[i].fd < 0)
+			return static_cast<int>(i);
+	return -1;
+}
+
 // The path is the only memory taken; running out of it is the failure of
 // the open.
-int RawOpen(const Text& dos, bool create, int* id, uint16_t* op)
+int OpenRaw(int i, const Text& dos, bool create, FileId* id, uint16_t* op)
 {
-	unsigned i = 0;
-	while (i < kRunFiles && g_raw[i].fd >= 0)
-		i++;
-	if (i == kRunFiles)
-		return kDosTooManyOpen;
 	RawFile& r = g_raw[i];
 	try {
 		if (int e = ResolvePath(dos, &r.path))
 			return e;
-		if (int e = create ? Create(r, op) : Open(r, op))
-			return e;
+		return create ? Create(r, id, op) : Open(r, id, op);
 	} catch (const std::bad_alloc&) {
 		return kDosNoMemory;
 	}
-	*id = static_cast<int>(i);
-	return 0;
 }
 
 int RawSize(int id, FileOff* size)

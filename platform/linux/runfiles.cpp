@@ -4,34 +4,22 @@
 #include <unistd.h>
 
 #include "platform/linux/error.h"
-#include "platform/records/raw.h"
 #include "platform/os.h"
 
 namespace {
 
-struct Id {
-	dev_t dev;
-	ino_t ino;
-};
-
-Id g_ids[kRunFiles];
-unsigned g_count;
 bool g_withheld;	// standard output is one of the files
 
 }  // namespace
 
-void RememberFile(const struct stat& st)
+FileId IdOf(const struct stat& st)
 {
-	if (g_count < kRunFiles)
-		g_ids[g_count++] = {st.st_dev, st.st_ino};
+	return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 bool IsRunId(const struct stat& st)
 {
-	for (unsigned i = 0; i < g_count; i++)
-		if (g_ids[i].dev == st.st_dev && g_ids[i].ino == st.st_ino)
-			return true;
-	return false;
+	return KnownId(IdOf(st));
 }
 
 bool IsRunFile(const std::string& path)
@@ -72,6 +60,6 @@ bool StopLineWithheld()
 
 void ForgetRunFiles()
 {
-	g_count = 0;
+	ForgetIds();
 	g_withheld = false;
 }

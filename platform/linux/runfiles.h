@@ -1,16 +1,19 @@
-// The files a run has opened, by identity, so that no file the run reads
-// or works in is ever created over: a bulletin or tally path that names
-// the download log, the node configuration file or the tally, in whatever
-// spelling, case or link, is refused before anything is touched. And the
-// files that standard output and error write to, so that neither is ever
-// one of the files the run reads.
+// The files a run has opened on Linux, by device and inode
+// (platform/common/runfiles.h), so that no file the run reads or works in
+// is ever created over: a bulletin or tally path that names the download
+// log, the node configuration file or the tally, in whatever spelling,
+// case or link, is refused before anything is touched. And the files that
+// standard output and error write to, so that neither is ever one of the
+// files the run reads.
 #pragma once
 
 #include <string>
 #include <sys/stat.h>
 
-// Remembers the file that st describes.
-void RememberFile(const struct stat& st);
+#include "platform/common/runfiles.h"
+
+// The identity of the file that st describes.
+FileId IdOf(const struct stat& st);
 
 // True when the existing file at the Linux path (links followed) is one
 // that the run has opened.

@@ -2,6 +2,7 @@
 // Windows path for the delete after its close, under the numbers the
 // record layer knows them by; every read and write at its offset through
 // OVERLAPPED.
+#include "platform/common/runfiles.h"
 #include "platform/records/flatblocks.h"
 #include "platform/records/raw.h"
 #include "platform/win32/win.h"
@@ -77,7 +78,7 @@ bool IsStandard(DWORD which, const BY_HANDLE_FILE_INFORMATION& fi)
 
 // A device is refused by its name, before it is opened: opening a port or
 // the console has effects of its own.
-int Open(RawFile& r, uint16_t* op)
+int Open(RawFile& r, FileId* id, uint16_t* op)
 {
 	if (DeviceName(r.path))
 		return kDosAccessDenied;
@@ -100,12 +101,12 @@ int Open(RawFile& r, uint16_t* op)
 		CloseHandle(h);
 		return e;
 	}
-	RememberFile(h);
+	*id = IdOf(fi);
 	r.h = h;
 	return 0;
 }
 
-int Create(RawFile& r, uint16_t* op)
+int Create(RawFile& r, FileId* id, uint16_t* op)
 {
 	HANDLE h;
 	if (int e = CreateWorkFile(r.path, &h))
@@ -115,7 +116,7 @@ int Create(RawFile& r, uint16_t* op)
 		*op = kOpSize;
 		return LastCode();
 	}
-	RememberFile(h);
+	*id = IdOf(fi);
 	r.h = h;
 	return 0;
 }
@@ -131,20 +132,22 @@ OVERLAPPED At(FileOff off)
 }  // namespace
 
 
-int RawOpen(const Text& dos, bool create, int* id, uint16_t* op)
+int FreeRaw()
 {
-	unsigned i = 0;
-	while (i < kRunFiles && g_raw[i].open)
-		i++;
-	if (i == kRunFiles)
-		return kDosTooManyOpen;
+	for (unsigned i = 0; i < kRunFiles; i++)
+		if (!g_raw[i].open)
+			return static_cast<int>(i);
+	return -1;
+}
+
+int OpenRaw(int i, const Text& dos, bool create, FileId* id, uint16_t* op)
+{
 	RawFile& r = g_raw[i];
 	if (int e = ToWindows(dos, &r.path))
 		return e;
-	if (int e = create ? Create(r, op) : Open(r, op))
+	if (int e = create ? Create(r, id, op) : Open(r, id, op))
 		return e;
 	r.open = true;
-	*id = static_cast<int>(i);
 	return 0;
 }
 

@@ -1,41 +1,23 @@
 // The files a run has opened on Windows, by volume and file index
-// (win.h), so that none of them is ever created over.
-#include "platform/records/raw.h"
+// (platform/common/runfiles.h), so that none of them is ever created over.
+#include "platform/common/runfiles.h"
 #include "platform/win32/win.h"
 
-namespace {
-
-struct Id {
-	DWORD volume, high, low;
-};
-
-Id g_ids[kRunFiles];
-unsigned g_count;
-
-bool Identify(HANDLE h, Id* id)
+FileId IdOf(const BY_HANDLE_FILE_INFORMATION& fi)
 {
-	BY_HANDLE_FILE_INFORMATION fi;
-	if (!GetFileInformationByHandle(h, &fi))
-		return false;
-	*id = {fi.dwVolumeSerialNumber, fi.nFileIndexHigh, fi.nFileIndexLow};
-	return true;
+	return {fi.dwVolumeSerialNumber, static_cast<uint64_t>(fi.nFileIndexHigh) << 32 | fi.nFileIndexLow};
 }
-
-}  // namespace
 
 void RememberFile(HANDLE h)
 {
-	if (g_count < kRunFiles && Identify(h, &g_ids[g_count]))
-		g_count++;
+	BY_HANDLE_FILE_INFORMATION fi;
+	if (GetFileInformationByHandle(h, &fi))
+		RememberId(IdOf(fi));
 }
 
 bool IsRunFile(const BY_HANDLE_FILE_INFORMATION& fi)
 {
-	for (unsigned i = 0; i < g_count; i++)
-		if (g_ids[i].volume == fi.dwVolumeSerialNumber && g_ids[i].high == fi.nFileIndexHigh &&
-		    g_ids[i].low == fi.nFileIndexLow)
-			return true;
-	return false;
+	return KnownId(IdOf(fi));
 }
 
 // Asking for no access to the file's data, so that a file another run

@@ -49,8 +49,11 @@ bool DeviceName(const WidePath& p);
 // Windows file name holds, so that it never names another file.
 void AddWide(Text& t, const wchar_t* w, unsigned n);
 
-// The files a run has opened, by volume and file index, so that no file
-// it reads or works in is created over, whatever the spelling of its path.
+// The files a run has opened, by volume and file index
+// (platform/common/runfiles.h), so that no file it reads or works in is
+// created over, whatever the spelling of its path.
+struct FileId;
+FileId IdOf(const BY_HANDLE_FILE_INFORMATION& fi);
 void RememberFile(HANDLE h);
 bool IsRunFile(const WidePath& p);
 bool IsRunFile(const BY_HANDLE_FILE_INFORMATION& fi);
