@@ -25,8 +25,7 @@ void Fatal(int code, Where where)
 	}
 	char line[40];
 	unsigned n = FormatRuntimeError(line, g_code, g_where);
-	StopLine(line, n);
-	StopExit(g_code);
+	StopProcess(g_code, line, n);
 }
 
 bool Stopping()

@@ -6,14 +6,11 @@
 // Freestanding: this header needs no standard library.
 #pragma once
 
-// Writes the runtime error line to standard output as far as it goes:
-// nothing is left to report a failure to. Where standard output is one
-// of the run's own files, or was closed when the run began, the line is
-// written nowhere.
-void StopLine(const char* line, unsigned n);
-
-// Ends the process with the stop's code.
-[[noreturn]] void StopExit(int code);
+// Writes the n bytes of the runtime error line at line to standard output
+// as far as they go, nothing being left to report a failure to, and ends
+// the process with code. Where standard output is one of the run's own
+// files, or was closed when the run began, the line is written nowhere.
+[[noreturn]] void StopProcess(int code, const char* line, unsigned n);
 
 // Whether the fatal stop has begun: a failure while it writes back (DOS
 // moves extended memory then) comes back into it, and is let go.

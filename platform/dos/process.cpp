@@ -35,7 +35,7 @@ void StartProcess(int, char**)
 // Both extended memory blocks go back to the driver, however the run ends;
 // one that the driver will not take back stops a run that was not
 // stopping already.
-[[noreturn]] void StopExit(int code)
+[[noreturn]] static void Exit(int code)
 {
 	bool freed = FreeBlocks();
 	freed = FreeIndex() && freed;
@@ -46,7 +46,7 @@ void StartProcess(int, char**)
 
 [[noreturn]] void ExitProcess(int status)
 {
-	StopExit(status);
+	Exit(status);
 }
 
 // The keys waiting in the BIOS's buffer, the break's own among them, read
@@ -73,9 +73,10 @@ extern "C" void BreakStop()
 	Fatal(kBroken, {kConsoleFile, kOpRead});
 }
 
-void StopLine(const char* line, unsigned n)
+void StopProcess(int code, const char* line, unsigned n)
 {
 	uint16_t put;
 	if (!StandardClosed(kStdout))
 		DosWrite(kStdout, line, static_cast<uint16_t>(n), &put);
+	Exit(code);
 }

@@ -35,7 +35,7 @@ void ExitProcess(int status)
 
 // Standard output may be one of the run's inputs (runfiles.h): then the
 // line goes nowhere.
-void StopLine(const char* line, unsigned n)
+void StopProcess(int code, const char* line, unsigned n)
 {
 	while (n > 0 && !StopLineWithheld()) {
 		ssize_t w = write(STDOUT_FILENO, line, n);
@@ -46,9 +46,5 @@ void StopLine(const char* line, unsigned n)
 		line += w;
 		n -= static_cast<unsigned>(w);
 	}
-}
-
-void StopExit(int code)
-{
 	_exit(code);
 }

@@ -16,7 +16,8 @@ void ExitProcess(int status)
 	::ExitProcess(static_cast<UINT>(status));
 }
 
-void StopExit(int code)
+void StopProcess(int code, const char* line, unsigned n)
 {
+	StdoutWrite(line, n);
 	::ExitProcess(static_cast<UINT>(code));
 }

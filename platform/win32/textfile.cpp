@@ -2,7 +2,6 @@
 // error are written with WriteFile, byte for byte: no C runtime stands
 // between, so nothing turns LF into CR LF or the board's bytes into
 // another code page.
-#include "platform/common/stop.h"
 #include "platform/common/textout.h"
 #include "platform/win32/win.h"
 
@@ -68,7 +67,7 @@ void QuietStdout()
 	g_quiet = true;
 }
 
-void StopLine(const char* s, unsigned n)
+void StdoutWrite(const char* s, unsigned n)
 {
 	HANDLE h = g_quiet ? nullptr : Standard(STD_OUTPUT_HANDLE);
 	DWORD w;

@@ -89,6 +89,10 @@ int OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h);
 // it is a file the run reads.
 void QuietStdout();
 
+// Writes to standard output as far as it goes, for the fatal stop, which
+// has nothing left to report a failure to; nothing after QuietStdout.
+void StdoutWrite(const char* s, unsigned n);
+
 // Creates the work file at p, empty, for this run alone (no sharing), and
 // never through what stands at its name: a stale file, a link or a
 // junction there is removed itself, and the new file made only where no
