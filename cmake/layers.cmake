@@ -13,7 +13,8 @@
 #                           calls: the fatal stop
 #
 # Each system's folder lists its own sources (platform/linux, platform/win32,
-# platform/dos). Included from the top directory once the build's own flags
+# platform/dos); the parts that Linux and Windows both have are named once
+# here, each in a file of the same name in both folders. Included from the top directory once the build's own flags
 # are set, so that the libraries take them.
 
 # The core is freestanding, so that the same sources build for DOS: no
@@ -54,6 +55,10 @@ set(VARNOXEL_RECORDS_SOURCES
 )
 set(VARNOXEL_COMMON_SOURCES
   platform/common/fatal.cpp
+)
+set(VARNOXEL_HOSTED_PARTS
+  args.cpp blocks.cpp create.cpp error.cpp index.cpp memory.cpp path.cpp process.cpp rawfile.cpp
+  runfiles.cpp textfile.cpp
 )
 foreach(list RUN TALLY BULLETIN RECORDS COMMON)
   list(TRANSFORM VARNOXEL_${list}_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)

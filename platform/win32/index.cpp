@@ -2,7 +2,7 @@
 // slots, reserved once for the cap and committed as far as each take
 // needs, zero where it was never used and zeroed again where it was.
 #include "platform/common/flatindex.h"
-#include "platform/win32/tuning.h"
+#include "platform/win32/memory.h"
 
 static Region g_region;
 static size_t g_used;	// bytes that a take gave before: not zero now

@@ -1,5 +1,5 @@
 // Record files on Windows: the hooks that tests use to shape the cache
-// (platform/records/writeback.h), and the system's memory beneath it.
+// (platform/records/writeback.h).
 #pragma once
 
 #include <stddef.h>
@@ -16,16 +16,3 @@
 // SizeWork) and the cap on the shape a sizing gives.
 void SetCacheShape(size_t slots, size_t blockbytes);
 void DefaultCacheShape();
-
-// Address space from the system, committed from its start as far as it is
-// used: its pages are zero until they are first written.
-struct Region {
-	uint8_t* p;
-	size_t reserved, committed;
-};
-
-// r reserved for bytes (kept when it is already), null when the system
-// has not the space; and committed up to bytes from its start, false when
-// the system has not the memory. Reserve(r, 0) gives it back.
-uint8_t* Reserve(Region& r, size_t bytes);
-bool Commit(Region& r, size_t bytes);
