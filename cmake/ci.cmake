@@ -14,11 +14,10 @@ set_tests_properties(ci_builds PROPERTIES FIXTURES_SETUP ci_builds RUN_SERIAL ON
 set_property(TEST dos freedos freedos_package windows install package_dos
   APPEND PROPERTY FIXTURES_REQUIRED ci_builds)
 
-# What would skip for want of a tool, an emulator or a build fails in CI.
-set_property(TEST dos freedos_package APPEND PROPERTY ENVIRONMENT VARNOXEL_REQUIRE_DOS=1)
-set_property(TEST freedos APPEND PROPERTY ENVIRONMENT VARNOXEL_REQUIRE_FREEDOS=1)
-set_property(TEST windows APPEND PROPERTY ENVIRONMENT VARNOXEL_REQUIRE_WINDOWS=1)
-set_property(TEST cpus APPEND PROPERTY ENVIRONMENT VARNOXEL_REQUIRE_QEMU=1)
+# What would skip for want of a tool, an emulator or a build fails in CI:
+# the test preset ci sets the VARNOXEL_REQUIRE_ variables. (Not as the
+# tests' own properties, since the skip tests run a suite's own CTest
+# entry without them.)
 
 add_test(NAME ci_dos_release COMMAND ${ci}/dos-release ${top})
 set_tests_properties(ci_dos_release PROPERTIES FIXTURES_REQUIRED ci_builds RESOURCE_LOCK build_dos)

@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/util/text.h"
 #include "tally/log.h"
 
 #include "tests/common/devices.h"
