@@ -385,3 +385,8 @@ void HintIndexSlot(uint32_t i)
 {
 	Misuse("index slot " + std::to_string(i) + " hinted where none was given");
 }
+
+uint32_t NearIndexSlots()
+{
+	return 0;
+}

@@ -45,6 +45,17 @@ int DosCreate(const char* z, uint16_t* h)
 	return e;
 }
 
+// Create new (5Bh): the create of a file that must not exist yet, which DOS
+// refuses (80) rather than empty one that does.
+int DosCreateNew(const char* z, uint16_t* h)
+{
+	DosRegs r = Regs(0x5B00);
+	r.dx = Near(z);
+	int e = Call(r);
+	*h = r.ax;
+	return e;
+}
+
 int DosClose(uint16_t h)
 {
 	DosRegs r = Regs(0x3E00);
@@ -110,6 +121,16 @@ int DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
 int DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put)
 {
 	return Transfer(0x40, h, DataSeg(), Near(buf), n, put);
+}
+
+int DosRead(uint16_t h, void* buf, uint16_t n, uint16_t* got)
+{
+	return Transfer(0x3F, h, DataSeg(), Near(buf), n, got);
+}
+
+int DosWriteFar(uint16_t h, uint16_t seg, uint16_t buf, uint16_t n, uint16_t* put)
+{
+	return Transfer(0x40, h, seg, buf, n, put);
 }
 
 int DosSize(uint16_t h, uint32_t* size)

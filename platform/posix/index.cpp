@@ -120,6 +120,12 @@ void SetIndexSlot(uint32_t i, RecNo v)
 	g_index[i] = v;
 }
 
+// Every slot lies in memory.
+uint32_t NearIndexSlots()
+{
+	return g_slots;
+}
+
 void HintIndexSlot(uint32_t i)
 {
 	__builtin_prefetch(&g_index[i]);

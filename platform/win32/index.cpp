@@ -40,6 +40,12 @@ void SetIndexSlot(uint32_t i, RecNo v)
 	g_index[i] = v;
 }
 
+// Every slot lies in memory.
+uint32_t NearIndexSlots()
+{
+	return static_cast<uint32_t>(g_used / sizeof(RecNo));
+}
+
 void HintIndexSlot(uint32_t i)
 {
 	__builtin_prefetch(&g_index[i]);

@@ -1,0 +1,127 @@
+// The index's scratch file: where a board's log calls for more slots than
+// conventional memory holds and no XMS driver has room, the slots past
+// conventional memory lie in a file beside the tally, four bytes each, read
+// and written one slot a call, which costs far less than the scan of every
+// record past a full index that each new name costs without it.
+//
+// The file is made under a name that no file has (DOS's create new, which
+// refuses a name that exists, so that no file beside the board is ever
+// emptied or removed but the run's own), and filled with zeros at once:
+// a disk without room for it shows then, and the file is removed and the
+// run goes on without it, as it did before there was one. It is removed
+// again on every way out of the program (platform/dos/process.cpp).
+#include "platform/dos/indexfile.h"
+
+#include "platform/dos/dos.h"
+
+// VXIDX000.TMP to VXIDX099.TMP in the current directory, the tally's.
+constexpr unsigned kNames = 100;
+static char g_name[] = "VXIDX000.TMP";
+constexpr unsigned kDigits = 6;	// the tens' place in g_name
+
+static bool g_made;
+static uint16_t g_h;
+static uint32_t g_bytes;
+static uint32_t g_pos;	// the file's position, as the last call left it
+static RecNo g_slot;	// a slot's bytes on their way to or from the file
+
+static void Name(unsigned k)
+{
+	g_name[kDigits] = static_cast<char>('0' + k / 10);
+	g_name[kDigits + 1] = static_cast<char>('0' + k % 10);
+}
+
+// The first name free; false where DOS refuses for another reason than
+// a file of that name, or every name is taken.
+static bool Create()
+{
+	for (unsigned k = 0; k < kNames; k++) {
+		Name(k);
+		int e = DosCreateNew(g_name, &g_h);
+		if (e == 0)
+			return true;
+		if (e != kDosFileExists)
+			return false;
+	}
+	return false;
+}
+
+// The whole file written from seg:0, n bytes a call; 0, or the DOS code,
+// kDosShortWrite where the disk was full.
+static int Fill(uint16_t seg, uint16_t n)
+{
+	uint32_t done = 0;
+	g_pos = ~uint32_t{0};
+	while (done < g_bytes) {
+		uint16_t part = g_bytes - done < n ? static_cast<uint16_t>(g_bytes - done) : n, put;
+		int e = done == 0 ? DosWriteAt(g_h, 0, seg, 0, part, &put) : DosWriteFar(g_h, seg, 0, part, &put);
+		if (e != 0)
+			return e;
+		if (put != part)
+			return kDosShortWrite;
+		done += put;
+	}
+	g_pos = done;
+	return 0;
+}
+
+bool MakeIndexFile(uint32_t slots, uint16_t seg, uint16_t n)
+{
+	if (n < 4 || !Create())
+		return false;
+	g_made = true;
+	g_bytes = slots * 4;
+	if (Fill(seg, n) == 0)
+		return true;
+	uint16_t op;
+	DropIndexFile(&op);
+	return false;
+}
+
+void ZeroIndexFile(uint16_t seg, uint16_t n)
+{
+	if (int e = Fill(seg, n))
+		Fatal(e, {kIndexFile, kOpWrite});
+}
+
+bool IndexFileMade()
+{
+	return g_made;
+}
+
+RecNo FileSlot(uint32_t i)
+{
+	uint32_t off = i * 4;
+	uint16_t got;
+	int e = g_pos == off ? DosRead(g_h, &g_slot, 4, &got) : DosReadAt(g_h, off, DataSeg(), Near(&g_slot), 4, &got);
+	g_pos = off + 4;
+	if (e != 0 || got != 4)
+		Fatal(e != 0 ? e : kDosShortRead, {kIndexFile, kOpRead});
+	return g_slot;
+}
+
+void SetFileSlot(uint32_t i, RecNo v)
+{
+	uint32_t off = i * 4;
+	uint16_t put;
+	g_slot = v;
+	int e = g_pos == off ? DosWrite(g_h, &g_slot, 4, &put) : DosWriteAt(g_h, off, DataSeg(), Near(&g_slot), 4, &put);
+	g_pos = off + 4;
+	if (e != 0 || put != 4)
+		Fatal(e != 0 ? e : kDosShortWrite, {kIndexFile, kOpWrite});
+}
+
+// Forgotten first, so that a stop on the way out does not try again.
+int DropIndexFile(uint16_t* op)
+{
+	if (!g_made)
+		return 0;
+	g_made = false;
+	int e = DosClose(g_h);
+	*op = kOpClose;
+	if (int d = DosDelete(g_name)) {
+		*op = kOpDelete;
+		return d;
+	}
+	return e;
+}
