@@ -71,8 +71,12 @@ int DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
 int DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* put);
 int DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put);
-int DosRead(uint16_t h, void* buf, uint16_t n, uint16_t* got);
-int DosWriteFar(uint16_t h, uint16_t seg, uint16_t buf, uint16_t n, uint16_t* put);
+
+// A read (ah 3Fh) or a write (40h) as above, at off, or where the file's
+// position stands for off kDosHere.
+constexpr uint32_t kDosHere = ~uint32_t{0};
+int DosMoveAt(uint8_t ah, uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
+    uint16_t n, uint16_t* done);
 
 // The size of the open file: a seek to its end.
 int DosSize(uint16_t h, uint32_t* size);

@@ -54,7 +54,7 @@ static int Fill(uint16_t seg, uint16_t n)
 	g_pos = ~uint32_t{0};
 	while (done < g_bytes) {
 		uint16_t part = g_bytes - done < n ? static_cast<uint16_t>(g_bytes - done) : n, put;
-		int e = done == 0 ? DosWriteAt(g_h, 0, seg, 0, part, &put) : DosWriteFar(g_h, seg, 0, part, &put);
+		int e = DosMoveAt(0x40, g_h, done == 0 ? 0 : kDosHere, seg, 0, part, &put);
 		if (e != 0)
 			return e;
 		if (put != part)
@@ -89,26 +89,31 @@ bool IndexFileMade()
 	return g_made;
 }
 
-RecNo FileSlot(uint32_t i)
+// Slot i read into g_slot, or written from it: DOS's read (3Fh) or write
+// (40h), with a seek before it only where the last call left the file
+// elsewhere, as a probe's next slot does not.
+static void Move(uint8_t ah, uint32_t i)
 {
 	uint32_t off = i * 4;
-	uint16_t got;
-	int e = g_pos == off ? DosRead(g_h, &g_slot, 4, &got) : DosReadAt(g_h, off, DataSeg(), Near(&g_slot), 4, &got);
+	uint16_t n;
+	int e = DosMoveAt(ah, g_h, g_pos == off ? kDosHere : off, DataSeg(), Near(&g_slot), 4, &n);
 	g_pos = off + 4;
-	if (e != 0 || got != 4)
-		Fatal(e != 0 ? e : kDosShortRead, {kIndexFile, kOpRead});
+	if (e == 0 && n == 4)
+		return;
+	bool read = ah == 0x3F;
+	Fatal(e != 0 ? e : read ? kDosShortRead : kDosShortWrite, {kIndexFile, read ? kOpRead : kOpWrite});
+}
+
+RecNo FileSlot(uint32_t i)
+{
+	Move(0x3F, i);
 	return g_slot;
 }
 
 void SetFileSlot(uint32_t i, RecNo v)
 {
-	uint32_t off = i * 4;
-	uint16_t put;
 	g_slot = v;
-	int e = g_pos == off ? DosWrite(g_h, &g_slot, 4, &put) : DosWriteAt(g_h, off, DataSeg(), Near(&g_slot), 4, &put);
-	g_pos = off + 4;
-	if (e != 0 || put != 4)
-		Fatal(e != 0 ? e : kDosShortWrite, {kIndexFile, kOpWrite});
+	Move(0x40, i);
 }
 
 // Forgotten first, so that a stop on the way out does not try again.
