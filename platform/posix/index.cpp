@@ -21,6 +21,7 @@
 static constexpr size_t kIndexSlots = size_t{1} << 18;
 static constexpr size_t kIndexCap = size_t{1} << 24;
 static size_t g_set = 0;	// a test's setting; 0: the default
+static size_t g_near = 0;	// a test's setting of the slots in memory; 0: all
 static size_t g_sized = 0;	// the sizing's want; 0: none
 static bool g_hassize = false;
 
@@ -40,6 +41,11 @@ void SetIndexSlots(size_t n)
 void DefaultIndexSlots()
 {
 	g_set = 0;
+}
+
+void SetNearIndexSlots(size_t n)
+{
+	g_near = n;
 }
 
 static size_t Setting(size_t fallback)
@@ -120,10 +126,10 @@ void SetIndexSlot(uint32_t i, RecNo v)
 	g_index[i] = v;
 }
 
-// Every slot lies in memory.
+// Every slot lies in memory, but as a test sets it.
 uint32_t NearIndexSlots()
 {
-	return g_slots;
+	return g_near != 0 && g_near < g_slots ? static_cast<uint32_t>(g_near) : g_slots;
 }
 
 void HintIndexSlot(uint32_t i)

@@ -23,6 +23,11 @@ void DefaultCacheShape();
 void SetIndexSlots(size_t n);
 void DefaultIndexSlots();
 
+// How many of the slots a take gives count as lying in memory (os.h's
+// NearIndexSlots), as on DOS, where the rest lie in a file; 0: all, the
+// default.
+void SetNearIndexSlots(size_t n);
+
 // The size of the work memory (os.h's WorkMemory) from now on, within
 // kWorkLeast and what the system has.
 void SetWorkBytes(size_t bytes);
