@@ -52,7 +52,6 @@ enum DosCode : int {
 	kDosWriteFault = 29,
 	kDosReadFault = 30,
 	kDosGeneralFailure = 31,
-	kDosFileExists = 80,	// a create new of a name that a file has
 	kDosShortRead = 100,
 	kDosShortWrite = 101,
 	kXmsFailed = 102,	// DOS: the XMS driver refused a move or a free

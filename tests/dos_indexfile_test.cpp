@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 
 #include "tests/dos_model.h"
 #include "tests/dosbox.h"
@@ -41,8 +42,13 @@ struct FileCase {
 	std::string out;	// standard output: the stop's line
 	Reach reach;
 	bool xms;	// the session with a driver, none of its memory free
+	bool planted = false;	// the scratch file's first names taken beside the board
 	size_t k = 0;
 };
+
+// What someone beside the board put at the scratch file's first two
+// names: a file, and a directory. Both stay as they are.
+const std::string kPlanted = "the board's own file";
 
 std::vector<FileCase> g_cases = {
 	{"a board of more names than conventional memory indexes", Wide, "1 B.BBS LOG.DAT", 0, "",
@@ -52,6 +58,8 @@ std::vector<FileCase> g_cases = {
 	    "Runtime error 100 at 0002:0003.\r\n", Reach::kReading, false},
 	{"a bulletin in a missing directory: the tally sorted, no scratch file", Wide,
 	    "1 C:\\NODIR\\B.BBS LOG.DAT", 3, "Runtime error 003 at 0004:0002.\r\n", Reach::kBulletin, false},
+	{"a file and a directory at the scratch file's first names: both passed over and kept", Wide,
+	    "1 B.BBS LOG.DAT", 0, "", Reach::kDone, false, true},
 };
 
 // The lookups alone, the memory sized from the log as the run sizes it:
@@ -95,6 +103,10 @@ void AddFileCases(DosSession& b, bool xms)
 			d.xms = 0;
 		c.k = b.Add(d);
 		WriteFileBytes(b.Dir(c.k) + "/LOG.DAT", c.log());
+		if (c.planted) {
+			WriteFileBytes(b.Dir(c.k) + "/VXIDX000.TMP", kPlanted);
+			MakeDir(b.Dir(c.k) + "/VXIDX001.TMP");
+		}
 	}
 	if (xms)
 		return;
@@ -118,6 +130,12 @@ void AddFileCases(DosSession& b, bool xms)
 
 [[maybe_unused]] const bool g_added = AddToSuite([](DosSession& b) { AddFileCases(b, true); });
 [[maybe_unused]] const bool g_plain = AddToSuite([](DosSession& b) { AddFileCases(b, false); }, false);
+
+bool IsDir(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 // The case's directory, names upper-cased, the harness's own files left out.
 std::set<std::string> Left(const std::string& dir)
@@ -146,6 +164,12 @@ TEST_F(DosIndexFile, NamesPastConventionalMemoryGiveTheModelsBulletinAndLeaveNoF
 		std::string tail = c.tail, bulletin = tail.substr(2, tail.find(' ', 2) - 2);
 		EXPECT_EQ(AfterBanner(o.err), ModelConsole(c.reach, bulletin));
 		std::set<std::string> left = Left(dir);
+		if (c.planted) {
+			EXPECT_EQ(ReadFile(dir + "/VXIDX000.TMP"), kPlanted);
+			EXPECT_TRUE(IsDir(dir + "/VXIDX001.TMP"));
+			left.erase("VXIDX000.TMP");
+			left.erase("VXIDX001.TMP");
+		}
 		if (c.reach == Reach::kDone) {
 			EXPECT_EQ(o.out, "");
 			EXPECT_EQ(ReadFile(dir + "/B.BBS"), BulletinText(ModelRows(c.log())));

@@ -51,7 +51,7 @@ int DosCreate(const char* z, uint16_t* h)
 }
 
 // Create new (5Bh): the create of a file that must not exist yet, which DOS
-// refuses (80) rather than empty one that does.
+// refuses (80, "file exists") rather than empty one that does.
 int DosCreateNew(const char* z, uint16_t* h)
 {
 	return Make(0x5B00, z, h);

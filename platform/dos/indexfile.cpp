@@ -20,6 +20,7 @@ static char g_name[] = "VXIDX000.TMP";
 constexpr unsigned kDigits = 6;	// the tens' place in g_name
 
 static bool g_made;
+static bool g_open;
 static uint16_t g_h;
 static uint32_t g_bytes;
 static uint32_t g_pos;	// the file's position, as the last call left it
@@ -31,17 +32,18 @@ static void Name(unsigned k)
 	g_name[kDigits + 1] = static_cast<char>('0' + k % 10);
 }
 
-// The first name free; false where DOS refuses for another reason than
-// a file of that name, or every name is taken.
+// The first name that DOS creates; false where it creates none. A name
+// may be taken by a file (80), or by a directory or a file DOS will not
+// write (5), which someone beside the board may have put there: each such
+// name is passed over for the next.
 static bool Create()
 {
 	for (unsigned k = 0; k < kNames; k++) {
 		Name(k);
-		int e = DosCreateNew(g_name, &g_h);
-		if (e == 0)
+		if (DosCreateNew(g_name, &g_h) == 0) {
+			g_open = true;
 			return true;
-		if (e != kDosFileExists)
-			return false;
+		}
 	}
 	return false;
 }
@@ -116,17 +118,23 @@ void SetFileSlot(uint32_t i, RecNo v)
 	Move(0x40, i);
 }
 
-// Forgotten first, so that a stop on the way out does not try again.
+// Forgotten only once the delete has been asked, so that a break that DOS
+// takes at the close or the delete (BREAK=ON) stops the run with the file
+// still to delete: the stop's way out deletes it.
 int DropIndexFile(uint16_t* op)
 {
 	if (!g_made)
 		return 0;
-	g_made = false;
-	int e = DosClose(g_h);
+	int e = 0;
 	*op = kOpClose;
+	if (g_open) {
+		g_open = false;
+		e = DosClose(g_h);
+	}
 	if (int d = DosDelete(g_name)) {
 		*op = kOpDelete;
-		return d;
+		e = d;
 	}
+	g_made = false;
 	return e;
 }
