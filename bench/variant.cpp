@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/linux/tuning.h"
 #include "platform/os.h"
-#include "platform/posix/recfile.h"
 #include "run/run.h"
 #include "tally/kernels.h"
 #if defined(__x86_64__)

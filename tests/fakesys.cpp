@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/blocks.h"
 #include "platform/os.h"
-#include "platform/records.h"
+#include "platform/records/blocks.h"
+#include "platform/records/writeback.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// A system of the test's own below the record layer (platform/raw.h and
-// platform/blocks.h), in the manner of a virtual file system: files in
-// memory; block memory whose views are its slots, as on Linux, or copies
-// given out a few at a time, as on DOS; os.h's work memory; each file's block reads and writes
-// recorded, so that a test of the cache's policy says what was read; a
-// fault at the Nth call of a kind, once or from then on; and a check of
-// every rule of the seam that the layer must keep.
+// A system of the test's own below the record layer (platform/records/raw.h
+// and platform/records/blocks.h), in the manner of a virtual file system:
+// files in memory; block memory whose views are its slots, as on Linux, or
+// copies given out a few at a time, as on DOS; os.h's work memory; each
+// file's block reads and writes recorded, so that a test of the cache's
+// policy says what was read; a fault at the Nth call of a kind, once or from
+// then on; and a check of every rule of the seam that the layer must keep.
 #pragma once
 
 #include <functional>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/raw.h"
-#include "platform/where.h"
+#include "platform/records/raw.h"
+#include "platform/util/where.h"
 
 enum class Call { kOpen, kCreate, kSize, kRead, kWrite, kClose, kDelete };
 constexpr int kCallKinds = 7;

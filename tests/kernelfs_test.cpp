@@ -10,7 +10,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#include "platform/posix/kernelfs.h"
+#include "platform/linux/kernelfs.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
 

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/posix/inputs.h"
-#include "platform/posix/recfile.h"
+#include "platform/linux/runfiles.h"
+#include "platform/linux/tuning.h"
 #include "tally/index.h"
 #include "tally/tally.h"
 #include "tests/support.h"

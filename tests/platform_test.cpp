@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/linux/error.h"
+#include "platform/linux/path.h"
+#include "platform/linux/runfiles.h"
+#include "platform/linux/tuning.h"
 #include "platform/os.h"
-#include "platform/posix/doserr.h"
-#include "platform/posix/dospath.h"
-#include "platform/posix/inputs.h"
-#include "platform/posix/recfile.h"
 #include "tests/support.h"
 #include "tools/hostsim.h"
 

@@ -1,8 +1,9 @@
-// The record layer (platform/records.cpp, platform/cache.cpp) on a fake
-// system of the test's own (tests/fakesys.h): every contract of os.h's
-// record files with caches from one slot up, in memory whose views are its
-// slots and in memory that copies them as DOS's does; the cache's policy,
-// by what it reads; and a fault at every raw call of a run.
+// The record layer (platform/records/records.cpp,
+// platform/records/cache.cpp) on a fake system of the test's own
+// (tests/fakesys.h): every contract of os.h's record files with caches from
+// one slot up, in memory whose views are its slots and in memory that copies
+// them as DOS's does; the cache's policy, by what it reads; and a fault at
+// every raw call of a run.
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/os.h"
-#include "platform/records.h"
+#include "platform/records/writeback.h"
 #include "tests/fakesys.h"
 
 namespace {

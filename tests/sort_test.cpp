@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/os.h"
-#include "platform/records.h"
+#include "platform/records/writeback.h"
 #include "tally/rank.h"
 #include "tally/tally.h"
 #include "tests/bubble.h"

@@ -7,7 +7,7 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/util/text.h"
 #include "tally/log.h"
 
 struct Scratch {

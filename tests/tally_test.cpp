@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/inputs.h"
-#include "platform/posix/recfile.h"
+#include "platform/linux/runfiles.h"
+#include "platform/linux/tuning.h"
 #include "tally/log.h"
 #include "tally/rank.h"
 #include "tally/tally.h"

@@ -24,7 +24,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/indexfile.h"
 #include "platform/os.h"
-#include "platform/sizes.h"
+#include "platform/records/sizes.h"
 
 static_assert(kIndexParas * 16ul <= 0x10000, "one segment, so that a slot's offset is 16 bits");
 

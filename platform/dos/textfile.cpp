@@ -1,5 +1,5 @@
 #include "platform/dos/dos.h"
-#include "platform/dos/names.h"
+#include "platform/dos/runfiles.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
 

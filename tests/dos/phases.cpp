@@ -6,7 +6,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/index.h"
 #include "platform/os.h"
-#include "platform/records.h"
+#include "platform/records/writeback.h"
 #include "tally/index.h"
 #include "tally/log.h"
 #include "tally/rank.h"
