@@ -150,6 +150,12 @@ void SetIndexSlot(uint32_t i, RecNo v);
 // else changes.
 void HintIndexSlot(uint32_t i);
 
+// How many of the last take's first slots lie in memory: all of them, but
+// on DOS without XMS, where the slots that conventional memory has no room
+// for lie in a file and each costs a call of DOS. An index uses no more
+// than these while they hold its names.
+uint32_t NearIndexSlots();
+
 // --- Work memory ---
 
 // The least that WorkMemory gives.

@@ -10,8 +10,10 @@
 static constexpr size_t kIndexSlots = size_t{1} << 18;
 static constexpr size_t kIndexCap = size_t{1} << 24;
 static size_t g_set = 0;	// a test's setting; 0: the default
+static size_t g_near = 0;	// a test's setting of the slots in memory; 0: all
 
 static RecNo* g_index;
+static uint32_t g_taken;
 
 void SetIndexSlots(size_t n)
 {
@@ -24,6 +26,11 @@ void SetIndexSlots(size_t n)
 void DefaultIndexSlots()
 {
 	g_set = 0;
+}
+
+void SetNearIndexSlots(size_t n)
+{
+	g_near = n;
 }
 
 static size_t Setting(size_t fallback)
@@ -57,13 +64,21 @@ static size_t Want()
 
 uint32_t TakeIndex()
 {
+	g_taken = 0;
 	size_t want = Want();
 	if (want == 0)
 		return 0;
 	g_index = IndexMemory(want);
 	if (g_index == nullptr)
 		return 0;
-	return static_cast<uint32_t>(want);
+	g_taken = static_cast<uint32_t>(want);
+	return g_taken;
+}
+
+// Every slot lies in memory, but as a test sets it.
+uint32_t NearIndexSlots()
+{
+	return g_near != 0 && g_near < g_taken ? static_cast<uint32_t>(g_near) : g_taken;
 }
 
 RecNo IndexSlot(uint32_t i)

@@ -15,6 +15,11 @@
 void SetIndexSlots(size_t n);
 void DefaultIndexSlots();
 
+// How many of the slots a take gives count as lying in memory (os.h's
+// NearIndexSlots), as on DOS, where the rest lie in a file; 0: all, the
+// default.
+void SetNearIndexSlots(size_t n);
+
 // The index's bytes: those of a take before any sizing, and its cap.
 size_t IndexBytes();
 size_t IndexCapBytes();

@@ -60,6 +60,7 @@ inline void FarPut(uint16_t seg, uint16_t off, const void* src, unsigned n)
 
 int DosOpen(const char* z, uint16_t* h);	// for reading
 int DosCreate(const char* z, uint16_t* h);	// read and write, emptied
+int DosCreateNew(const char* z, uint16_t* h);	// read and write; fails where z exists
 int DosClose(uint16_t h);
 int DosDelete(const char* z);
 
@@ -70,6 +71,12 @@ int DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
 int DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* put);
 int DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put);
+
+// A read (ah 3Fh) or a write (40h) as above, at off, or where the file's
+// position stands for off kDosHere.
+constexpr uint32_t kDosHere = ~uint32_t{0};
+int DosMoveAt(uint8_t ah, uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
+    uint16_t n, uint16_t* done);
 
 // The size of the open file: a seek to its end.
 int DosSize(uint16_t h, uint32_t* size);

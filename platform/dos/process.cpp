@@ -2,6 +2,7 @@
 #include "platform/dos/blocks.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/index.h"
+#include "platform/dos/indexfile.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
 
@@ -32,11 +33,16 @@ void StartProcess(int, char**)
 	StartArgs();
 }
 
-// Both extended memory blocks go back to the driver, however the run ends;
-// one that the driver will not take back stops a run that was not
-// stopping already.
+// The index's scratch file is removed and both extended memory blocks go
+// back to the driver, however the run ends; a file that DOS will not
+// remove, or a block that the driver will not take back, stops a run that
+// was not stopping already.
 [[noreturn]] static void Exit(int code)
 {
+	uint16_t op;
+	if (int e = DropIndexFile(&op))
+		if (!Stopping())
+			Fatal(e, {kIndexFile, op});
 	bool freed = FreeBlocks();
 	freed = FreeIndex() && freed;
 	if (!freed && !Stopping())

@@ -18,6 +18,7 @@ enum FileCode : uint16_t {
 	kConsoleFile = 0x0005,
 	kStdoutFile = 0x0006,
 	kXmsMemory = 0x0007,	// DOS: the extended memory of the cache and the index
+	kIndexFile = 0x0008,	// DOS: the index's scratch file, past conventional memory
 };
 
 enum OpCode : uint16_t {

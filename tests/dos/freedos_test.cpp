@@ -108,6 +108,37 @@ FdCase Broken(const char* name, FreeDosBoot boot, const char* keys)
 	return c;
 }
 
+// No scratch file of the index beside the board: the run removed it,
+// however it ended.
+bool NoIndexFile(const std::string& dir)
+{
+	for (const std::string& f : ListDir(dir))
+		if (f.size() >= 5 && (f.compare(0, 5, "VXIDX") == 0 || f.compare(0, 5, "vxidx") == 0))
+			return false;
+	return true;
+}
+
+// Without extended memory (the case's driver has none free), a board whose
+// log calls for more of the index's slots than conventional memory has:
+// the rest lie in the scratch file, which the run removes at its end, and
+// at a stop too.
+FdCase WithoutXms(FdCase c)
+{
+	Setup before = c.setup;
+	c.setup = [before](DosSession& b, size_t k, DosCase& d) {
+		if (before)
+			before(b, k, d);
+		d.xms = 0;
+	};
+	auto check = c.check;
+	c.check = [check](const std::string& dir) {
+		if (check)
+			check(dir);
+		EXPECT_TRUE(NoIndexFile(dir)) << "the index's scratch file left";
+	};
+	return c;
+}
+
 std::vector<FdCase> g_cases = {
 	{"WholeRunThroughHimemX", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "", 0, kDoneConsole,
 	    nullptr, Bulletin(3000)},
@@ -165,6 +196,15 @@ std::vector<FdCase> g_cases = {
 	Broken("CtrlCDuringTheCount", kBootBreak, "ctrl-c"),
 	Broken("CtrlBreakDuringTheCount", kBootCtrlBreak, "ctrl-pause"),
 	Broken("CtrlCDuringTheCountWithBreakOff", kBootBreakOff, "ctrl-c"),
+
+	// 100,000 downloads of 12,501 names: more than the index in
+	// conventional memory takes.
+	WithoutXms({"NamesPastConventionalMemoryWithoutXms", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "",
+	    0, kDoneConsole, nullptr, Bulletin(100000), 100000}),
+	WithoutXms({"LogCutShortWithoutXms", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
+	    StopLine(100, kLog, kRead), 100, kReading,
+	    [](DosSession& b, size_t k, DosCase&) { WriteFileBytes(b.Dir(k) + "/LOG.DAT", Log(20000) + "CUT"); },
+	    Left("VARNOXEL.1"), 20000}),
 };
 
 std::string Tail(const std::string& t, const std::string& dir)

@@ -416,3 +416,8 @@ void HintIndexSlot(uint32_t i)
 {
 	InIndex(i, "hinted");
 }
+
+uint32_t NearIndexSlots()
+{
+	return 0;
+}

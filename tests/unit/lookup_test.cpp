@@ -111,6 +111,7 @@ protected:
 	{
 		UseKeyHash(HashKey);
 		FirstIndexSlots(0);
+		SetNearIndexSlots(0);
 		ForgetWorkSize();
 		DefaultIndexSlots();
 		DefaultCacheShape();
@@ -420,6 +421,44 @@ TEST_F(IndexedCount, TheIndexGrowsToAllItTookAndNoFurther)
 			EXPECT_TRUE(SameTally(Tally(names, {c.slots, hash}, &indexed), want));
 			EXPECT_EQ(indexed, std::min(c.room, distinct));
 		}
+	}
+}
+
+// Where only the first slots of the take lie in memory (DOS without XMS,
+// whose other slots lie in a file), the index starts with those and grows
+// past them only once they are full, as it grows from its first slots: the
+// tally is the scan's throughout, and the records it covers in the end are
+// three quarters of all the slots it took.
+TEST_F(IndexedCount, TheIndexStartsWithTheSlotsInMemoryAndGrowsPastThem)
+{
+	struct {
+		size_t slots, near;
+		RecNo room;
+	} cases[] = {{64, 8, 48}, {64, 1, 48}, {100, 7, 75}, {4096, 16, 3072}, {8, 64, 6}, {300, 299, 225},
+	    {16, 16, 12}};
+	for (KeyHash hash : {HashKey, AllInOne, ByLastByte}) {
+		std::vector<std::string> names = TwoRounds(200);
+		std::string want = ScanModel(names);
+		RecNo distinct = static_cast<RecNo>(want.size() / kTallyRecordSize);
+		for (const auto& c : cases) {
+			SCOPED_TRACE(std::to_string(c.slots) + " slots, " + std::to_string(c.near) + " in memory");
+			SetNearIndexSlots(c.near);
+			RecNo indexed;
+			EXPECT_TRUE(SameTally(Tally(names, {c.slots, hash}, &indexed), want));
+			EXPECT_EQ(indexed, std::min(c.room, distinct));
+		}
+	}
+	// Six names, which the eight slots in memory take, lie there and
+	// nowhere past them, whatever slot their hash would choose among 64.
+	for (KeyHash hash : {HashKey, AllInOne, ByLastByte}) {
+		SetNearIndexSlots(8);
+		std::vector<std::string> six = Numbered("N", 6);
+		EXPECT_TRUE(SameTally(Tally(six, {64, hash}), ScanModel(six)));
+		unsigned held = 0, past = 0;
+		for (uint32_t i = 0; i < 64; i++)
+			(i < 8 ? held : past) += IndexSlot(i) != 0;
+		EXPECT_EQ(held, 6u);
+		EXPECT_EQ(past, 0u);
 	}
 }
 
