@@ -12,7 +12,7 @@ less the median of an empty session; each Linux figure is the median of the
 Linux program's runs. Each --dos-build given (build-dos by default) is a
 column of its own, its sessions taken in turn with the others', so that
 builds compared in one run share the machine's state. Every bulletin must
-be the Linux program's bytes. The boards are bench/run.py's own and those
+be the Linux program's bytes, and a run must leave no file behind. The boards are bench/run.py's own and those
 of its grid (u1M/300k, say). A session that has not ended after --timeout
 seconds is stopped, and the board's figure says so.
 """
@@ -127,6 +127,9 @@ def main():
                     with open(os.path.join(root, "OUT.BBS"), "rb") as f:
                         same = same and f.read() == want
                     os.remove(os.path.join(root, "OUT.BBS"))
+                    left = set(os.listdir(root)) - set(names) - {"BOARD.DAT"}
+                    if left:
+                        sys.exit(f"dos bench: {name}: the run left {sorted(left)}")
             print(f"{name:<8} {downloads:>9} {files:>6} " +
                   " ".join(f"{statistics.median(d):>8.2f}s" if statistics.median(d) != float("inf")
                            else f" >{args.timeout:.0f}s" for d in dos) +

@@ -1,7 +1,7 @@
 # Building DOS programs: add_dos_exe(NAME [STACK bytes] SOURCES...
 # [LIBRARIES objects...]) makes NAME.EXE at the top of the build directory
 # from the sources, the object libraries (cmake/layers.cmake), the DOS
-# platform and the record layer, linked in that order. The stack shares
+# platform, the common layer and the record layer, linked in that order. The stack shares
 # the data segment's 64 KB with the data, and is 16 KB unless STACK says
 # otherwise.
 
@@ -25,7 +25,7 @@ add_compile_options(-Os)
 function(add_dos_exe name)
   cmake_parse_arguments(PARSE_ARGV 1 DOS "" "STACK" "LIBRARIES")
   add_executable(${name} ${DOS_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${DOS_LIBRARIES} platform_dos platform_records)
+  target_link_libraries(${name} PRIVATE ${DOS_LIBRARIES} platform_dos platform_common platform_records)
   if(DOS_STACK)
     target_link_options(${name} PRIVATE --defsym=STACK_SIZE=${DOS_STACK})
   endif()

@@ -9,9 +9,12 @@
 #   varnoxel_main           the program's entry, run/main.cpp
 #   platform_records        the record layer, with the counted strings and
 #                           the location table it shares with the systems
+#   platform_common         what every system does alike above its own
+#                           calls: the fatal stop
 #
-# Each system's folder lists its own sources (platform/posix, platform/win32,
-# platform/dos). Included from the top directory once the build's own flags
+# Each system's folder lists its own sources (platform/linux, platform/win32,
+# platform/dos); the parts that Linux and Windows both have are named once
+# here, each in a file of the same name in both folders. Included from the top directory once the build's own flags
 # are set, so that the libraries take them.
 
 # The core is freestanding, so that the same sources build for DOS: no
@@ -48,13 +51,20 @@ set(VARNOXEL_BULLETIN_SOURCES
   bulletin/bulletin.cpp
 )
 set(VARNOXEL_RECORDS_SOURCES
-  platform/cache.cpp
-  platform/check.cpp
-  platform/records.cpp
-  platform/text.cpp
-  platform/where.cpp
+  platform/records/cache.cpp
+  platform/records/records.cpp
+  platform/util/check.cpp
+  platform/util/text.cpp
+  platform/util/where.cpp
 )
-foreach(list RUN TALLY BULLETIN RECORDS)
+set(VARNOXEL_COMMON_SOURCES
+  platform/common/fatal.cpp
+)
+set(VARNOXEL_HOSTED_PARTS
+  args.cpp blocks.cpp create.cpp error.cpp index.cpp memory.cpp path.cpp process.cpp rawfile.cpp
+  runfiles.cpp textfile.cpp
+)
+foreach(list RUN TALLY BULLETIN RECORDS COMMON)
   list(TRANSFORM VARNOXEL_${list}_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 endforeach()
 list(TRANSFORM VARNOXEL_PORTABLE_FORM PREPEND ${PROJECT_SOURCE_DIR}/)
@@ -85,6 +95,7 @@ else()
 endif()
 varnoxel_layer(varnoxel_main OBJECT ${PROJECT_SOURCE_DIR}/run/main.cpp)
 varnoxel_layer(platform_records OBJECT ${VARNOXEL_RECORDS_SOURCES})
+varnoxel_layer(platform_common OBJECT ${VARNOXEL_COMMON_SOURCES})
 
 # The core's layers in the order the programs link them.
 set(VARNOXEL_CORE_LAYERS varnoxel_core_bulletin varnoxel_core_run varnoxel_core_tally)

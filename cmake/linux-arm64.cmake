@@ -18,7 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # On another processor the tests run in QEMU's user-mode emulator, which
 # finds the arm64 loader and C library in the cross compiler's tree. CTest
 # starts the test programs through it, and needs no binfmt handler to; the
-# programs a test starts in turn go through it too (tests/support.cpp), and
+# programs a test starts in turn go through it too (tests/common/support.cpp), and
 # so do bench/run.py's, which read it from the cache.
 if(NOT CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
   find_program(VARNOXEL_QEMU qemu-aarch64-static NO_CMAKE_FIND_ROOT_PATH)

@@ -1,13 +1,17 @@
 // The services of the operating system that the program uses, and the only
 // way the rest of the program reaches it. One implementation stands behind
-// it for each system (platform/posix for Linux, platform/dos for DOS);
-// nothing above this header knows which one it runs on.
+// it for each system (platform/linux for Linux, platform/win32 for Windows,
+// platform/dos for DOS), over what they share, written once: the record
+// layer (platform/records), what the systems do alike above their own
+// calls (platform/common: the fatal stop, the text output, the index
+// memory) and the small utilities (platform/util). Nothing above this
+// header knows which system it runs on.
 //
 // Every operation either does what it says or ends the run through the
 // fatal stop, so callers never see an error: the stop writes
 // "Runtime error NNN at FFFF:OOOO." CR LF to standard output and exits with
 // the code, where FFFF names the file (the file argument of the operation,
-// from platform/where.h) and OOOO the operation that failed.
+// from platform/util/where.h) and OOOO the operation that failed.
 //
 // Freestanding: this header needs no standard library.
 #pragma once
@@ -15,8 +19,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/text.h"
-#include "platform/where.h"
+#include "platform/util/text.h"
+#include "platform/util/where.h"
 
 // --- Process ---
 
@@ -114,7 +118,7 @@ void EraseRec(RecFile& f);
 // index memory and the work memory then take enough for that many records,
 // each up to the system's cap on it, so that memory grows with the log up
 // to a fixed cap and never past it; a work file past the cap is served as
-// far as the capped memory goes (platform/cache.cpp, tally/index.h).
+// far as the capped memory goes (platform/records/cache.cpp, tally/index.h).
 
 // The most records of recsize bytes that the work file will hold: the
 // sizes of the cache's blocks from the next open or create of a record
@@ -145,6 +149,12 @@ void SetIndexSlot(uint32_t i, RecNo v);
 // system may bring it nearer the processor, where it has a way to; nothing
 // else changes.
 void HintIndexSlot(uint32_t i);
+
+// How many of the last take's first slots lie in memory: all of them, but
+// on DOS without XMS, where the slots that conventional memory has no room
+// for lie in a file and each costs a call of DOS. An index uses no more
+// than these while they hold its names.
+uint32_t NearIndexSlots();
 
 // --- Work memory ---
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/util/cp437.h"
 
 namespace {
 

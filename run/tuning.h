@@ -29,7 +29,7 @@ void FirstIndexSlots(uint32_t n);
 // form makes the same tally; null gives the form chosen back.
 void UseForms(Finder find);
 
-// --- Memory (platform/posix, platform/win32) ---
+// --- Memory (platform/linux, platform/win32, platform/common) ---
 //
 // Each setting is both the size before any sizing (os.h's SizeWork) and
 // the cap on the size a sizing gives, so that a test sets a small cap and
@@ -43,9 +43,14 @@ void SetCacheShape(size_t slots, size_t blockbytes);
 void DefaultCacheShape();
 
 // The slots of index memory that takes from now on give (os.h's
-// TakeIndex); 0 gives none. Linux.
+// TakeIndex); 0 gives none. Linux and Windows.
 void SetIndexSlots(size_t n);
 void DefaultIndexSlots();
+
+// How many of the slots a take gives count as lying in memory (os.h's
+// NearIndexSlots), as on DOS, where the rest lie in a file; 0: all, the
+// default. Linux and Windows.
+void SetNearIndexSlots(size_t n);
 
 // The size of the work memory (os.h's WorkMemory) from now on, within
 // kWorkLeast and what the system has. Linux.
@@ -56,5 +61,5 @@ void DefaultWorkBytes();
 void ForgetWorkSize();
 
 // Every knob above back to the program's own, and the last sizing
-// forgotten, for a test's start and end: the Linux tests' (tests/tuning.cpp).
+// forgotten, for a test's start and end: the Linux tests' (tests/common/tuning.cpp).
 void ResetTuning();

@@ -27,6 +27,10 @@ void StartIndex(RecFile& tally)
 	g_file = &tally;
 	g_taken = TakeIndex();
 	g_slots = g_taken < g_first ? g_taken : g_first;
+	// Slots past those in memory only once these are full (Grow).
+	uint32_t near = NearIndexSlots();
+	if (near != 0 && near < g_slots)
+		g_slots = near;
 	g_room = Room(g_slots);
 	g_used = 0;
 }

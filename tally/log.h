@@ -41,7 +41,7 @@ Span NextLogName();
 void CloseLog();
 
 // The log's record file, for the tests that look into its cache
-// (platform/records.h).
+// (platform/records/writeback.h).
 RecFile& LogFile();
 
 // The file name of the record ahead records past the one NextLogName

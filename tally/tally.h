@@ -29,7 +29,7 @@ struct TallyRecord {
 
 // The tally's record file, open from CreateTally to DeleteTally: the
 // lookup and the ranking read and write its records through it, and tests
-// look into its cache (platform/records.h).
+// look into its cache (platform/records/writeback.h).
 RecFile& TallyFile();
 
 inline unsigned TallyCount(const uint8_t* r)

@@ -60,11 +60,6 @@ void GetArg(int k, Text& out)
 	}
 }
 
-static char Upper(char c)
-{
-	return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The environment block's byte at p, a NUL past its end.
 static uint16_t g_env, g_envend;
 
@@ -86,7 +81,7 @@ void GetEnv(const char* name, Text& out)
 	while (EnvByte(at) != '\0') {
 		uint16_t p = at;
 		unsigned i = 0;
-		while (name[i] != '\0' && Upper(EnvByte(p)) == Upper(name[i])) {
+		while (name[i] != '\0' && AsciiUpper(EnvByte(p)) == AsciiUpper(name[i])) {
 			i++;
 			p++;
 		}

@@ -1,10 +1,10 @@
 #include "platform/dos/blocks.h"
 
-#include "platform/blocks.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/index.h"
 #include "platform/os.h"
-#include "platform/where.h"
+#include "platform/records/blocks.h"
+#include "platform/util/where.h"
 
 // Slots of 4 KB, up to kSlotsMax of them (4.3 MB). Four views: two for each
 // of the two files a run has open at once; larger slots would make larger

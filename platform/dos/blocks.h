@@ -1,4 +1,4 @@
-// Block memory on DOS (platform/blocks.h): the cache's slots in one
+// Block memory on DOS (platform/records/blocks.h): the cache's slots in one
 // extended memory block through an XMS driver, or in one block of
 // conventional memory from DOS (int 21h 48h), beyond the data segment
 // either way, which no plain pointer reaches; their views are copies in

@@ -51,7 +51,7 @@ DosCall:
 	popl	%ebp
 	retl
 
-# The code of the first critical error (platform/where.h's kDosCritical).
+# The code of the first critical error (platform/util/where.h's kDosCritical).
 	.equ	kDosCritical, 19
 
 # The critical error handler (int 24h), which DOS calls when a device

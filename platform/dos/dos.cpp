@@ -36,13 +36,25 @@ DosCode DosOpen(const char* z, uint16_t* h)
 	return e;
 }
 
-DosCode DosCreate(const char* z, uint16_t* h)
+static DosCode Make(uint16_t ax, const char* z, uint16_t* h)
 {
-	DosRegs r = Regs(0x3C00);
+	DosRegs r = Regs(ax);
 	r.dx = Near(z);
 	DosCode e = Call(r);
 	*h = r.ax;
 	return e;
+}
+
+DosCode DosCreate(const char* z, uint16_t* h)
+{
+	return Make(0x3C00, z, h);
+}
+
+// Create new (5Bh): the create of a file that must not exist yet, which DOS
+// refuses (80, "file exists") rather than empty one that does.
+DosCode DosCreateNew(const char* z, uint16_t* h)
+{
+	return Make(0x5B00, z, h);
 }
 
 DosCode DosClose(uint16_t h)
@@ -85,26 +97,27 @@ static DosCode Transfer(uint16_t ah, uint16_t h, uint16_t seg, uint16_t buf,
 	return e;
 }
 
-static DosCode TransferAt(uint16_t ah, uint16_t h, uint32_t off, uint16_t seg,
+DosCode DosMoveAt(uint8_t ah, uint16_t h, uint32_t off, uint16_t seg,
     uint16_t buf, uint16_t n, uint16_t* done)
 {
 	uint32_t pos;
 	*done = 0;
-	if (DosCode e = Seek(h, 0, off, &pos))
-		return e;
+	if (off != kDosHere)
+		if (DosCode e = Seek(h, 0, off, &pos))
+			return e;
 	return Transfer(ah, h, seg, buf, n, done);
 }
 
 DosCode DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* got)
 {
-	return TransferAt(0x3F, h, off, seg, buf, n, got);
+	return DosMoveAt(0x3F, h, off, seg, buf, n, got);
 }
 
 DosCode DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* put)
 {
-	return TransferAt(0x40, h, off, seg, buf, n, put);
+	return DosMoveAt(0x40, h, off, seg, buf, n, put);
 }
 
 DosCode DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put)

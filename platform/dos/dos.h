@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "platform/where.h"
+#include "platform/util/where.h"
 
 struct DosRegs {
 	uint16_t ax, bx, cx, dx, si, di, ds, es;
@@ -62,6 +62,7 @@ inline void FarPut(uint16_t seg, uint16_t off, const void* src, unsigned n)
 
 DosCode DosOpen(const char* z, uint16_t* h);	// for reading
 DosCode DosCreate(const char* z, uint16_t* h);	// read and write, emptied
+DosCode DosCreateNew(const char* z, uint16_t* h);	// read and write; fails where z exists
 DosCode DosClose(uint16_t h);
 DosCode DosDelete(const char* z);
 
@@ -72,6 +73,12 @@ DosCode DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
 DosCode DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
     uint16_t n, uint16_t* put);
 DosCode DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put);
+
+// A read (ah 3Fh) or a write (40h) as above, at off, or where the file's
+// position stands for off kDosHere.
+constexpr uint32_t kDosHere = ~uint32_t{0};
+DosCode DosMoveAt(uint8_t ah, uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
+    uint16_t n, uint16_t* done);
 
 // The size of the open file: a seek to its end.
 DosCode DosSize(uint16_t h, uint32_t* size);

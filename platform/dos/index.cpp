@@ -14,13 +14,18 @@
 // it can bring, in extended memory, as much as the driver's largest block
 // holds (2^18 slots, which take 196,608 names, before any sizing); in
 // conventional memory, which holds at most 16,384, only where the driver
-// has no room for more.
+// has no room for more. Without a driver, a sized index whose slots pass
+// conventional memory's keeps the rest in a scratch file
+// (platform/dos/indexfile.h): the index uses only those in memory while
+// they hold its names (NearIndexSlots), so that a board they hold pays
+// nothing for the file but its zeros at the start.
 #include "platform/dos/index.h"
 
-#include "platform/check.h"
+#include "platform/util/check.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/indexfile.h"
 #include "platform/os.h"
-#include "platform/sizes.h"
+#include "platform/records/sizes.h"
 
 static_assert(kIndexParas * 16ul <= 0x10000, "one segment, so that a slot's offset is 16 bits");
 
@@ -29,21 +34,24 @@ static_assert(kIndexParas * 16ul <= 0x10000, "one segment, so that a slot's offs
 constexpr uint16_t kXmsKb = 1024;
 constexpr uint32_t kSlotsPerKb = 1024 / 4;
 static uint16_t g_wantkb = kXmsKb;
+static uint32_t g_want;	// the sizing's slots, as many as that KB holds; 0: none
 
 // The index's memory is taken once, at the run's first take; the sizing
 // comes before it, once the log is open.
 void SizeWork(RecNo recs, unsigned)
 {
-	uint32_t kb = IndexSlotsFor(recs) / kSlotsPerKb + 1;
+	uint32_t want = IndexSlotsFor(recs), kb = want / kSlotsPerKb + 1;
 	g_wantkb = static_cast<uint16_t>(kb < 0xFFFF ? kb : 0xFFFF);
+	g_want = want < g_wantkb * kSlotsPerKb ? want : g_wantkb * kSlotsPerKb;
 }
 
 static uint16_t g_seg;	// the conventional block's
 static uint16_t g_paras;
 static uint16_t g_handle;	// the extended memory block's; 0: none
 static uint32_t g_slots;
+static uint32_t g_near;	// those in memory, where the rest lie in the file
 static bool g_taken;
-static RecNo g_near;	// a slot's bytes on their way to or from the driver
+static RecNo g_moved;	// a slot's bytes on their way to or from the driver
 
 // The paragraphs of conventional memory the index would take: as many as
 // the largest block DOS has, up to kIndexParas.
@@ -85,9 +93,31 @@ static void ZeroExtended()
 	}
 }
 
+// The zeros the file is filled from: the conventional block's, at most
+// 32 KB at a time.
+static uint16_t ZeroBytes()
+{
+	return g_paras < 0x800 ? static_cast<uint16_t>(g_paras * 16u) : 0x8000;
+}
+
+// The slots that the sizing wants past those of conventional memory, in
+// the file, where DOS has room for it; true where it was made, zero.
+static bool TakeFile()
+{
+	if (g_want <= g_slots || g_paras == 0)
+		return false;
+	FarZero(g_seg, 0, g_paras * 16u);
+	if (!MakeIndexFile(g_want - g_slots, g_seg, ZeroBytes()))
+		return false;
+	g_near = g_slots;
+	g_slots = g_want;
+	return true;
+}
+
 // Taken once, on the first take, and kept for the run.
 uint32_t TakeIndex()
 {
+	bool made = false;
 	if (!g_taken) {
 		g_taken = true;
 		uint16_t paras = Conventional(), most;
@@ -95,13 +125,22 @@ uint32_t TakeIndex()
 		if (g_handle == 0 && paras > 0 && DosAlloc(paras, &g_seg, &most) == 0) {
 			g_paras = paras;
 			g_slots = paras * 4u;
+			made = TakeFile();
 		}
 	}
-	if (g_handle != 0)
+	if (g_handle != 0) {
 		ZeroExtended();
-	else
+	} else {
 		FarZero(g_seg, 0, g_paras * 16u);
+		if (IndexFileMade() && !made)
+			ZeroIndexFile(g_seg, ZeroBytes());
+	}
 	return g_slots;
+}
+
+uint32_t NearIndexSlots()
+{
+	return IndexFileMade() ? g_near : g_slots;
 }
 
 // Nothing on DOS brings memory nearer the processor.
@@ -112,6 +151,11 @@ void HintIndexSlot(uint32_t)
 bool IndexInXms()
 {
 	return g_handle != 0;
+}
+
+bool IndexInFile()
+{
+	return IndexFileMade();
 }
 
 bool FreeIndex()
@@ -132,18 +176,21 @@ RecNo IndexSlot(uint32_t i)
 {
 	VX_ASSERT(i < g_slots, "os.h: a slot below the count of the last take");
 	if (g_handle == 0)
-		return *Slot(i);
-	XmsMove(0, RealAddr(DataSeg(), Near(&g_near)), g_handle, i * 4, 4);
-	return g_near;
+		return i < g_paras * 4u ? *Slot(i) : FileSlot(i - g_paras * 4u);
+	XmsMove(0, RealAddr(DataSeg(), Near(&g_moved)), g_handle, i * 4, 4);
+	return g_moved;
 }
 
 void SetIndexSlot(uint32_t i, RecNo v)
 {
 	VX_ASSERT(i < g_slots, "os.h: a slot below the count of the last take");
 	if (g_handle == 0) {
-		*Slot(i) = v;
+		if (i < g_paras * 4u)
+			*Slot(i) = v;
+		else
+			SetFileSlot(i - g_paras * 4u, v);
 		return;
 	}
-	g_near = v;
-	XmsMove(g_handle, i * 4, 0, RealAddr(DataSeg(), Near(&g_near)), 4);
+	g_moved = v;
+	XmsMove(g_handle, i * 4, 0, RealAddr(DataSeg(), Near(&g_moved)), 4);
 }

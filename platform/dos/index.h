@@ -10,8 +10,10 @@
 // beside its reserve where it can (platform/dos/blocks.cpp).
 constexpr uint16_t kIndexParas = 4096;
 
-// Whether the index lies in extended memory.
+// Whether the index lies in extended memory; whether its slots past
+// conventional memory's lie in the scratch file.
 bool IndexInXms();
+bool IndexInFile();
 
 // Gives the index's extended memory block back to the driver: on every
 // way out of the program, as the cache's (platform/dos/blocks.h). False

@@ -1,9 +1,10 @@
+#include "platform/common/stop.h"
 #include "platform/dos/blocks.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/index.h"
+#include "platform/dos/indexfile.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
-#include "platform/records.h"
 
 static bool g_closed[kStderr + 1];
 
@@ -32,16 +33,18 @@ void StartProcess(int, char**)
 	StartArgs();
 }
 
-static bool g_stopping;
-
-// Both extended memory blocks go back to the driver, however the run ends;
-// one that the driver will not take back stops a run that was not
-// stopping already.
+// The index's scratch file is removed and both extended memory blocks go
+// back to the driver, however the run ends; a file that DOS will not
+// remove, or a block that the driver will not take back, stops a run that
+// was not stopping already.
 [[noreturn]] static void Exit(int code)
 {
+	RawFailure f = DropIndexFile();
+	if (f.code != kDosOk && !Stopping())
+		Fatal(f.code, {kIndexFile, f.op});
 	bool freed = FreeBlocks();
 	freed = FreeIndex() && freed;
-	if (!freed && !g_stopping)
+	if (!freed && !Stopping())
 		Fatal(kXmsFailed, {kXmsMemory, kOpClose});
 	DosExit(code);
 }
@@ -69,30 +72,14 @@ static void DrainKeys()
 // to be read; once the run is stopping, a break is let go.
 extern "C" void BreakStop()
 {
-	if (g_stopping)
+	if (Stopping())
 		return;
 	DrainKeys();
 	Fatal(kBroken, {kConsoleFile, kOpRead});
 }
 
-// A failure while the stop writes back (a move of extended memory) ends
-// the write-back there; the line and the status are the first failure's.
-[[noreturn]] void Fatal(DosCode code, Where where)
+void StopProcess(int code, const char* line, unsigned n)
 {
-	static DosCode first;
-	static Where at;
-	if (!g_stopping) {
-		g_stopping = true;
-		first = code;
-		at = where;
-		WriteBackAll();
-	}
-	code = first;
-	where = at;
-	char line[40];
-	unsigned n = FormatRuntimeError(line, code, where);
-	// Standard output may be the very file that failed; nothing is left
-	// to report that to, so the exit status carries the code alone.
 	uint16_t put;
 	if (!StandardClosed(kStdout))
 		DosWrite(kStdout, line, static_cast<uint16_t>(n), &put);

@@ -1,9 +1,9 @@
-// Raw files on DOS (platform/raw.h): the handles of the run's files
-// (names.h), each read and write at an offset a seek and a transfer.
+// Raw files on DOS (platform/records/raw.h): the handles of the run's files
+// (runfiles.h), each read and write at an offset a seek and a transfer.
 #include "platform/dos/blocks.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/names.h"
-#include "platform/raw.h"
+#include "platform/dos/runfiles.h"
+#include "platform/records/raw.h"
 
 static uint16_t Handle(int id)
 {

@@ -1,6 +1,6 @@
-#include "platform/check.h"
+#include "platform/util/check.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/names.h"
+#include "platform/dos/runfiles.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
 

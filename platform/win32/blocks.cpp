@@ -1,13 +1,14 @@
 // Block memory on Windows: one region of slots from VirtualAlloc, whose
-// views are the slots themselves (platform/flat.h); and the work memory
-// beside it. As on Linux, each is address space reserved for its cap and
-// committed as far as the sizing from the work (os.h's SizeWork) needs,
-// so that only what the run uses of it is memory. The cache's shape is a
-// setting that tests change (run/tuning.h).
-#include "platform/blocks.h"
-#include "platform/flat.h"
-#include "platform/sizes.h"
-#include "platform/win32/recfile.h"
+// views are the slots themselves (platform/records/flatblocks.h); and the
+// work memory beside it. As on Linux, each is address space reserved for its
+// cap and committed as far as the sizing from the work (os.h's SizeWork)
+// needs, so that only what the run uses of it is memory. The cache's shape
+// is a setting that tests change (run/tuning.h).
+#include "platform/records/blocks.h"
+#include "platform/records/flatblocks.h"
+#include "platform/common/flatindex.h"
+#include "platform/records/sizes.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/win.h"
 #include "run/tuning.h"
 
@@ -42,30 +43,6 @@ void SizeWork(RecNo recs, unsigned recsize)
 const WorkSize& Sizing()
 {
 	return g_size;
-}
-
-uint8_t* Reserve(Region& r, size_t bytes)
-{
-	if (r.p != nullptr && r.reserved == bytes)
-		return r.p;
-	if (r.p != nullptr)
-		VirtualFree(r.p, 0, MEM_RELEASE);
-	r = {};
-	r.p = static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_READWRITE));
-	if (r.p != nullptr)
-		r.reserved = bytes;
-	return r.p;
-}
-
-// Pages that the system zeroes as they are first touched.
-bool Commit(Region& r, size_t bytes)
-{
-	if (bytes <= r.committed)
-		return true;
-	if (bytes > r.reserved || VirtualAlloc(r.p, bytes, MEM_COMMIT, PAGE_READWRITE) == nullptr)
-		return false;
-	r.committed = bytes;
-	return true;
 }
 
 uint8_t* WorkMemory(unsigned* bytes)

@@ -1,9 +1,10 @@
-// The bulletin's open on Windows. The file is opened without emptying it
-// and without following a link at its name; the handle, not the path, is
-// then checked (what kind of file, which file by volume and file index,
-// the name Windows keeps for it, whose link led there), so that nothing
-// swapped at the path between a check and the open is written; and only
-// then is it emptied.
+// Creating files safely where other accounts may write, on Windows: the
+// work file's create (CreateWorkFile), and the bulletin's open. The
+// bulletin is opened without emptying it and without following a link at
+// its name; the handle, not the path, is then checked (what kind of file,
+// which file by volume and file index, the name Windows keeps for it,
+// whose link led there), so that nothing swapped at the path between a
+// check and the open is written; and only then is it emptied.
 #include <aclapi.h>
 
 #include "platform/win32/win.h"
@@ -184,4 +185,55 @@ DosCode OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h)
 	if (e != 0 && *h != INVALID_HANDLE_VALUE)
 		CloseHandle(*h);
 	return e;
+}
+
+// The entry at p itself, not what a link or a junction there points to,
+// opened to be removed; another run's tally, opened without sharing,
+// refuses it, and so does an entry that is not what it seems.
+static DosCode RemoveStale(const WidePath& p)
+{
+	HANDLE h = CreateFileW(p.w, DELETE, 0, nullptr, OPEN_EXISTING,
+	    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+	if (h == INVALID_HANDLE_VALUE) {
+		DWORD e = GetLastError();
+		if (e == ERROR_FILE_NOT_FOUND)
+			return kDosOk;
+		return e == ERROR_SHARING_VIOLATION ? kDosAccessDenied : DosCodeOf(e);
+	}
+	BY_HANDLE_FILE_INFORMATION fi;
+	DosCode code = kDosOk;
+	if (!GetFileInformationByHandle(h, &fi)) {
+		code = LastCode();
+	} else if (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+		// A link or a junction, opened as itself.
+	} else if (GetFileType(h) != FILE_TYPE_DISK || (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+	    !Itself(h, p)) {
+		code = kDosAccessDenied;
+	}
+	if (code == 0) {
+		FILE_DISPOSITION_INFO gone = {TRUE};
+		if (!SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone))
+			code = LastCode();
+	}
+	if (!CloseHandle(h) && code == 0)
+		code = LastCode();
+	return code;
+}
+
+DosCode CreateWorkFile(const WidePath& p, HANDLE* h)
+{
+	if (IsRunFile(p))
+		return kDosAccessDenied;
+	if (DosCode e = RemoveStale(p))
+		return e;
+	*h = CreateFileW(p.w, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+	    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+	if (*h != INVALID_HANDLE_VALUE)
+		return kDosOk;
+	DWORD e = GetLastError();
+	// Another run made the file between the removal and here: it is that
+	// run's now.
+	if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)
+		return kDosAccessDenied;
+	return DosCodeOf(e);
 }

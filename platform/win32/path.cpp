@@ -5,7 +5,7 @@
 // drive's root as it does on DOS. A mapped drive's current directory
 // ("C:BBS", "C:") is DOS's own, which Windows has not: path not found.
 // Names are matched as Windows matches them, without regard to case.
-#include "platform/cp437.h"
+#include "platform/util/cp437.h"
 #include "platform/win32/win.h"
 
 constexpr DosCode kTooLong = static_cast<DosCode>(ERROR_FILENAME_EXCED_RANGE);
@@ -34,7 +34,7 @@ static bool Put(WidePath* p, wchar_t c)
 static bool DriveRoot(char letter, WidePath* p)
 {
 	wchar_t name[] = L"VARNOXEL_DRIVE_?";
-	name[15] = static_cast<wchar_t>(letter & ~0x20);
+	name[15] = static_cast<wchar_t>(AsciiUpper(letter));
 	DWORD n = GetEnvironmentVariableW(name, p->w, kWideMax + 1);
 	if (n == 0 || n > kWideMax)
 		return false;
@@ -105,15 +105,10 @@ DosCode ToWindows(const Text& dos, WidePath* p)
 	return kDosOk;
 }
 
-static wchar_t Upper(wchar_t c)
-{
-	return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-}
-
 static bool Same(const wchar_t* b, unsigned n, const wchar_t* z)
 {
 	unsigned k = 0;
-	while (k < n && z[k] != L'\0' && Upper(b[k]) == z[k])
+	while (k < n && z[k] != L'\0' && AsciiUpper(b[k]) == z[k])
 		k++;
 	return k == n && z[k] == L'\0';
 }

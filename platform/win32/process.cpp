@@ -1,44 +1,14 @@
-// The process on Windows: its command line, its environment, its end.
-#include "platform/records.h"
+// The process on Windows: its start and its end.
+#include "platform/common/stop.h"
+#include "platform/win32/args.h"
 #include "platform/win32/win.h"
 
-#include <shellapi.h>
-
-static wchar_t** g_argv;
-static int g_argc;
-
-// The command line as Windows' own programs split it; main's argv is in
-// the ANSI code page, which may lack the board's characters. No dialog
-// box stops a run that nobody watches: a drive without a disk is an error
-// like any other.
+// No dialog box stops a run that nobody watches: a drive without a disk
+// is an error like any other.
 void StartProcess(int, char**)
 {
 	SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-	g_argv = CommandLineToArgvW(GetCommandLineW(), &g_argc);
-	if (g_argv == nullptr)
-		g_argc = 0;
-}
-
-void GetArg(int k, Text& out)
-{
-	SetText(out, "", 0);
-	if (k >= 1 && k < g_argc)
-		AddWide(out, g_argv[k], static_cast<unsigned>(lstrlenW(g_argv[k])));
-}
-
-// Windows matches names without regard to case itself.
-void GetEnv(const char* name, Text& out)
-{
-	static wchar_t value[32768];
-	wchar_t wname[64];
-	unsigned n = 0;
-	for (; name[n] != '\0' && n < 63; n++)
-		wname[n] = static_cast<wchar_t>(static_cast<uint8_t>(name[n]));
-	wname[n] = L'\0';
-	SetText(out, "", 0);
-	DWORD len = GetEnvironmentVariableW(wname, value, sizeof value / sizeof value[0]);
-	if (len < sizeof value / sizeof value[0])
-		AddWide(out, value, len);
+	KeepArgs();
 }
 
 void ExitProcess(int status)
@@ -46,15 +16,8 @@ void ExitProcess(int status)
 	::ExitProcess(static_cast<UINT>(status));
 }
 
-void Fatal(DosCode code, Where where)
+void StopProcess(int code, const char* line, unsigned n)
 {
-	// As the system would on closing the files: the tally keeps what was
-	// counted.
-	WriteBackAll();
-	char line[40];
-	unsigned n = FormatRuntimeError(line, code, where);
-	// Standard output may be the very file that failed; nothing is left
-	// to report that to, so the exit status carries the code alone.
 	StdoutWrite(line, n);
 	::ExitProcess(static_cast<UINT>(code));
 }

@@ -12,7 +12,7 @@
 #include <windows.h>
 
 #include "platform/os.h"
-#include "platform/raw.h"
+#include "platform/records/raw.h"
 
 // A Windows path: a drive's mapped directory and the board's path after it.
 // Windows' paths without the long form stop short of 260 characters; a
@@ -49,8 +49,11 @@ bool DeviceName(const WidePath& p);
 // Windows file name holds, so that it never names another file.
 void AddWide(Text& t, const wchar_t* w, unsigned n);
 
-// The files a run has opened, by volume and file index, so that no file
-// it reads or works in is created over, whatever the spelling of its path.
+// The files a run has opened, by volume and file index
+// (platform/common/runfiles.h), so that no file it reads or works in is
+// created over, whatever the spelling of its path.
+struct FileId;
+FileId IdOf(const BY_HANDLE_FILE_INFORMATION& fi);
 void RememberFile(HANDLE h);
 bool IsRunFile(const WidePath& p);
 bool IsRunFile(const BY_HANDLE_FILE_INFORMATION& fi);
@@ -86,6 +89,10 @@ DosCode OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h);
 // it is a file the run reads.
 void QuietStdout();
 
+// Writes to standard output as far as it goes, for the fatal stop, which
+// has nothing left to report a failure to; nothing after QuietStdout.
+void StdoutWrite(const char* s, unsigned n);
+
 // Creates the work file at p, empty, for this run alone (no sharing), and
 // never through what stands at its name: a stale file, a link or a
 // junction there is removed itself, and the new file made only where no
@@ -93,11 +100,3 @@ void QuietStdout();
 // account may not remove are refused ("access denied"). Returns 0 or the
 // DOS code.
 DosCode CreateWorkFile(const WidePath& p, HANDLE* h);
-
-// Writes n bytes at off into raw file id (platform/raw.h) and sets *put to
-// the bytes stored: fewer when the disk is full.
-DosCode WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put);
-
-// Writes to standard output as far as it goes, for the fatal stop, which
-// has nothing left to report a failure to.
-void StdoutWrite(const char* s, unsigned n);

@@ -4,8 +4,9 @@
 #include "bulletin/bulletin.h"
 #include "platform/dos/blocks.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/index.h"
 #include "platform/os.h"
-#include "platform/records.h"
+#include "platform/records/writeback.h"
 #include "tally/index.h"
 #include "tally/log.h"
 #include "tally/rank.h"
@@ -13,13 +14,18 @@
 #include "tests/dos/probe.h"
 
 // The reading phase on the log of argument 2, into the tally of the node
-// of argument 3, its writes flushed.
+// of argument 3, its writes flushed; with SIZED as argument 4, the memory
+// sized from the log first, as the run sizes it.
 static void ReadLog()
 {
-	Text log, node;
+	Text log, node, sized, want;
 	GetArg(2, log);
 	GetArg(3, node);
+	GetArg(4, sized);
+	SetText(want, "SIZED", 5);
 	OpenLog(log);
+	if (SameText(sized, want))
+		SizeWork(RecCount(LogFile()), kTallyRecordSize);
 	CreateTally(node);
 	while (!LogAtEnd())
 		CountDownload(NextLogName());
@@ -63,7 +69,7 @@ void Lookups()
 	PrintNum(RecCount(TallyFile()));
 	Print(" cache ");
 	PrintNum(CacheBytes());
-	Print("\r\n");
+	Print(IndexInFile() ? " file\r\n" : "\r\n");
 	CloseLog();
 	CloseTally();
 	DeleteTally();

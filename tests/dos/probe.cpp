@@ -1,5 +1,5 @@
 // A DOS program that calls the platform the way the core does, one
-// service at a time, for the DOSBox suite (tests/dos_test.cpp), or runs
+// service at a time, for the DOSBox suite (tests/dos/dos_test.cpp), or runs
 // the core's own phases on it (tests/dos/phases.cpp). The first argument
 // names what it does; its results go to standard output.
 #include "tests/dos/probe.h"
@@ -292,7 +292,7 @@ static void Swap4(uint8_t* a, uint8_t* b)
 }
 
 // Record services mixed on a file of n records of size bytes, the way the
-// tally uses them; tests/dos_test.cpp gives the bytes it must leave.
+// tally uses them; tests/dos/dos_test.cpp gives the bytes it must leave.
 static void Mix()
 {
 	Text path, copy;

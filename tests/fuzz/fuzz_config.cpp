@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/posix/dospath.h"
+#include "platform/linux/path.h"
 #include "run/datadir.h"
 #include "tests/fuzz/scratch.h"
 

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "bulletin/bulletin.h"
-#include "platform/posix/inputs.h"
-#include "platform/records.h"
+#include "platform/linux/runfiles.h"
+#include "platform/records/writeback.h"
 #include "run/tuning.h"
 #include "tally/index.h"
 #include "tally/log.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "run/node.h"
-#include "tests/reference_node.h"
+#include "tests/common/reference_node.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/records.h"
+#include "platform/records/writeback.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The fatal stop of the fuzz targets and their replays, linked in place of
-// the program's own (platform/posix/fatal.cpp), which ends the process.
+// the program's own (platform/common/fatal.cpp), which ends the process.
 //
 // A stop that a target expects of its input (a log cut short stops with
 // 100 at its read) is the program working: it returns to the target, which

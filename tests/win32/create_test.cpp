@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "platform/raw.h"
+#include "platform/records/raw.h"
 #include "platform/win32/win.h"
 
 #include <aclapi.h>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/blocks.h"
-#include "platform/win32/recfile.h"
+#include "platform/records/blocks.h"
+#include "platform/win32/memory.h"
 #include "run/tuning.h"
 #include "platform/win32/win.h"
 #include "tests/win32/scratch.h"

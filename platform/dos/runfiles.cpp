@@ -1,0 +1,94 @@
+#include "platform/dos/runfiles.h"
+
+#include "platform/dos/dos.h"
+#include "platform/util/where.h"
+
+static RunFile g_files[kRunFiles];
+static unsigned g_count;
+
+static bool PathZ(const Text& path, char z[kTextMax + 1])
+{
+	if (path.cut)
+		return false;
+	for (unsigned i = 0; i < path.len; i++) {
+		if (path.c[i] == '\0')
+			return false;
+		z[i] = path.c[i];
+	}
+	z[path.len] = '\0';
+	return true;
+}
+
+static bool Same(const char* a, const char* b)
+{
+	for (; *a == *b; a++, b++)
+		if (*a == '\0')
+			return true;
+	return false;
+}
+
+static int Find(const char* name)
+{
+	for (unsigned i = 0; i < g_count; i++)
+		if (Same(g_files[i].name, name))
+			return static_cast<int>(i);
+	return -1;
+}
+
+static int Place(const char* name, uint16_t h)
+{
+	RunFile& f = g_files[g_count];
+	for (unsigned i = 0; i < sizeof f.name; i++)
+		f.name[i] = name[i];
+	f.handle = h;
+	return static_cast<int>(g_count++);
+}
+
+// Whether the path's drive letter is a second name that DOS does not
+// know the drive by now: B: where one floppy drive is A: and B:, or A:
+// while it is B:. DOS would ask on the screen for the disk to be changed
+// and wait for a key, outside the critical error handler; the run refuses
+// such a path instead, before DOS is asked anything of it.
+static bool OtherName(const char* z)
+{
+	char c = AsciiUpper(z[0]);
+	if (c < 'A' || c > 'Z' || z[1] != ':')
+		return false;
+	uint8_t drive = static_cast<uint8_t>(c - 'A' + 1);
+	uint8_t now = DosDriveName(drive);
+	return now != 0 && now != drive;
+}
+
+DosCode OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id)
+{
+	char z[kTextMax + 1];
+	char name[128];
+	if (!PathZ(path, z))
+		return kDosPathNotFound;
+	if (OtherName(z))
+		return kDosInvalidDrive;
+	if (DosCode e = DosTrueName(z, name))
+		return e;
+	name[sizeof name - 1] = '\0';
+	if (create && Find(name) >= 0)
+		return kDosAccessDenied;
+	if (g_count == kRunFiles)
+		return kDosTooManyOpen;
+	if (DosCode e = create ? DosCreate(z, h) : DosOpen(z, h))
+		return e;
+	bool dev;
+	DosCode e = DosIsDevice(*h, &dev);
+	if (e == 0 && dev && !output)
+		e = kDosAccessDenied;
+	if (e != 0) {
+		DosClose(*h);
+		return e;
+	}
+	*id = Place(name, *h);
+	return kDosOk;
+}
+
+RunFile& RunFileAt(int id)
+{
+	return g_files[id];
+}

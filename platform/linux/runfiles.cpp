@@ -1,0 +1,65 @@
+#include "platform/linux/runfiles.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "platform/linux/error.h"
+#include "platform/os.h"
+
+namespace {
+
+bool g_withheld;	// standard output is one of the files
+
+}  // namespace
+
+FileId IdOf(const struct stat& st)
+{
+	return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+bool IsRunId(const struct stat& st)
+{
+	return KnownId(IdOf(st));
+}
+
+bool IsRunFile(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && IsRunId(st);
+}
+
+static bool Same(int fd, const struct stat& st)
+{
+	struct stat h;
+	if (fstat(fd, &h) != 0) {
+		if (errno == EBADF)
+			return false;
+		FileCode tag = fd == STDOUT_FILENO ? kStdoutFile : kConsoleFile;
+		Fatal(DosError(errno, std::string(), false), {tag, kOpSize});
+	}
+	return h.st_dev == st.st_dev && h.st_ino == st.st_ino;
+}
+
+int StandardHandleOf(const struct stat& st)
+{
+	for (int fd : {STDOUT_FILENO, STDERR_FILENO})
+		if (Same(fd, st))
+			return fd;
+	return -1;
+}
+
+void WithholdStopLine()
+{
+	g_withheld = true;
+}
+
+bool StopLineWithheld()
+{
+	return g_withheld;
+}
+
+void ForgetRunFiles()
+{
+	ForgetIds();
+	g_withheld = false;
+}

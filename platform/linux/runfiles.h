@@ -1,0 +1,37 @@
+// The files a run has opened on Linux, by device and inode
+// (platform/common/runfiles.h), so that no file the run reads or works in
+// is ever created over: a bulletin or tally path that names the download
+// log, the node configuration file or the tally, in whatever spelling,
+// case or link, is refused before anything is touched. And the files that
+// standard output and error write to, so that neither is ever one of the
+// files the run reads.
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/common/runfiles.h"
+
+// The identity of the file that st describes.
+FileId IdOf(const struct stat& st);
+
+// True when the existing file at the Linux path (links followed) is one
+// that the run has opened.
+bool IsRunFile(const std::string& path);
+
+// True when st is a file that the run has opened.
+bool IsRunId(const struct stat& st);
+
+// The standard handle, STDOUT_FILENO or STDERR_FILENO, that writes to the
+// file st describes, or -1; a closed handle is no match. A handle whose
+// file cannot be learned is a failure of that handle's size query.
+int StandardHandleOf(const struct stat& st);
+
+// From now on the fatal stop writes its line nowhere: standard output is
+// one of the run's own files, and the line would go into it.
+void WithholdStopLine();
+bool StopLineWithheld();
+
+// Forgets every file, as a new run would start; for tests that make
+// several runs' files in one process.
+void ForgetRunFiles();

@@ -1,0 +1,45 @@
+// Text files on Linux (platform/common/textout.h): descriptors, and the
+// resolved path of the one created, by which a failure is translated.
+#include <new>
+#include <string>
+#include <unistd.h>
+
+#include "platform/common/textout.h"
+#include "platform/linux/create.h"
+#include "platform/linux/path.h"
+#include "platform/linux/sysio.h"
+
+static std::string g_path;	// of the file created; empty for standard output
+
+TextHandle OpenText(const Text& dos, FileCode tag, NameRule refused)
+{
+	try {
+		g_path = Resolve(dos, {tag, kOpCreate});
+	} catch (const std::bad_alloc&) {
+		Fatal(kDosNoMemory, {tag, kOpCreate});
+	}
+	return static_cast<TextHandle>(CreateOutputFile(g_path, refused, {tag, kOpCreate}));
+}
+
+TextHandle StdoutText()
+{
+	g_path.clear();
+	return STDOUT_FILENO;
+}
+
+TextHandle ConsoleText()
+{
+	return STDERR_FILENO;
+}
+
+// The console's writes go by no path.
+void PutText(TextHandle h, const char* s, unsigned n, Where where)
+{
+	int fd = static_cast<int>(h);
+	WriteFully(fd, s, n, -1, where, fd == STDERR_FILENO ? std::string() : g_path);
+}
+
+void CloseTextHandle(TextHandle h, Where where)
+{
+	CloseFully(static_cast<int>(h), where, g_path);
+}

@@ -1,0 +1,399 @@
+// The block cache's rules. Every function here keeps them, and the checked
+// builds assert them (platform/util/check.h) where they are at stake, citing
+// them by number; a change that breaks one breaks the pointers that
+// PeekRecs gives out, or writes a block over another's bytes.
+//
+//  1. A slot below the shape's count is used or free. A used slot holds
+//     block `block` of file `file`, which is open, and lies on the chain of
+//     that file and block; a free slot lies on no chain. No two used slots
+//     hold the same block of the same file.
+//  2. A dirty slot is used. A used slot that is not dirty holds what the
+//     file holds on disk for its block, and zeroes past the file's end on
+//     disk (its ondisk): a write past there lives in a dirty slot only.
+//  3. A bound view holds its slot (the slot's held bit), and the slot holds
+//     the view's block; no slot is held by two views, and a slot that no
+//     view holds has its held bit clear.
+//  4. A changed view is bound, its slot is dirty, and the bytes it changed
+//     lie from lo up to hi, within its file's block.
+//  5. No access takes a held slot: the view of a file's latest access stays
+//     until that file's next access, and the view of the access before it
+//     stays too, unless every slot is held (Reclaim).
+//  6. A file's size counts the writes held for it: ondisk <= size, recs is
+//     size / recsize, and a block is blockrecs whole records, blockbytes =
+//     blockrecs * recsize bytes, no more than a slot holds.
+//  7. Stamps order the uses: no used slot's stamp is past the clock.
+//  8. While a record file is open the shape only grows: the slots never
+//     fewer, each the same bytes, so that no open file's block moves.
+//  9. A file's blocks are forgotten (DropFile) only once they hold no
+//     writes: its flush has stored them all.
+#include "platform/records/cache.h"
+
+#include "platform/util/check.h"
+
+// Bits rather than bools: DOS keeps hundreds of these in its data segment.
+struct Slot {
+	FileOff block;
+	uint32_t stamp;	// last use
+	uint16_t next;	// 1 + the next slot of its chain (see Find); 0 ends it
+	uint8_t file;
+	uint8_t used : 1;	// holding block of file
+	uint8_t dirty : 1;	// holding writes not yet in the file
+	uint8_t held : 1;	// by a view
+};
+
+constexpr unsigned PowerOfTwoUpTo(unsigned n)
+{
+	unsigned p = 1;
+	while (p * 2 <= n)
+		p *= 2;
+	return p;
+}
+
+// The slots in use, chained by their blocks' numbers: a run looks its
+// blocks up far more often than it reads one, and on a cache of hundreds
+// of slots a scan of them all for each lookup would cost more than the
+// reads it saves. DOS keeps fewer chains than slots, for its data segment.
+constexpr unsigned kChains = PowerOfTwoUpTo(kSlotsMax < kChainsMax ? kSlotsMax : kChainsMax);
+
+static RecState g_recs[kRecFiles];
+static Slot g_slots[kSlotsMax];
+static uint16_t g_chain[kChains];	// 1 + the first slot of each chain; 0: none
+static BlockShape g_shape;
+static uint32_t g_clock;
+
+RecState& FileState(int fi)
+{
+	return g_recs[fi];
+}
+
+static unsigned Chain(unsigned fi, FileOff b)
+{
+	return (static_cast<unsigned>(b) + fi * 37u) % kChains;
+}
+
+static void Link(unsigned s)
+{
+	Slot& sl = g_slots[s];
+	VX_ASSERT(sl.used && g_recs[sl.file].open, "cache rule 1");
+	uint16_t& head = g_chain[Chain(sl.file, sl.block)];
+	sl.next = head;
+	head = static_cast<uint16_t>(s + 1);
+}
+
+static void Unlink(unsigned s)
+{
+	const Slot& sl = g_slots[s];
+	uint16_t* at = &g_chain[Chain(sl.file, sl.block)];
+	while (*at != s + 1) {
+		VX_ASSERT(*at != 0, "cache rule 1: a used slot lies on its chain");
+		at = &g_slots[*at - 1].next;
+	}
+	*at = sl.next;
+}
+
+// The slot that holds block b of fi, or -1.
+static int Find(int fi, FileOff b)
+{
+	for (unsigned k = g_chain[Chain(static_cast<unsigned>(fi), b)]; k != 0; k = g_slots[k - 1].next) {
+		const Slot& s = g_slots[k - 1];
+		if (s.file == fi && s.block == b) {
+			VX_ASSERT(s.used, "cache rule 1: a free slot lies on no chain");
+			return static_cast<int>(k - 1);
+		}
+	}
+	return -1;
+}
+
+const uint8_t* Resident(int fi, FileOff b)
+{
+	int s = Find(fi, b);
+	return s < 0 ? nullptr : SlotWhere(static_cast<unsigned>(s));
+}
+
+DosCode ReadyCache(unsigned recsize)
+{
+	bool idle = true;
+	for (const RecState& f : g_recs)
+		idle = idle && !f.open;
+	BlockShape was = g_shape;
+	if (DosCode e = TakeBlocks(recsize, idle, &g_shape))
+		return e;
+	if (g_shape.slots > kSlotsMax)
+		g_shape.slots = kSlotsMax;
+	VX_ASSERT(idle || (g_shape.slots >= was.slots && g_shape.bytes == was.bytes), "cache rule 8");
+	return kDosOk;
+}
+
+unsigned BlockBytes()
+{
+	return g_shape.bytes;
+}
+
+unsigned FilesMax()
+{
+	unsigned n = g_shape.views / 2;
+	return n < kRecFiles ? n : kRecFiles;
+}
+
+// The order of use matters, not the numbers: once a run has made four
+// billion accesses, every slot counts as used as long ago.
+static void Touch(unsigned s)
+{
+	if (++g_clock == 0) {
+		for (Slot& sl : g_slots)
+			sl.stamp = 0;
+		g_clock = 1;
+	}
+	g_slots[s].stamp = g_clock;
+	VX_ASSERT(g_slots[s].used, "cache rule 7: only a used slot is stamped");
+}
+
+static void Bind(View& v, unsigned s)
+{
+	VX_ASSERT(!v.bound, "cache rule 3: a view holds one slot");
+	VX_ASSERT(g_slots[s].used && !g_slots[s].held, "cache rule 3: no slot is held by two views");
+	v.bound = true;
+	v.changed = false;
+	v.lo = v.hi = 0;
+	v.slot = static_cast<uint16_t>(s);
+	v.block = g_slots[s].block;
+	v.p = TakeView(s);
+	g_slots[s].held = true;
+}
+
+static void Release(View& v)
+{
+	if (!v.bound)
+		return;
+	VX_ASSERT(g_slots[v.slot].held && g_slots[v.slot].block == v.block, "cache rule 3");
+	VX_ASSERT(!v.changed || g_slots[v.slot].dirty, "cache rule 4: a changed view's slot is dirty");
+	GiveView(v.slot, v.p, v.lo, v.hi - v.lo);
+	g_slots[v.slot].held = false;
+	v.bound = false;
+}
+
+// Copies the changes of fi's views into their slots, and keeps the views.
+static void Sync(int fi)
+{
+	for (View& v : g_recs[fi].views) {
+		if (!v.bound || !v.changed)
+			continue;
+		unsigned s = v.slot;
+		Release(v);
+		Bind(v, s);
+	}
+}
+
+// A DOS view is copied back only as far as it was written: a lookup that
+// raises one count in a block copies back one record, not the block.
+void MarkView(View& v, unsigned from, unsigned n)
+{
+	VX_ASSERT(v.bound && from + n <= g_recs[g_slots[v.slot].file].blockbytes, "cache rule 4");
+	if (!v.changed || from < v.lo)
+		v.lo = from;
+	if (!v.changed || from + n > v.hi)
+		v.hi = from + n;
+	v.changed = true;
+	g_slots[v.slot].dirty = true;
+}
+
+static DosCode Store(unsigned s)
+{
+	Slot& sl = g_slots[s];
+	RecState& f = g_recs[sl.file];
+	VX_ASSERT(sl.used && sl.dirty && f.open, "cache rule 2");
+	FileOff start = sl.block * f.blockbytes;
+	FileOff end = start + f.blockbytes;
+	if (end > f.size)
+		end = f.size;
+	if (end > start) {
+		unsigned n = static_cast<unsigned>(end - start);
+		unsigned put;
+		if (DosCode e = RawWriteBlock(f.raw, start, s, n, &put))
+			return e;
+		if (put < n)
+			return kDosShortWrite;
+		if (end > f.ondisk)
+			f.ondisk = end;
+	}
+	VX_ASSERT(f.ondisk <= f.size, "cache rule 6");
+	sl.dirty = false;
+	return kDosOk;
+}
+
+// Bytes past the end of the file on disk are zero: anything written there
+// since is held in a dirty slot, never only on disk.
+static void Load(unsigned s, int fi, FileOff b)
+{
+	RecState& f = g_recs[fi];
+	VX_ASSERT(!g_slots[s].used && !g_slots[s].held, "cache rule 5: a block is read into a slot no one holds");
+	FileOff start = b * f.blockbytes;
+	unsigned got = 0;
+	if (start < f.ondisk) {
+		FileOff left = f.ondisk - start;
+		unsigned want = left < f.blockbytes ? static_cast<unsigned>(left) : f.blockbytes;
+		if (DosCode e = RawReadBlock(f.raw, start, s, want, &got))
+			Fatal(e, {f.tag, kOpRead});
+		f.reads++;
+		// The file shrank under the run: what it held is gone.
+		if (got < want)
+			Fatal(kDosShortRead, {f.tag, kOpRead});
+	}
+	ZeroBlock(s, got, f.blockbytes - got);
+}
+
+// A block that a file opened for reading has read through, as a run reads
+// its log, is not needed again.
+static bool ReadThrough(const Slot& s)
+{
+	const RecState& f = g_recs[s.file];
+	return f.reading && f.pos >= (s.block + 1) * f.blockbytes;
+}
+
+// With every slot held, which a cache of fewer than two slots a file comes
+// to: the view of fi's access before goes, or else another file's.
+static unsigned Reclaim(int fi)
+{
+	for (unsigned k = 0; k < kRecFiles; k++) {
+		RecState& f = g_recs[(static_cast<unsigned>(fi) + k) % kRecFiles];
+		for (View& v : f.views) {
+			if (v.bound) {
+				unsigned s = v.slot;
+				Release(v);
+				return s;
+			}
+		}
+	}
+	return 0;
+}
+
+// The slot to give up for a new block of fi. A block read through goes
+// first, before a free slot, so that a file read through keeps to the two
+// slots of its views and leaves the rest to the work file. Then a free
+// slot. Then the block used most recently that no view holds: a lookup
+// that the index cannot answer scans the tally, from its first record
+// where there is no index, or from the last record the index took; for a
+// tally larger than the cache, the blocks that such a scan needs again
+// first are the ones it read first, and the least
+// recently used of them, which plain LRU would give up, is always the next
+// one needed. So the cache keeps the file's first blocks, and a scan past
+// them costs a read per block that does not fit, no more.
+static unsigned Victim(int fi)
+{
+	int free = -1, recent = -1;
+	for (unsigned i = 0; i < g_shape.slots; i++) {
+		const Slot& s = g_slots[i];
+		if (!s.used) {
+			if (free < 0)
+				free = static_cast<int>(i);
+			continue;
+		}
+		if (s.held)
+			continue;
+		if (ReadThrough(s))
+			return i;
+		if (recent < 0 || s.stamp > g_slots[recent].stamp)
+			recent = static_cast<int>(i);
+	}
+	if (free >= 0)
+		return static_cast<unsigned>(free);
+	if (recent >= 0)
+		return static_cast<unsigned>(recent);
+	return Reclaim(fi);
+}
+
+// The slot that holds block b of fi, read in when needed.
+static unsigned Fetch(int fi, FileOff b)
+{
+	int hit = Find(fi, b);
+	if (hit >= 0) {
+		Touch(static_cast<unsigned>(hit));
+		return static_cast<unsigned>(hit);
+	}
+	unsigned v = Victim(fi);
+	Slot& s = g_slots[v];
+	VX_ASSERT(v < g_shape.slots && !s.held, "cache rule 5");
+	VX_ASSERT(!s.dirty || s.used, "cache rule 2");
+	if (s.used && s.dirty)
+		if (DosCode e = Store(v))
+			Fatal(e, {g_recs[s.file].tag, kOpWrite});
+	if (s.used)
+		Unlink(v);
+	s.used = false;
+	Load(v, fi, b);
+	s.used = true;
+	s.dirty = false;
+	s.file = static_cast<uint8_t>(fi);
+	s.block = b;
+	Link(v);
+	Touch(v);
+	return v;
+}
+
+View& Access(int fi, FileOff b)
+{
+	RecState& f = g_recs[fi];
+	View* v = &f.views[f.last];
+	if (v->bound && v->block == b) {
+		Touch(v->slot);
+		return *v;
+	}
+	f.last ^= 1;
+	v = &f.views[f.last];
+	if (v->bound && v->block == b) {
+		Touch(v->slot);
+		return *v;
+	}
+	Release(*v);
+	Bind(*v, Fetch(fi, b));
+	VX_ASSERT(!f.views[f.last ^ 1].bound || f.views[f.last ^ 1].slot != v->slot, "cache rule 3");
+	return *v;
+}
+
+bool Held(int fi)
+{
+	for (unsigned i = 0; i < g_shape.slots; i++)
+		if (g_slots[i].used && g_slots[i].file == fi && g_slots[i].dirty)
+			return true;
+	return false;
+}
+
+DosCode FlushFile(int fi)
+{
+	Sync(fi);
+	for (;;) {
+		int next = -1;
+		for (unsigned i = 0; i < g_shape.slots; i++) {
+			const Slot& s = g_slots[i];
+			if (s.used && s.dirty && s.file == fi &&
+			    (next < 0 || s.block < g_slots[next].block))
+				next = static_cast<int>(i);
+		}
+		if (next < 0)
+			return kDosOk;
+		if (DosCode e = Store(static_cast<unsigned>(next)))
+			return e;
+	}
+}
+
+void DropFile(int fi)
+{
+	for (View& v : g_recs[fi].views)
+		Release(v);
+	for (unsigned i = 0; i < g_shape.slots; i++) {
+		if (g_slots[i].used && g_slots[i].file == fi) {
+			VX_ASSERT(!g_slots[i].dirty, "cache rule 9");
+			Unlink(i);
+			g_slots[i] = {};
+		}
+	}
+}
+
+// As the system would on closing the files: the tally keeps what was
+// counted.
+void WriteBackAll()
+{
+	for (unsigned fi = 0; fi < kRecFiles; fi++)
+		if (g_recs[fi].open)
+			FlushFile(static_cast<int>(fi));
+}

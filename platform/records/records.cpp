@@ -1,0 +1,257 @@
+// The record files of platform/os.h over the cache
+// (platform/records/cache.h), for every system.
+#include "platform/records/cache.h"
+#include "platform/records/writeback.h"
+#include "platform/util/check.h"
+
+// Record numbers are 32 bits, as on DOS, whose files stop short of 4 GB;
+// a larger file counts as many records as a number holds.
+constexpr RecNo kRecMax = 0xFFFFFFFF;
+
+// The state of the file f names, open or closed since. Out of line on
+// DOS, where a copy of the cache's call in every operation costs more code
+// than a call of this; elsewhere the optimiser inlines both.
+#if defined(VARNOXEL_DOS)
+__attribute__((noinline))
+#endif
+static RecState& Named(RecFile& f)
+{
+	VX_ASSERT(f.id >= 0 && static_cast<unsigned>(f.id) < kRecFiles, "os.h: a RecFile that an open or a create set");
+	return FileState(f.id);
+}
+
+static RecState& State(RecFile& f)
+{
+	RecState& s = Named(f);
+	VX_ASSERT(s.open, "os.h: an operation on a record file that is open");
+	return s;
+}
+
+static int FreeState()
+{
+	for (unsigned i = 0; i < FilesMax(); i++)
+		if (!FileState(static_cast<int>(i)).open)
+			return static_cast<int>(i);
+	return -1;
+}
+
+static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode tag, bool create)
+{
+	OpCode op = create ? kOpCreate : kOpOpen;
+	if (DosCode e = ReadyCache(recsize))
+		Fatal(e, {tag, op});
+	int fi = FreeState();
+	if (fi < 0)
+		Fatal(kDosTooManyOpen, {tag, op});
+	// A block holds whole records, one at the least: a cache too small
+	// for that is no cache.
+	if (recsize == 0 || recsize > BlockBytes())
+		Fatal(kDosNoMemory, {tag, op});
+	int raw;
+	RawFailure failed = RawOpen(path, create, &raw);
+	if (failed.code != kDosOk)
+		Fatal(failed.code, {tag, failed.op});
+	FileOff size = 0;
+	if (!create)
+		if (DosCode e = RawSize(raw, &size))
+			Fatal(e, {tag, kOpSize});
+	RecState& f = FileState(fi);
+	f = {};
+	f.open = true;
+	f.reading = !create;
+	f.raw = raw;
+	f.tag = tag;
+	f.recsize = recsize;
+	f.blockrecs = BlockBytes() / recsize;
+	f.blockbytes = f.blockrecs * recsize;
+	f.size = f.ondisk = size;
+	f.recs = size / recsize;
+	f.seekmax = kOffMax / recsize;
+	rf.id = fi;
+}
+
+void OpenRec(RecFile& f, const Text& path, unsigned recsize, FileCode file)
+{
+	Start(f, path, recsize, file, false);
+}
+
+void CreateRec(RecFile& f, const Text& path, unsigned recsize, FileCode file)
+{
+	Start(f, path, recsize, file, true);
+}
+
+RecNo RecCount(RecFile& rf)
+{
+	RecState& f = State(rf);
+	return f.recs < kRecMax ? static_cast<RecNo>(f.recs) : kRecMax;
+}
+
+RecNo RecPos(RecFile& rf)
+{
+	RecState& f = State(rf);
+	FileOff k = f.pos / f.recsize;
+	return k < kRecMax ? static_cast<RecNo>(k) : kRecMax;
+}
+
+bool RecEof(RecFile& rf)
+{
+	RecState& f = State(rf);
+	return f.pos >= f.size;
+}
+
+// A position past what an offset holds is past the end of any file.
+void SeekRec(RecFile& rf, RecNo k)
+{
+	RecState& f = State(rf);
+	f.pos = k <= f.seekmax ? static_cast<FileOff>(k) * f.recsize : kOffMax;
+}
+
+// A request for many records at once (the node configuration's) is read
+// from the file as asked, and no byte beyond it.
+static void ReadDirect(RecState& f, uint8_t* out, FileOff want)
+{
+	FileOff left = f.pos < f.size ? f.size - f.pos : 0;
+	unsigned take = static_cast<unsigned>(want < left ? want : left);
+	unsigned got;
+	if (DosCode e = RawRead(f.raw, f.pos, out, take, &got))
+		Fatal(e, {f.tag, kOpRead});
+	f.pos += got;
+	if (got < want)
+		Fatal(kDosShortRead, {f.tag, kOpRead});
+}
+
+void ReadRecs(RecFile& rf, void* buf, unsigned n)
+{
+	RecState& f = State(rf);
+	VX_ASSERT(buf != nullptr || n == 0, "os.h: ReadRecs reads into a buffer");
+	FileOff want = static_cast<FileOff>(n) * f.recsize;
+	uint8_t* out = static_cast<uint8_t*>(buf);
+	if (n > 1 && !Held(rf.id)) {
+		ReadDirect(f, out, want);
+		return;
+	}
+	while (want > 0) {
+		if (f.pos >= f.size)
+			Fatal(kDosShortRead, {f.tag, kOpRead});
+		FileOff b = f.pos / f.blockbytes;
+		View& v = Access(rf.id, b);
+		unsigned off = static_cast<unsigned>(f.pos - b * f.blockbytes);
+		FileOff take = f.blockbytes - off;
+		if (take > f.size - f.pos)
+			take = f.size - f.pos;
+		if (take > want)
+			take = want;
+		__builtin_memcpy(out, v.p + off, static_cast<unsigned>(take));
+		out += take;
+		f.pos += take;
+		want -= take;
+	}
+}
+
+void WriteRecs(RecFile& rf, const void* buf, unsigned n)
+{
+	RecState& f = State(rf);
+	VX_ASSERT(buf != nullptr || n == 0, "os.h: WriteRecs writes from a buffer");
+	FileOff left = static_cast<FileOff>(n) * f.recsize;
+	if (left > kOffMax - f.pos || (f.pos + left) / f.recsize > kRecMax)
+		Fatal(kDosShortWrite, {f.tag, kOpWrite});
+	const uint8_t* in = static_cast<const uint8_t*>(buf);
+	while (left > 0) {
+		FileOff b = f.pos / f.blockbytes;
+		View& v = Access(rf.id, b);
+		unsigned off = static_cast<unsigned>(f.pos - b * f.blockbytes);
+		FileOff take = f.blockbytes - off;
+		if (take > left)
+			take = left;
+		__builtin_memcpy(v.p + off, in, static_cast<unsigned>(take));
+		MarkView(v, off, static_cast<unsigned>(take));
+		in += take;
+		f.pos += take;
+		left -= take;
+		// Before the next block is fetched, whose eviction may stop the
+		// run: the stop writes back what was written up to here.
+		if (f.pos > f.size) {
+			f.size = f.pos;
+			f.recs = f.size / f.recsize;
+		}
+	}
+	VX_ASSERT(f.ondisk <= f.size && f.recs == f.size / f.recsize, "cache rule 6");
+}
+
+uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
+{
+	RecState& f = State(rf);
+	VX_ASSERT(run != nullptr, "os.h: PeekRecs sets *run");
+	RecNo count = RecCount(rf);
+	if (k >= count)
+		Fatal(kDosShortRead, {f.tag, kOpRead});
+	// Within the block of the access before, as most peeks are, without
+	// a division.
+	const View& a = f.views[f.last];
+	FileOff b = a.bound && k - a.block * f.blockrecs < f.blockrecs ? a.block : k / f.blockrecs;
+	View& v = Access(rf.id, b);
+	unsigned first = static_cast<unsigned>(k - b * f.blockrecs);
+	unsigned r = f.blockrecs - first;
+	*run = r < count - k ? r : count - k;
+	return v.p + first * f.recsize;
+}
+
+void HintRec(RecFile& rf, RecNo k)
+{
+	RecState& f = State(rf);
+	if (k >= f.recs)
+		return;
+	FileOff b = k / f.blockrecs;
+	if (const uint8_t* p = Resident(rf.id, b))
+		__builtin_prefetch(p + (k - b * f.blockrecs) * f.recsize);
+}
+
+void MarkWritten(RecFile& rf, const uint8_t* p)
+{
+	RecState& f = State(rf);
+	bool marked = false;
+	for (View& v : f.views)
+		if (v.bound && p >= v.p && p < v.p + f.blockbytes) {
+			unsigned at = static_cast<unsigned>(p - v.p) / f.recsize * f.recsize;
+			MarkView(v, at, f.recsize);
+			marked = true;
+		}
+	VX_ASSERT(marked, "os.h: MarkWritten points into a record that PeekRecs gave, still good");
+	static_cast<void>(marked);
+}
+
+void FlushRec(RecFile& rf)
+{
+	if (DosCode e = FlushFile(rf.id))
+		Fatal(e, {State(rf).tag, kOpWrite});
+}
+
+void CloseRec(RecFile& rf)
+{
+	RecState& f = State(rf);
+	FlushRec(rf);
+	DropFile(rf.id);
+	f.open = false;
+	if (DosCode e = RawClose(f.raw))
+		Fatal(e, {f.tag, kOpClose});
+}
+
+// The state keeps the file's name after its close, until another open.
+void EraseRec(RecFile& rf)
+{
+	RecState& f = Named(rf);
+	if (f.open)
+		CloseRec(rf);
+	if (DosCode e = RawDelete(f.raw))
+		Fatal(e, {f.tag, kOpDelete});
+}
+
+bool HoldsWrites(RecFile& f)
+{
+	return Held(f.id);
+}
+
+uint32_t BlocksRead(RecFile& f)
+{
+	return Named(f).reads;
+}

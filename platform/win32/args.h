@@ -1,0 +1,4 @@
+// The command line, kept for GetArg.
+#pragma once
+
+void KeepArgs();

@@ -1,0 +1,198 @@
+// Raw files on Windows (platform/records/raw.h): handles, each with its
+// Windows path for the delete after its close, under the numbers the
+// record layer knows them by; every read and write at its offset through
+// OVERLAPPED.
+#include "platform/common/runfiles.h"
+#include "platform/records/flatblocks.h"
+#include "platform/records/raw.h"
+#include "platform/win32/win.h"
+
+namespace {
+
+struct RawFile {
+	HANDLE h;
+	bool open;
+	WidePath path;
+};
+
+RawFile g_raw[kRunFiles];
+
+// The failure for a file that is not one to read records from, or none: a
+// pipe has no size to read to (a seek error, as on Linux), and a device or
+// a directory is access denied, as on DOS; failing to learn what the file
+// is, is the size query's.
+RawFailure NotDisk(HANDLE h, BY_HANDLE_FILE_INFORMATION* fi)
+{
+	DWORD type = GetFileType(h);
+	if (type == FILE_TYPE_PIPE)
+		return {kDosSeekError, kOpOpen};
+	if (type != FILE_TYPE_DISK)
+		return {kDosAccessDenied, kOpOpen};
+	if (!GetFileInformationByHandle(h, fi))
+		return {LastCode(), kOpSize};
+	if (fi->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+		return {kDosAccessDenied, kOpOpen};
+	return {kDosOk, kOpOpen};
+}
+
+bool Same(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+	return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+	    a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Whether the standard handle which is the disk file fi: a console, a
+// pipe or a closed handle is no file of the run's.
+bool IsStandard(DWORD which, const BY_HANDLE_FILE_INFORMATION& fi)
+{
+	HANDLE h = GetStdHandle(which);
+	BY_HANDLE_FILE_INFORMATION s;
+	if (h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK)
+		return false;
+	if (GetFileInformationByHandle(h, &s))
+		return Same(s, fi);
+	// A handle opened for writing alone may not say what file it is; the
+	// same file opened anew for its attributes does.
+	HANDLE r = ReOpenFile(h, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+	if (r != INVALID_HANDLE_VALUE) {
+		bool same = GetFileInformationByHandle(r, &s) && Same(s, fi);
+		CloseHandle(r);
+		return same;
+	}
+	// Wine makes a handle of a Unix process's own redirection that tells
+	// its file index alone, with volume 0: the index is taken then.
+	FILE_ID_INFO id;
+	if (!GetFileInformationByHandleEx(h, FileIdInfo, &id, sizeof id))
+		return false;
+	uint64_t index = 0;
+	for (int i = 7; i >= 0; i--)
+		index = index << 8 | id.FileId.Identifier[i];
+	for (int i = 8; i < 16; i++)
+		if (id.FileId.Identifier[i] != 0)
+			return false;
+	return (id.VolumeSerialNumber == 0 || id.VolumeSerialNumber == fi.dwVolumeSerialNumber) &&
+	    index == (static_cast<uint64_t>(fi.nFileIndexHigh) << 32 | fi.nFileIndexLow);
+}
+
+// A device is refused by its name, before it is opened: opening a port or
+// the console has effects of its own.
+RawFailure Open(RawFile& r, FileId* id)
+{
+	if (DeviceName(r.path))
+		return {kDosAccessDenied, kOpOpen};
+	HANDLE h = CreateFileW(r.path.w, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+	    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+	if (h == INVALID_HANDLE_VALUE)
+		return {LastCode(), kOpOpen};
+	BY_HANDLE_FILE_INFORMATION fi;
+	RawFailure e = NotDisk(h, &fi);
+	// Standard output or error that is the file itself would write into
+	// it: the run's output, or the fatal stop's line, over what it reads.
+	// Its line is not written there either.
+	if (e.code == kDosOk && IsStandard(STD_OUTPUT_HANDLE, fi)) {
+		QuietStdout();
+		e.code = kDosAccessDenied;
+	}
+	if (e.code == kDosOk && IsStandard(STD_ERROR_HANDLE, fi))
+		e.code = kDosAccessDenied;
+	if (e.code != kDosOk) {
+		CloseHandle(h);
+		return e;
+	}
+	*id = IdOf(fi);
+	r.h = h;
+	return e;
+}
+
+RawFailure Create(RawFile& r, FileId* id)
+{
+	HANDLE h;
+	if (DosCode e = CreateWorkFile(r.path, &h))
+		return {e, kOpCreate};
+	BY_HANDLE_FILE_INFORMATION fi;
+	if (!GetFileInformationByHandle(h, &fi))
+		return {LastCode(), kOpSize};
+	*id = IdOf(fi);
+	r.h = h;
+	return {kDosOk, kOpCreate};
+}
+
+OVERLAPPED At(FileOff off)
+{
+	OVERLAPPED ov = {};
+	ov.Offset = static_cast<DWORD>(off);
+	ov.OffsetHigh = static_cast<DWORD>(off >> 32);
+	return ov;
+}
+
+}  // namespace
+
+int FreeRaw()
+{
+	for (unsigned i = 0; i < kRunFiles; i++)
+		if (!g_raw[i].open)
+			return static_cast<int>(i);
+	return -1;
+}
+
+RawFailure OpenRaw(int i, const Text& dos, bool create, FileId* id)
+{
+	RawFile& r = g_raw[i];
+	if (DosCode e = ToWindows(dos, &r.path))
+		return {e, create ? kOpCreate : kOpOpen};
+	RawFailure f = create ? Create(r, id) : Open(r, id);
+	if (f.code != kDosOk)
+		return f;
+	r.open = true;
+	return f;
+}
+
+DosCode RawSize(int id, FileOff* size)
+{
+	LARGE_INTEGER n;
+	if (!GetFileSizeEx(g_raw[id].h, &n))
+		return LastCode();
+	*size = static_cast<FileOff>(n.QuadPart);
+	return kDosOk;
+}
+
+// A read at or past the end of the file is Windows' "end of file", which
+// is no failure here: the read got what the file had.
+DosCode RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
+{
+	*got = 0;
+	while (*got < n) {
+		OVERLAPPED ov = At(off + *got);
+		DWORD r;
+		if (!ReadFile(g_raw[id].h, buf + *got, n - *got, &r, &ov)) {
+			DWORD e = GetLastError();
+			return e == ERROR_HANDLE_EOF ? kDosOk : DosCodeOf(e);
+		}
+		if (r == 0)
+			break;
+		*got += r;
+	}
+	return kDosOk;
+}
+
+// One write: a disk file that takes fewer bytes than it was given is full.
+DosCode WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* put)
+{
+	OVERLAPPED ov = At(off);
+	DWORD w = 0;
+	BOOL ok = WriteFile(g_raw[id].h, buf, n, &w, &ov);
+	*put = w;
+	return ok ? kDosOk : LastCode();
+}
+
+DosCode RawClose(int id)
+{
+	RawFile& r = g_raw[id];
+	r.open = false;
+	return CloseHandle(r.h) ? kDosOk : LastCode();
+}
+
+DosCode RawDelete(int id)
+{
+	return DeleteFileW(g_raw[id].path.w) ? kDosOk : LastCode();
+}

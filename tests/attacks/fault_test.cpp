@@ -1,0 +1,291 @@
+// The fault matrix: every system call that a run makes on its files, the
+// console and standard output is made to fail in turn, with each error that
+// matters for it, by a preloaded shim. The calls are found by tracing a
+// clean run, so an operation added later is covered without a change here.
+// Then the same for the calls of the ranking phase, in a run whose cache is
+// far smaller than its tally.
+#include <fstream>
+#include <set>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "tests/common/support.h"
+#include "tools/hostsim.h"
+
+namespace {
+
+struct Call {
+	long index;
+	std::string op;
+	int fd;
+	long result;
+	std::string path;
+	std::string file;	// what the call works on: "config", "log", ...
+};
+
+std::vector<Call> ReadTrace(const std::string& path)
+{
+	std::vector<Call> calls;
+	std::map<int, std::string> names = {{1, "stdout"}, {2, "console"}};
+	std::ifstream in(path);
+	std::string line;
+	while (std::getline(in, line)) {
+		std::istringstream s(line);
+		Call c;
+		s >> c.index >> c.op >> c.fd >> c.result >> c.path;
+		std::string file = "other";
+		if (c.path.find("config.") != std::string::npos)
+			file = "config";
+		else if (c.path.find("download.dat") != std::string::npos)
+			file = "log";
+		else if (c.path.find("varnoxel.") != std::string::npos)
+			file = "tally";
+		else if (c.path.find("out.bbs") != std::string::npos)
+			file = "bulletin";
+		if (c.op == "open" || c.op == "create") {
+			c.file = file;
+			if (c.result >= 0)
+				names[static_cast<int>(c.result)] = file;
+		} else if (c.op == "delete") {
+			c.file = file;
+		} else {
+			c.file = names.count(c.fd) ? names[c.fd] : "other";
+		}
+		calls.push_back(c);
+	}
+	return calls;
+}
+
+// A fault to inject: the shim's word for it and the DOS code it must give.
+struct Fault {
+	const char* what;
+	int code;	// 0: the run must succeed all the same
+};
+
+// The errors that matter for each operation, with the codes they map to.
+// A write or read that moves only part of its bytes is carried on, as
+// Unix asks, so the run succeeds.
+std::vector<Fault> FaultsFor(const std::string& op)
+{
+	if (op == "open")
+		return {{"2", 2}, {"13", 5}, {"24", 4}, {"5", 30}};
+	if (op == "create")
+		return {{"2", 2}, {"13", 5}, {"28", 101}, {"24", 4}, {"30", 5}};
+	if (op == "read")
+		return {{"5", 30}, {"9", 6}, {"eof", 100}, {"short", 0}};
+	if (op == "write")
+		return {{"28", 101}, {"5", 29}, {"27", 101}, {"32", 29}, {"short", 0}, {"zero", 101}};
+	if (op == "close")
+		return {{"5", 29}};
+	if (op == "delete")
+		return {{"13", 5}, {"5", 29}};
+	if (op == "size")
+		return {{"5", 30}};
+	return {};
+}
+
+const std::map<std::string, int> kFileCode = {{"config", 1}, {"log", 2}, {"tally", 3},
+	{"bulletin", 4}, {"console", 5}, {"stdout", 6}};
+const std::map<std::string, int> kOpCode = {{"open", 1}, {"create", 2}, {"read", 3},
+	{"write", 4}, {"size", 6}, {"close", 8}, {"delete", 9}};
+
+std::string Line(int code, const Call& c)
+{
+	char s[64];
+	snprintf(s, sizeof s, "Runtime error %03d at %04X:%04X.\r\n", code, kFileCode.at(c.file),
+	    kOpCode.at(c.op));
+	return s;
+}
+
+class FaultMatrix : public ::testing::TestWithParam<bool> {
+protected:
+	Scratch s;
+	std::string config, log;
+
+	// A board found through DESIRE, with a log of several blocks; the
+	// bulletin goes to out.bbs, or to standard output for the parameter.
+	void SetUp() override
+	{
+		MakeDir(s / "home");
+		MakeDir(s / "data");
+		MakeDir(s / "run");
+		config = ConfigFixture(s / "data", 12000);
+		WriteFileBytes(s / "home/config.1", config);
+		log = LogBytes(GeneratePaths(2000, 300, true, 7));
+		WriteFileBytes(s / "data/download.dat", log);
+	}
+
+	Outcome Go(const std::string& at, const std::string& fault)
+	{
+		Launch l = InDir(s / "run", {VARNOXEL_BIN, "1"});
+		if (!GetParam())
+			l.args.push_back("out.bbs");
+		l.env = {{"DESIRE", s / "home"}, {"LD_PRELOAD", FAULTSHIM},
+			{"VARNOXEL_TRACE", s / "trace"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+		if (!at.empty()) {
+			l.env["VARNOXEL_FAULT_AT"] = at;
+			l.env["VARNOXEL_FAULT"] = fault;
+		}
+		remove((s / "trace").c_str());
+		return Execute(l);
+	}
+};
+
+TEST_P(FaultMatrix, EveryCallWithEveryError)
+{
+	bool tostdout = GetParam();
+	Outcome clean = Go("", "");
+	ASSERT_EQ(clean.status, 0) << clean.out;
+	std::string bulletin = tostdout ? clean.out : ReadFile(s / "run/out.bbs");
+	std::vector<Call> calls = ReadTrace(s / "trace");
+	ASSERT_GT(calls.size(), 15u);
+	long created = 0, deleted = 0;
+	std::set<std::string> seen;
+	for (const Call& c : calls) {
+		if (c.file == "tally" && c.op == "create")
+			created = c.index;
+		if (c.file == "tally" && c.op == "delete")
+			deleted = c.index;
+		ASSERT_NE(c.file, "other") << c.op << " " << c.fd << " " << c.path;
+		seen.insert(c.file + " " + c.op);
+		// Exactly the configuration's first 10,000 bytes are read, in one
+		// request, and nothing is written to it or to the log.
+		if (c.file == "config" && c.op == "read") {
+			EXPECT_EQ(c.result, 10000);
+		}
+		EXPECT_FALSE((c.file == "config" || c.file == "log") && c.op == "write");
+	}
+	// What a run does, so that the sweep below is known to cover it.
+	for (const char* want : {"config open", "config size", "config read", "config close",
+		 "log open", "log size", "log read", "log close", "tally create", "tally write",
+		 "tally close", "tally delete", "console write"})
+		EXPECT_TRUE(seen.count(want)) << want;
+	EXPECT_TRUE(seen.count(tostdout ? "stdout write" : "bulletin write"));
+
+	for (const Call& c : calls) {
+		for (const Fault& f : FaultsFor(c.op)) {
+			SCOPED_TRACE("call " + std::to_string(c.index) + ": " + c.file + " " + c.op +
+			    " fails with " + f.what);
+			remove((s / "run/varnoxel.1").c_str());
+			remove((s / "run/out.bbs").c_str());
+			Outcome o = Go(std::to_string(c.index), f.what);
+			std::vector<Call> got = ReadTrace(s / "trace");
+			ASSERT_GE(got.size(), static_cast<size_t>(c.index));
+			EXPECT_EQ(got[c.index - 1].op, c.op);
+			EXPECT_EQ(ReadFile(s / "data/download.dat"), log);
+			EXPECT_EQ(ReadFile(s / "home/config.1"), config);
+			if (f.code == 0) {
+				EXPECT_EQ(o.status, 0);
+				EXPECT_EQ(o.err, clean.err);
+				EXPECT_EQ(tostdout ? o.out : ReadFile(s / "run/out.bbs"), bulletin);
+				EXPECT_FALSE(Exists(s / "run/varnoxel.1"));
+				continue;
+			}
+			EXPECT_EQ(o.status, f.code);
+			std::string line = Line(f.code, c);
+			ASSERT_GE(o.out.size(), line.size());
+			EXPECT_EQ(o.out.substr(o.out.size() - line.size()), line);
+			EXPECT_EQ(o.out.find("Runtime error"), o.out.size() - line.size());
+			// The console holds what was written before the failure, and
+			// nothing after it.
+			size_t before = 0;
+			for (const Call& g : got)
+				if (g.index < c.index && g.file == "console" && g.op == "write" && g.result > 0)
+					before += static_cast<size_t>(g.result);
+			EXPECT_EQ(o.err, clean.err.substr(0, before));
+			EXPECT_EQ(Exists(s / "run/varnoxel.1"), created < c.index && c.index <= deleted);
+		}
+	}
+}
+
+// The ranking phase's calls of a run whose tally is many times its cache:
+// the benchmark's build of the program, which takes the cache's shape from
+// VARNOXEL_BENCH_CACHE, here two blocks of ten records beside the log's,
+// so that the sort reads and writes the tally's blocks. Each call between
+// the phase's message and its "done" fails in turn with each error that
+// matters for it: the run stops there with the code and the tally's read
+// or write, the console ends with the message, and the tally stays; a
+// transfer of part of the bytes is carried on, and the run is as it was.
+TEST(SortFaults, EveryCallOfTheRankingPhase)
+{
+	Scratch s;
+	MakeDir(s / "run");
+	std::string log = LogBytes(GeneratePaths(900, 400, true, 3));
+	WriteFileBytes(s / "dl", log);
+	auto go = [&](const std::string& at, const std::string& fault) {
+		Launch l = InDir(s / "run", {VARIANT_BIN, "1", "out.bbs", s / "dl"});
+		l.env = {{"LD_PRELOAD", FAULTSHIM}, {"VARNOXEL_TRACE", s / "trace"},
+			{"VARNOXEL_BENCH_CACHE", "2,150"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+		if (!at.empty()) {
+			l.env["VARNOXEL_FAULT_AT"] = at;
+			l.env["VARNOXEL_FAULT"] = fault;
+		}
+		for (const char* f : {"trace", "run/varnoxel.1", "run/varnoxel.1.kept", "run/out.bbs"})
+			remove((s / f).c_str());
+		return Execute(l);
+	};
+	Outcome clean = go("", "");
+	ASSERT_EQ(clean.status, 0) << clean.out;
+	std::string bulletin = ReadFile(s / "run/out.bbs");
+	size_t tally = ReadFile(s / "run/varnoxel.1.kept").size();
+	ASSERT_GT(tally, 0u);
+	const std::string message = "*** finding varnoxel files (may take a while) .. ";
+	size_t upto = clean.err.find(message);
+	ASSERT_NE(upto, std::string::npos);
+	upto += message.size();
+	// The calls after the console write that ends the message, up to the
+	// next one: the sort's and the flush's after it.
+	std::vector<Call> phase;
+	size_t shown = 0;
+	for (const Call& c : ReadTrace(s / "trace")) {
+		if (c.file == "console" && c.op == "write") {
+			if (shown >= upto)
+				break;
+			shown += static_cast<size_t>(std::max(c.result, 0L));
+			continue;
+		}
+		if (shown == upto)
+			phase.push_back(c);
+	}
+	std::set<std::string> kinds;
+	for (const Call& c : phase) {
+		ASSERT_EQ(c.file, "tally") << c.op;
+		kinds.insert(c.op);
+	}
+	ASSERT_EQ(kinds, (std::set<std::string>{"read", "write"}));
+	// Every read and write once is too many runs: the first and the last of
+	// each, and six between.
+	std::vector<Call> chosen;
+	for (const char* op : {"read", "write"}) {
+		std::vector<Call> of;
+		for (const Call& c : phase)
+			if (c.op == op)
+				of.push_back(c);
+		for (size_t k = 0; k < 8; k++)
+			chosen.push_back(of[k * (of.size() - 1) / 7]);
+	}
+	for (const Call& c : chosen) {
+		for (const Fault& f : FaultsFor(c.op)) {
+			SCOPED_TRACE("call " + std::to_string(c.index) + ": tally " + c.op + " fails with " + f.what);
+			Outcome o = go(std::to_string(c.index), f.what);
+			EXPECT_EQ(ReadFile(s / "dl"), log);
+			if (f.code == 0) {
+				EXPECT_EQ(o.status, 0);
+				EXPECT_EQ(o.err, clean.err);
+				EXPECT_EQ(ReadFile(s / "run/out.bbs"), bulletin);
+				EXPECT_FALSE(Exists(s / "run/varnoxel.1"));
+				continue;
+			}
+			EXPECT_EQ(o.status, f.code);
+			EXPECT_EQ(o.out, Line(f.code, c));
+			EXPECT_EQ(o.err, clean.err.substr(0, upto));
+			EXPECT_EQ(ReadFile(s / "run/varnoxel.1").size(), tally);
+			EXPECT_FALSE(Exists(s / "run/out.bbs"));
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Bulletin, FaultMatrix, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ToStdout" : "ToFile"; });
+
+}  // namespace

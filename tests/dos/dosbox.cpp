@@ -1,0 +1,216 @@
+#include "tests/dos/dosbox.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "tests/dos/fatimage.h"
+#include "tools/hostsim.h"
+
+// DOSBOX, or else the dosbox CMake found, or else the first on PATH: CI
+// installs dosbox after the build is configured.
+static std::string DosBoxBin()
+{
+	std::string bin = FromEnv("DOSBOX", DOSBOX_BIN);
+	if (getenv("DOSBOX") != nullptr || access(bin.c_str(), X_OK) == 0)
+		return bin;
+	std::string found = OnPath({"dosbox"});
+	return found.empty() ? bin : found;
+}
+
+static std::string DosBuild()
+{
+	return FromEnv("VARNOXEL_DOS_BUILD", DOS_BUILD);
+}
+
+// The sessions with XMS (slot 1) and without (slot 0), made at their first
+// use: the adders are registered by other files' static initialisers.
+static Sessions<DosSession>& Suite()
+{
+	static Sessions<DosSession> suite(2);
+	return suite;
+}
+
+bool AddToSuite(DosAdder add, bool xms)
+{
+	return Suite().Add(xms, add);
+}
+
+DosSession* SuiteSession(std::string* failed, bool xms)
+{
+	return Suite().Get(xms, DosSession::Unavailable().empty(),
+	    [](size_t x) { return std::make_unique<DosSession>(x != 0); }, failed);
+}
+
+std::string DosSession::Summary(size_t slot) const
+{
+	char line[80];
+	if (machine_ == DosMachine::kFreeDos)
+		snprintf(line, sizeof line, "FreeDOS boot %zu ran %zu cases in %.2f s", slot, Count(), seconds);
+	else
+		snprintf(line, sizeof line, "DOSBox %s XMS ran %zu cases in %.2f s", xms_ ? "with" : "without",
+		    Count(), seconds);
+	return line;
+}
+
+std::string FreeDosUnavailable();
+
+std::string DosSession::Unavailable(DosMachine m)
+{
+	if (m == DosMachine::kFreeDos) {
+		std::string why = FreeDosUnavailable();
+		if (!why.empty())
+			return why;
+	} else if (access(DosBoxBin().c_str(), X_OK) != 0)
+		return "no dosbox at '" + DosBoxBin() + "' (install Debian's dosbox, or set DOSBOX)";
+	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE", "VARNOXEL.EXE", "QEMUEXIT.EXE", "FAKEXMS.EXE"})
+		if (!Exists(DosBuild() + "/" + exe))
+			return "no " + std::string(exe) + " in '" + DosBuild() +
+			    "' (cmake --preset dos && cmake --build --preset dos, or set VARNOXEL_DOS_BUILD)";
+	return "";
+}
+
+// The MZ header's fields that size a program:
+//   offset 0x02  2 bytes  bytes in the last 512-byte page (0: a whole page)
+//   offset 0x04  2 bytes  pages in the file
+//   offset 0x08  2 bytes  header size in paragraphs
+//   offset 0x0A  2 bytes  paragraphs needed beyond the image
+constexpr size_t kMzLast = 0x02;
+constexpr size_t kMzPages = 0x04;
+constexpr size_t kMzHeader = 0x08;
+constexpr size_t kMzMin = 0x0A;
+
+static unsigned Word(const std::string& b, size_t at)
+{
+	return static_cast<unsigned char>(b.at(at)) |
+	    static_cast<unsigned>(static_cast<unsigned char>(b.at(at + 1))) << 8;
+}
+
+unsigned LoadParagraphs(const std::string& exe)
+{
+	std::string h = ReadFile(DosBuild() + "/" + exe);
+	unsigned last = Word(h, kMzLast);
+	unsigned bytes = Word(h, kMzPages) * 512 - (last != 0 ? 512 - last : 0) -
+	    Word(h, kMzHeader) * 16;
+	return 16 + (bytes + 15) / 16 + Word(h, kMzMin);
+}
+
+DosSession::DosSession(const FreeDosSetup& setup)
+    : DosSession(setup.himem)
+{
+	machine_ = DosMachine::kFreeDos;
+	setup_ = setup;
+}
+
+DosSession::DosSession(bool xms) : xms_(xms)
+{
+	for (const std::string& name : ListDir(DosBuild()))
+		if (name.size() > 4 && name.substr(name.size() - 4) == ".EXE")
+			WriteFileBytes(s_ / "C/" + name, ReadFile(DosBuild() + "/" + name));
+}
+
+size_t DosSession::Add(const DosCase& c)
+{
+	cases_.push_back(c);
+	MakeCase(cases_.size() - 1);
+	return cases_.size() - 1;
+}
+
+std::string DosSession::FullDisk(unsigned free_clusters)
+{
+	std::string image = s_ / std::string(1, drive_) + ".IMG";
+	WriteFileBytes(image, NearlyFullFloppy(free_clusters));
+	disks_.push_back("imgmount " + std::string(1, drive_) + " " + image + " -t floppy");
+	return std::string(1, drive_++) + ":";
+}
+
+std::string DosSession::Mount(const std::string& dir)
+{
+	disks_.push_back("mount " + std::string(1, drive_) + " " + dir);
+	return std::string(1, drive_++) + ":";
+}
+
+static std::string CaseFile(const DosCase& c)
+{
+	std::string f = "RUN C:\\" + c.program + "\r\nTAIL " + c.tail + "\r\nOUT " + c.out +
+	    "\r\nERR " + c.err + "\r\nSTATUS STATUS.TXT\r\n" +
+	    (c.free >= 0 ? "FREE " + std::to_string(c.free) + "\r\n" : "") +
+	    (c.xms >= 0 ? "XMS " + std::to_string(c.xms) + "\r\n" : "");
+	for (const std::string& e : c.block)
+		f += "ENV " + e + "\r\n";
+	return f;
+}
+
+// A DOS path in the case's directory, on the host; empty for another
+// drive's or a closed handle.
+static std::string HostPath(const std::string& dir, const std::string& dos)
+{
+	if (dos == "-" || dos.find(':') != std::string::npos)
+		return "";
+	return dir + "/" + dos;
+}
+
+void DosSession::Run()
+{
+	std::string bat = "@echo off\r\n";
+	for (size_t k = 0; k < cases_.size(); k++) {
+		const DosCase& c = cases_[k];
+		if (c.tail.size() > 126)
+			throw std::runtime_error("a command tail holds at most 126 characters");
+		WriteFileBytes(Dir(k) + "/CASE.TXT", CaseFile(c));
+		bat += "cd " + DosDir(k).substr(2) + "\r\n";
+		if (!c.cwd.empty())
+			bat += "cd " + c.cwd + "\r\n";
+		for (const auto& e : c.env)
+			bat += "set " + e.first + "=" + e.second + "\r\n";
+		if (c.shell.empty())
+			bat += "C:\\RUNCASE.EXE " + DosDir(k) + "\\CASE.TXT\r\n";
+		for (const std::string& line : c.shell)
+			bat += line + "\r\n";
+		if (!c.shell.empty())
+			bat += "C:\r\n";
+		for (const auto& e : c.env)
+			bat += "set " + e.first + "=\r\n";
+	}
+	if (machine_ == DosMachine::kDosBox)
+		bat += "exit\r\n";
+	WriteFileBytes(s_ / "C/RUN.BAT", bat);
+	auto t0 = std::chrono::steady_clock::now();
+	if (machine_ == DosMachine::kFreeDos)
+		RunFreeDos();
+	else
+		RunDosBox();
+	seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+	done_.assign(cases_.size(), DosOutcome());
+	for (size_t k = 0; k < cases_.size(); k++) {
+		if (!cases_[k].shell.empty())
+			continue;
+		std::string dir = Dir(k) + (cases_[k].cwd.empty() ? "" : "/" + cases_[k].cwd);
+		done_[k] = Read(dir, HostPath(dir, cases_[k].out), HostPath(dir, cases_[k].err));
+	}
+}
+
+void DosSession::RunDosBox()
+{
+	std::string conf = "[dosbox]\nmemsize=16\n[cpu]\ncore=dynamic\ncycles=max\n"
+	    "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[dos]\nxms=" +
+	    std::string(xms_ ? "true" : "false") + "\n[autoexec]\nmount c " + s_ / "C" + "\n";
+	for (const std::string& d : disks_)
+		conf += d + "\n";
+	conf += "c:\ncall RUN.BAT\nexit\n";
+	WriteFileBytes(s_ / "dosbox.conf", conf);
+
+	Launch l;
+	l.args = {"/usr/bin/timeout", "-k", "5", "60", DosBoxBin(), "-conf", s_ / "dosbox.conf"};
+	l.cwd = s_.dir;
+	l.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", s_.dir}};
+	::Outcome o = Execute(l);
+	if (o.status == 124)
+		throw std::runtime_error("DOSBox hung: a case did not end within 60 seconds");
+	if (o.status != 0)
+		throw std::runtime_error("DOSBox exited " + std::to_string(o.status) + ": " + o.err);
+}

@@ -1,0 +1,284 @@
+// VARNOXEL.EXE and the probe on FreeDOS, booted in QEMU (tests/dos/freedos.h):
+// what a real DOS kernel decides where DOSBox's own DOS decides otherwise
+// or not at all (read-only files, a directory at a file's name, names DOS
+// forbids, critical errors, breaks), and extended memory through HimemX,
+// an XMS 3.0 driver, and through a fake driver that fails (FAKEXMS.EXE).
+// After every case the probe reports the extended memory free, which must
+// be what it was before the boot's first case: every run gives its blocks
+// back, however it ends.
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "tests/dos/freedos.h"
+#include "tests/common/support.h"
+#include "tools/hostsim.h"
+
+std::string SuiteUnavailable()
+{
+	return DosSession::Unavailable(DosMachine::kFreeDos);
+}
+
+namespace {
+
+constexpr unsigned kLog = 2, kTally = 3, kBulletin = 4, kConsole = 5, kXms = 7;
+constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3, kWrite = 4, kClose = 8;
+
+using Setup = std::function<void(DosSession&, size_t k, DosCase&)>;
+
+struct FdCase {
+	std::string name;	// the test's
+	FreeDosBoot boot;
+	std::string program;
+	std::string tail;	// %D: the case's directory, as DOS names it
+	std::string out;	// handle 1's whole text
+	int status;
+	std::string console;	// the console after the banner; "-": unchecked
+	Setup setup = nullptr;
+	std::function<void(const std::string& dir)> check = nullptr;
+	unsigned downloads = 3000;	// the board's, in LOG.DAT of the case's directory
+	std::string other = "";	// another whole text of handle 1 that the case may give
+	std::string err = "ERR.TXT";	// handle 2, "CON": the screen
+	size_t k = 0, after = 0;
+};
+
+const std::string kDoneConsole =
+    "*** reading datafile .. done\r\n"
+    "*** finding varnoxel files (may take a while) .. done\r\n"
+    "*** creating bulletin BULL.TXT .. done\r\n";
+const std::string kReading = "*** reading datafile .. ";
+std::string AtBulletin(const std::string& name)
+{
+	return kReading + "done\r\n*** finding varnoxel files (may take a while) .. done\r\n"
+	    "*** creating bulletin " + name + " .. ";
+}
+
+const std::string kAtBulletin = AtBulletin("BULL.TXT");
+
+std::string Log(unsigned downloads)
+{
+	return LogBytes(GeneratePaths(downloads, downloads / 8 + 1, true, 9));
+}
+
+Setup ReadOnly(const char* name)
+{
+	return [name](DosSession& b, size_t k, DosCase&) {
+		WriteFileBytes(b.Dir(k) + "/" + name, "old");
+		b.Setup().readonly.push_back(b.DosDir(k) + "\\" + name);
+	};
+}
+
+Setup Directory(const char* name)
+{
+	return [name](DosSession& b, size_t k, DosCase&) { MakeDir(b.Dir(k) + "/" + name); };
+}
+
+std::function<void(const std::string&)> Holds(const char* name, const std::string& bytes)
+{
+	return [name, bytes](const std::string& dir) { EXPECT_EQ(ReadFile(dir + "/" + name), bytes) << name; };
+}
+
+std::function<void(const std::string&)> Bulletin(unsigned downloads)
+{
+	return [downloads](const std::string& dir) {
+		EXPECT_EQ(ReadFile(dir + "/BULL.TXT"), BulletinText(ModelRows(Log(downloads))));
+		EXPECT_FALSE(Exists(dir + "/VARNOXEL.1"));
+	};
+}
+
+std::function<void(const std::string&)> Left(const char* name)
+{
+	return [name](const std::string& dir) { EXPECT_TRUE(Exists(dir + "/" + name)) << name; };
+}
+
+// A move that fails stops the run wherever it comes: out of extended
+// memory (a read) or into it (a write).
+FdCase FailedMove(const char* name, unsigned n, unsigned downloads = 3000)
+{
+	return {name, kBootMain, "FAKEXMS.EXE", "MOVE " + std::to_string(n) + " C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT",
+	    StopLine(102, kXms, kRead), 102, "-", nullptr, nullptr, downloads, StopLine(102, kXms, kWrite)};
+}
+
+// A break typed while the count runs, the console on the screen.
+FdCase Broken(const char* name, FreeDosBoot boot, const char* keys)
+{
+	FdCase c = {name, boot, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(103, kConsole, kRead), 103,
+	    "-", nullptr, Left("VARNOXEL.1"), 200000};
+	c.err = "CON";
+	c.setup = [keys](DosSession& b, size_t, DosCase&) { b.Setup().keys.push_back({kReading, keys}); };
+	return c;
+}
+
+// No scratch file of the index beside the board: the run removed it,
+// however it ended.
+bool NoIndexFile(const std::string& dir)
+{
+	for (const std::string& f : ListDir(dir))
+		if (f.size() >= 5 && (f.compare(0, 5, "VXIDX") == 0 || f.compare(0, 5, "vxidx") == 0))
+			return false;
+	return true;
+}
+
+// Without extended memory (the case's driver has none free), a board whose
+// log calls for more of the index's slots than conventional memory has:
+// the rest lie in the scratch file, which the run removes at its end, and
+// at a stop too.
+FdCase WithoutXms(FdCase c)
+{
+	Setup before = c.setup;
+	c.setup = [before](DosSession& b, size_t k, DosCase& d) {
+		if (before)
+			before(b, k, d);
+		d.xms = 0;
+	};
+	auto check = c.check;
+	c.check = [check](const std::string& dir) {
+		if (check)
+			check(dir);
+		EXPECT_TRUE(NoIndexFile(dir)) << "the index's scratch file left";
+	};
+	return c;
+}
+
+std::vector<FdCase> g_cases = {
+	{"WholeRunThroughHimemX", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "", 0, kDoneConsole,
+	    nullptr, Bulletin(3000)},
+	{"LargeBoardThroughHimemX", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "", 0, kDoneConsole,
+	    nullptr, Bulletin(40000), 40000},
+	{"ReadOnlyBulletin", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(5, kBulletin, kCreate),
+	    5, kAtBulletin, ReadOnly("BULL.TXT"), Holds("BULL.TXT", "old")},
+	{"ReadOnlyTally", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(5, kTally, kCreate), 5, "",
+	    ReadOnly("VARNOXEL.1"), Holds("VARNOXEL.1", "old")},
+	{"DirectoryAtTheBulletinsName", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
+	    StopLine(5, kBulletin, kCreate), 5, kAtBulletin, Directory("BULL.TXT")},
+	{"DirectoryAtTheTallysName", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
+	    StopLine(5, kTally, kCreate), 5, "", Directory("VARNOXEL.1")},
+	{"NodeThatIsNoDosName", kBootMain, "VARNOXEL.EXE", "+007 BULL.TXT LOG.DAT",
+	    StopLine(2, kTally, kCreate), 2, ""},
+
+	// Critical errors: the cause's own code, at the operation, and no
+	// prompt. FreeDOS's floppy driver reports a drive without a disk as a
+	// general failure (31), not as not ready (21).
+	{"BulletinOnAWriteProtectedFloppy", kBootMain, "VARNOXEL.EXE", "1 B:\\BULL.TXT LOG.DAT",
+	    StopLine(19, kBulletin, kCreate), 19, AtBulletin("B:\\BULL.TXT")},
+	{"LogOnADriveWithoutADisk", kBootNoMedia, "VARNOXEL.EXE", "1 BULL.TXT B:\\LOG.DAT",
+	    StopLine(31, kLog, kOpen), 31, ""},
+	{"BulletinOnADriveWithoutADisk", kBootNoMedia, "VARNOXEL.EXE", "1 B:\\BULL.TXT LOG.DAT",
+	    StopLine(31, kBulletin, kCreate), 31, AtBulletin("B:\\BULL.TXT")},
+	// The log on a disk (D:) with a sector that cannot be read, 400
+	// sectors into the log: FreeDOS has the disk's error as sector not
+	// found (27).
+	{"LogWithAnUnreadableSector", kBootBadSector, "VARNOXEL.EXE", "1 BULL.TXT D:\\LOG.DAT",
+	    StopLine(27, kLog, kRead), 27, kReading,
+	    [](DosSession& b, size_t k, DosCase&) {
+		    b.Setup().dfile = b.Dir(k) + "/LOG.DAT";
+		    b.Setup().bad = 400;
+	    },
+	    Left("VARNOXEL.1")},
+	// B: names the one floppy drive, A:, as DOS knows it now: refused
+	// before DOS asks for the disk to be changed.
+	{"LogOnTheOneFloppysSecondName", kBootOneFloppy, "VARNOXEL.EXE", "1 BULL.TXT B:\\LOG.DAT",
+	    StopLine(15, kLog, kOpen), 15, ""},
+	{"BulletinOnTheOneFloppysSecondName", kBootOneFloppy, "VARNOXEL.EXE", "1 b:\\BULL.TXT LOG.DAT",
+	    StopLine(15, kBulletin, kCreate), 15, AtBulletin("b:\\BULL.TXT")},
+	{"LogOnTheOneFloppysOwnName", kBootOneFloppy, "VARNOXEL.EXE", "1 BULL.TXT A:\\LOG.DAT",
+	    StopLine(2, kLog, kOpen), 2, ""},
+
+	// Extended memory through a driver that fails, in front of HimemX.
+	{"WholeRunThroughTheFakeDriver", kBootMain, "FAKEXMS.EXE", "MOVE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT", "",
+	    0, kDoneConsole, nullptr, Bulletin(3000)},
+	FailedMove("FirstMoveFails", 1),
+	FailedMove("MoveOfTheCountFails", 500, 40000),
+	FailedMove("LateMoveFails", 20000, 40000),
+	{"FreeFails", kBootMain, "FAKEXMS.EXE", "FREE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT",
+	    StopLine(102, kXms, kClose), 102, kDoneConsole, nullptr, Bulletin(3000)},
+
+	// Breaks: the run stops as at a failure, the tally left.
+	Broken("CtrlCDuringTheCount", kBootBreak, "ctrl-c"),
+	Broken("CtrlBreakDuringTheCount", kBootCtrlBreak, "ctrl-pause"),
+	Broken("CtrlCDuringTheCountWithBreakOff", kBootBreakOff, "ctrl-c"),
+
+	// 100,000 downloads of 12,501 names: more than the index in
+	// conventional memory takes.
+	WithoutXms({"NamesPastConventionalMemoryWithoutXms", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "",
+	    0, kDoneConsole, nullptr, Bulletin(100000), 100000}),
+	WithoutXms({"LogCutShortWithoutXms", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
+	    StopLine(100, kLog, kRead), 100, kReading,
+	    [](DosSession& b, size_t k, DosCase&) { WriteFileBytes(b.Dir(k) + "/LOG.DAT", Log(20000) + "CUT"); },
+	    Left("VARNOXEL.1"), 20000}),
+};
+
+std::string Tail(const std::string& t, const std::string& dir)
+{
+	std::string s = t;
+	for (size_t at; (at = s.find("%D")) != std::string::npos;)
+		s.replace(at, 2, dir);
+	return s;
+}
+
+DosCase Xms()
+{
+	DosCase d;
+	d.tail = "XMS";
+	return d;
+}
+
+size_t g_before[kBoots];
+
+void AddCases(DosSession& b, FreeDosBoot boot)
+{
+	g_before[boot] = b.Add(Xms());
+	for (FdCase& c : g_cases) {
+		if (c.boot != boot)
+			continue;
+		DosCase d;
+		d.program = c.program;
+		d.err = c.err;
+		c.k = b.Add(d);
+		b.Case(c.k).tail = Tail(c.tail, b.DosDir(c.k));
+		WriteFileBytes(b.Dir(c.k) + "/LOG.DAT", Log(c.downloads));
+		if (c.setup)
+			c.setup(b, c.k, b.Case(c.k));
+		c.after = b.Add(Xms());
+	}
+}
+
+[[maybe_unused]] const bool g_main = AddToFreeDos(kBootMain, [](DosSession& b) { AddCases(b, kBootMain); });
+[[maybe_unused]] const bool g_nomedia =
+    AddToFreeDos(kBootNoMedia, [](DosSession& b) { AddCases(b, kBootNoMedia); });
+[[maybe_unused]] const bool g_one =
+    AddToFreeDos(kBootOneFloppy, [](DosSession& b) { AddCases(b, kBootOneFloppy); });
+[[maybe_unused]] const bool g_break = AddToFreeDos(kBootBreak, [](DosSession& b) { AddCases(b, kBootBreak); });
+[[maybe_unused]] const bool g_breakoff =
+    AddToFreeDos(kBootBreakOff, [](DosSession& b) { AddCases(b, kBootBreakOff); });
+[[maybe_unused]] const bool g_bad =
+    AddToFreeDos(kBootBadSector, [](DosSession& b) { AddCases(b, kBootBadSector); });
+[[maybe_unused]] const bool g_ctrlbreak =
+    AddToFreeDos(kBootCtrlBreak, [](DosSession& b) { AddCases(b, kBootCtrlBreak); });
+
+class FreeDos : public FreeDosSuite, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(FreeDos, Case)
+{
+	const FdCase& c = g_cases[GetParam()];
+	DosSession& b = Boot(c.boot);
+	const DosOutcome& o = b.Outcome(c.k);
+	EXPECT_EQ(o.status, c.status) << o.line;
+	if (c.other.empty() || o.out != c.other) {
+		EXPECT_EQ(o.out, c.out);
+	}
+	if (c.console != "-") {
+		EXPECT_EQ(AfterBanner(o.err), c.console);
+	}
+	if (c.check)
+		c.check(b.Dir(c.k));
+	const std::string before = b.Outcome(g_before[c.boot]).out;
+	EXPECT_EQ(before.rfind("xms ", 0), 0u) << before;
+	EXPECT_EQ(b.Outcome(c.after).out, before) << "the extended memory free after the run";
+	for (const char* prompt : {"Abort", "Retry", "Fail?", "Insert diskette", "Terminate batch"})
+		EXPECT_EQ(b.screen.find(prompt), std::string::npos) << "the screen:\n" << b.screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FreeDos, ::testing::Range<size_t>(0, g_cases.size()),
+    [](const ::testing::TestParamInfo<size_t>& i) { return g_cases[i.param].name; });
+
+}  // namespace
