@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/os.h"
+#include "platform/posix/create.h"
 #include "platform/posix/inputs.h"
 #include "platform/records.h"
 
@@ -13,6 +14,7 @@ void Fatal(int code, Where where)
 	// As the system would on closing the files: the tally keeps what was
 	// counted.
 	WriteBackAll();
+	CutTextForStop();
 	char line[40];
 	size_t n = FormatRuntimeError(line, code, where);
 	// Standard output may be the very file that failed, or one of the
