@@ -146,6 +146,11 @@ void SetIndexSlot(uint32_t i, RecNo v);
 // else changes.
 void HintIndexSlot(uint32_t i);
 
+// Whether the hints (HintIndexSlot, HintRec) can bring anything nearer on
+// this system at all: where they cannot, as on DOS, the lookup gives none
+// and saves the work of finding what to hint.
+bool HintsHelp();
+
 // --- Work memory ---
 
 // The least that WorkMemory gives.

@@ -385,3 +385,9 @@ void HintIndexSlot(uint32_t i)
 {
 	Misuse("index slot " + std::to_string(i) + " hinted where none was given");
 }
+
+// The fake system gives no index memory: there is nothing to hint.
+bool HintsHelp()
+{
+	return false;
+}

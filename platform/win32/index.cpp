@@ -44,3 +44,8 @@ void HintIndexSlot(uint32_t i)
 {
 	__builtin_prefetch(&g_index[i]);
 }
+
+bool HintsHelp()
+{
+	return true;
+}
