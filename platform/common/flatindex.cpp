@@ -95,3 +95,8 @@ void HintIndexSlot(uint32_t i)
 {
 	__builtin_prefetch(&g_index[i]);
 }
+
+bool HintsHelp()
+{
+	return true;
+}
