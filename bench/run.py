@@ -37,7 +37,8 @@ uniform; and with --largest boards of 300,000 names whose counts arrive in
 the orders that cost the ranking most (each name met once in order, then
 again, in a random order, as its count says: counts falling from first-met
 to last, a sawtooth, rising but for the last name, and at random). Each board's bulletin must
-hold the ranking worked out here; the table gives varnoxel's median, the
+hold the ranking worked out here; after one untimed run of each program on
+the board, the table gives varnoxel's median, the
 pipeline's, their ratio and varnoxel's peak resident memory, so that the
 cost is seen to stay linear in the log, and memory within its cap.
 """
@@ -283,6 +284,12 @@ def run_grid(args, varnoxel, host, other):
             with open(log, "rb") as f:
                 want, distinct = expected_rows(f.read())
             bull = os.path.join(work, "board.bbs")
+            # One run of each, untimed, first: every timed run then finds
+            # the programs and the board's files in the system's caches
+            # alike, the first board's too.
+            timed(EMULATOR + [varnoxel, "1", bull, log], work)
+            with open(names, "rb") as f:
+                timed(["sh", "-c", "sort | uniq -c | sort -rn | head -20"], work, stdin=f, env=c_locale)
             ours, pipe, rss, kernel, before = [], [], [], [], []
             for _ in range(args.runs):
                 t, m, user, system, status, _ = timed(EMULATOR + [varnoxel, "1", bull, log], work)

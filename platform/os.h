@@ -156,6 +156,11 @@ void HintIndexSlot(uint32_t i);
 // than these while they hold its names.
 uint32_t NearIndexSlots();
 
+// Whether the hints (HintIndexSlot, HintRec) can bring anything nearer on
+// this system at all: where they cannot, as on DOS, the lookup gives none
+// and saves the work of finding what to hint.
+bool HintsHelp();
+
 // --- Work memory ---
 
 // The least that WorkMemory gives.

@@ -10,6 +10,15 @@
 constexpr uint32_t kFirstSlots = uint32_t{1} << 18;
 
 static RecFile* g_file;	// the tally the index covers
+// A slot holds the record's number plus one in its low 24 bits, and above
+// them 8 bits of the key's hash, the tag: a probe that meets another
+// name's slot tells it by the tag, without reading that name's record, but
+// one time in 256. The index uses 2^24 slots at the most, which take 12.5
+// million names, so that every number it holds fits beside the tag.
+constexpr unsigned kNumberBits = 24;
+constexpr RecNo kNumberMask = (RecNo{1} << kNumberBits) - 1;
+constexpr uint32_t kSlotsMost = uint32_t{1} << kNumberBits;
+
 static uint32_t g_first = kFirstSlots;
 static uint32_t g_taken;	// the slots of the take
 static uint32_t g_slots;	// the first of them, that the index uses now
@@ -26,6 +35,8 @@ void StartIndex(RecFile& tally)
 {
 	g_file = &tally;
 	g_taken = TakeIndex();
+	if (g_taken > kSlotsMost)
+		g_taken = kSlotsMost;
 	g_slots = g_taken < g_first ? g_taken : g_first;
 	// Slots past those in memory only once these are full (Grow).
 	uint32_t near = NearIndexSlots();
@@ -85,11 +96,16 @@ static uint32_t Hash(const uint8_t* key)
 }
 #endif
 
-// The hash scaled to the slots, with a multiply rather than a division.
-static uint32_t Home(const uint8_t* key)
+// The hash scaled to the slots, with a multiply rather than a division:
+// its high bits choose the slot, its low bits make the tag.
+static uint32_t Home(uint32_t h)
 {
-	uint32_t h = Hash(key);
 	return static_cast<uint32_t>(static_cast<uint64_t>(h) * g_slots >> 32);
+}
+
+static RecNo Tag(uint32_t h)
+{
+	return (h & 0xFF) << kNumberBits;
 }
 
 static uint32_t Next(uint32_t i)
@@ -102,12 +118,16 @@ static uint8_t* Indexed(const uint8_t* key)
 	// Nothing to probe, in an index of no slots too.
 	if (g_used == 0)
 		return nullptr;
-	for (uint32_t i = Home(key);; i = Next(i)) {
+	uint32_t h = Hash(key);
+	RecNo tag = Tag(h);
+	for (uint32_t i = Home(h);; i = Next(i)) {
 		RecNo v = IndexSlot(i);
 		if (v == 0)
 			return nullptr;
+		if ((v & ~kNumberMask) != tag)
+			continue;
 		unsigned run;
-		uint8_t* r = PeekRecs(*g_file, v - 1, &run);
+		uint8_t* r = PeekRecs(*g_file, (v & kNumberMask) - 1, &run);
 		if (__builtin_memcmp(r, key, kTallyKey) == 0)
 			return r;
 	}
@@ -116,15 +136,30 @@ static uint8_t* Indexed(const uint8_t* key)
 void HintSlot(const uint8_t* key)
 {
 	if (g_used != 0)
-		HintIndexSlot(Home(key));
+		HintIndexSlot(Home(Hash(key)));
 }
+
+// The record of the first slot of the probe whose tag is the key's: the
+// key's own record but one time in 256, wherever in the probe's first few
+// slots it lies, which are in the slot's cache line or the next.
+constexpr unsigned kHintProbe = 8;
 
 void HintRecord(const uint8_t* key)
 {
 	if (g_used == 0)
 		return;
-	if (RecNo v = IndexSlot(Home(key)))
-		HintRec(*g_file, v - 1);
+	uint32_t h = Hash(key);
+	RecNo tag = Tag(h);
+	uint32_t i = Home(h);
+	for (unsigned n = 0; n < kHintProbe; n++, i = Next(i)) {
+		RecNo v = IndexSlot(i);
+		if (v == 0)
+			return;
+		if ((v & ~kNumberMask) == tag) {
+			HintRec(*g_file, (v & kNumberMask) - 1);
+			return;
+		}
+	}
 }
 
 uint8_t* FindRecord(const uint8_t* key)
@@ -145,10 +180,11 @@ uint8_t* FindRecord(const uint8_t* key)
 
 static void Insert(const uint8_t* key, RecNo k)
 {
-	uint32_t i = Home(key);
+	uint32_t h = Hash(key);
+	uint32_t i = Home(h);
 	while (IndexSlot(i) != 0)
 		i = Next(i);
-	SetIndexSlot(i, k + 1);
+	SetIndexSlot(i, (k + 1) | Tag(h));
 }
 
 // A full index takes twice its slots, up to all that the take gave, and
@@ -175,7 +211,7 @@ static bool Grow()
 		const uint8_t* p = PeekRecs(*g_file, k, &run);
 		for (unsigned j = 0; j < run && k < g_used; j++, k++, p += kTallyRecordSize) {
 			if (j + kGrowAhead < run)
-				HintIndexSlot(Home(p + kGrowAhead * kTallyRecordSize));
+				HintIndexSlot(Home(Hash(p + kGrowAhead * kTallyRecordSize)));
 			Insert(p, k);
 		}
 	}

@@ -1,9 +1,10 @@
 // The lookup of a name's record in the tally: through an index of where
 // each record lies, found by a hash of the record's key (tally/kernels.h),
 // in the index memory of platform/os.h, with open addressing and linear
-// probes. The index holds record numbers only, each one more than the
-// record's, 0 for an empty slot; a candidate is taken only once the
-// record's own key, where it lies in the cache, is the one looked for.
+// probes. A slot holds a record's number plus one, 0 for an empty slot,
+// and a tag of the key's hash beside it (tally/index.cpp); a candidate
+// whose tag is the key's is taken only once the record's own key, where it
+// lies in the cache, is the one looked for.
 //
 // Records are indexed as they are appended, in order, so that the index
 // covers the tally's first IndexedRecs() records and no other. Its memory
@@ -28,9 +29,9 @@ void StartIndex(RecFile& tally);
 // (os.h's PeekRecs), or null when the tally has none.
 uint8_t* FindRecord(const uint8_t* key);
 
-// A hint that key is looked for soon: its slot in the index, or where the
-// slot holds a record already, the record, is brought nearer the processor
-// where the system can. Nothing else changes.
+// A hint that key is looked for soon: its slot in the index, or the
+// record that the probe from that slot would take first, is brought nearer
+// the processor where the system can. Nothing else changes.
 void HintSlot(const uint8_t* key);
 void HintRecord(const uint8_t* key);
 

@@ -5,6 +5,7 @@
 // 32 records at once: a name whose first bytes many names share still
 // fails on its second word. Where some record's words agree, the group is
 // looked at record by record, in the portable form. Loads stay inside the run.
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include "tally/kernels_x86.h"
@@ -107,10 +108,15 @@ __attribute__((target("sse4.1"))) unsigned FindNameSse41(const uint8_t* p, unsig
 	return i + FindNameScalar(p + i * R, run - i, key);
 }
 
+// One question of the processor, its first leaf of features, which every
+// x86-64 processor answers: the compiler's own test of a feature asks it
+// about every feature it knows at the start of every run, and under a
+// hypervisor each question is a trip out of the virtual machine.
 Features CpuFeatures()
 {
-	__builtin_cpu_init();
-	return {__builtin_cpu_supports("sse4.1") != 0};
+	unsigned a, b, c, d;
+	__cpuid(1, a, b, c, d);
+	return {(c & bit_SSE4_1) != 0};
 }
 
 Finder FinderFor(Features f)

@@ -8,10 +8,6 @@
 
 constexpr unsigned R = kTallyRecordSize;
 
-// The records sorted by insertion before the merges: few enough that its
-// moves stay a few per record.
-constexpr unsigned kRun = 32;
-
 // The most records a buffered merge reads and writes at a time.
 constexpr unsigned kStretch = 256;
 
@@ -71,67 +67,94 @@ static void Swap(uint8_t* a, uint8_t* b)
 	__builtin_memcpy(b, t, R);
 }
 
-static bool Ascending(const uint8_t* recs, unsigned n)
+// How many of the n records from k have each value of their counts' low
+// byte and of their high byte, read where they lie; false when their
+// counts stand in order already.
+static bool Census(RecNo k, unsigned n, unsigned* low, unsigned* high)
 {
-	for (unsigned i = 1; i < n; i++)
-		if (TallyCount(recs + i * R) < TallyCount(recs + (i - 1) * R))
+	__builtin_memset(low, 0, 256 * sizeof *low);
+	__builtin_memset(high, 0, 256 * sizeof *high);
+	unsigned last = 0;
+	bool sorted = true;
+	for (RecNo end = k + n; k < end;) {
+		unsigned run;
+		const uint8_t* p = PeekRecs(*g_work.file, k, &run);
+		if (run > end - k)
+			run = end - k;
+		for (unsigned i = 0; i < run; i++, p += R) {
+			unsigned c = TallyCount(p);
+			sorted = sorted && c >= last;
+			last = c;
+			low[c & 0xFF]++;
+			high[c >> 8]++;
+		}
+		k += run;
+	}
+	return !sorted;
+}
+
+// The census of one byte made each value's first place among the n
+// records; false where one value has them all, so that the byte orders
+// nothing.
+static bool Places(unsigned* first, unsigned n)
+{
+	unsigned sum = 0;
+	for (unsigned v = 0; v < 256; v++) {
+		unsigned c = first[v];
+		if (c == n)
 			return false;
+		first[v] = sum;
+		sum += c;
+	}
 	return true;
 }
 
-static void Insertion(uint8_t* recs, unsigned n)
+// One pass of a stable sort by byte at of the counts (kTallyCount, the low
+// byte, or the high one after it): each of the n records at from goes to
+// the next place of its value in to, so that records of one value keep
+// their order.
+static void Deal(const uint8_t* from, unsigned n, unsigned at, unsigned* first, uint8_t* to)
 {
-	for (unsigned i = 1; i < n; i++)
-		for (uint8_t* q = recs + i * R; q > recs && TallyCount(q - R) > TallyCount(q); q -= R)
-			Swap(q - R, q);
+	for (unsigned i = 0; i < n; i++, from += R)
+		__builtin_memcpy(to + first[from[at]]++ * R, from, R);
 }
 
-// Merges the sorted a[0, na) with the sorted a[na, n) into out: a record
-// of the second side goes first only when its count is lower.
-static void MergeInto(const uint8_t* a, unsigned na, unsigned n, uint8_t* out)
+// The same pass over the n records from k, read where they lie.
+static void DealFile(RecNo k, unsigned n, unsigned at, unsigned* first, uint8_t* to)
 {
-	const uint8_t* ea = a + na * R;
-	const uint8_t* b = ea;
-	const uint8_t* eb = a + n * R;
-	while (a < ea && b < eb) {
-		bool second = TallyCount(b) < TallyCount(a);
-		__builtin_memcpy(out, second ? b : a, R);
-		out += R;
-		if (second)
-			b += R;
-		else
-			a += R;
+	for (RecNo end = k + n; k < end;) {
+		unsigned run;
+		const uint8_t* p = PeekRecs(*g_work.file, k, &run);
+		if (run > end - k)
+			run = end - k;
+		Deal(p, run, at, first, to);
+		k += run;
 	}
-	__builtin_memcpy(out, a, static_cast<unsigned>(ea - a));
-	out += ea - a;
-	__builtin_memcpy(out, b, static_cast<unsigned>(eb - b));
 }
 
-// Sorts the n records from k (at most half the work memory's) in memory:
-// by insertion in runs of kRun, then merged back and forth between the
-// halves of the work memory, so that the file's merges start from runs as
+// Sorts the n records from k (at most half the work memory's) in memory,
+// by the counts' low byte and then by their high byte, each pass from the
+// records where they lie or from one half of the work memory into the
+// other, and only by a byte whose values differ: counts below 256 take one
+// pass, and half the memory. The file's merges then start from runs as
 // long as the memory allows and pass over the file a few times, not a
-// dozen. Writes them back only where they were out of order.
+// dozen. Writes the records back only where they were out of order.
 static void SortRun(RecNo k, unsigned n)
 {
-	uint8_t* from = g_work.p;
-	uint8_t* to = from + g_work.half * R;
-	Get(k, from, n);
-	if (Ascending(from, n))
+	unsigned low[256], high[256];
+	if (!Census(k, n, low, high))
 		return;
-	for (unsigned i = 0; i < n; i += kRun)
-		Insertion(from + i * R, n - i < kRun ? n - i : kRun);
-	for (unsigned w = kRun; w < n; w *= 2) {
-		for (unsigned lo = 0; lo < n; lo += 2 * w) {
-			unsigned mid = n - lo > w ? lo + w : n;
-			unsigned hi = n - lo > 2 * w ? lo + 2 * w : n;
-			MergeInto(from + lo * R, mid - lo, hi - lo, to + lo * R);
-		}
-		uint8_t* t = from;
-		from = to;
-		to = t;
+	bool bylow = Places(low, n), byhigh = Places(high, n);
+	uint8_t* a = g_work.p;
+	uint8_t* b = a + g_work.half * R;
+	if (bylow && byhigh) {
+		DealFile(k, n, kTallyCount, low, a);
+		Deal(a, n, kTallyCount + 1, high, b);
+		Put(k, b, n);
+		return;
 	}
-	Put(k, from, n);
+	DealFile(k, n, bylow ? kTallyCount : kTallyCount + 1, bylow ? low : high, a);
+	Put(k, a, n);
 }
 
 // Merges records lo to mid - 1, which the work memory holds, with mid to

@@ -52,14 +52,18 @@ void CountDownload(Span name)
 	IndexRecord(want, n);
 }
 
-// A tally of more records than this, 7.5 MiB with its index of 4 MiB,
-// outgrows the processor's caches, and its lookups wait on memory; below,
-// where the caches hold most of it, a hint costs more than it saves.
-constexpr RecNo kHintFrom = 1u << 19;
+// A tally of more records than this, 960 KiB with its index of 1 MiB,
+// outgrows what the processor's caches keep of it beside the work of the
+// machine's other programs, and its lookups wait on memory; below, where
+// the caches hold most of it, a hint costs more than it saves. On a
+// machine at rest a tally of up to twice as many still fits them, and the
+// hints cost it a fifth of its reading; on one at work they halve the
+// reading's worst.
+constexpr RecNo kHintFrom = 1u << 16;
 
 void HintDownloads(Span far, Span near)
 {
-	if (IndexedRecs() < kHintFrom)
+	if (IndexedRecs() < kHintFrom || !HintsHelp())
 		return;
 	uint8_t key[kTallyRecordSize];
 	if (far.p != nullptr) {
@@ -79,7 +83,7 @@ constexpr unsigned kHintNear = 6;
 
 void HintLogAhead()
 {
-	if (IndexedRecs() >= kHintFrom)
+	if (IndexedRecs() >= kHintFrom && HintsHelp())
 		HintDownloads(LogNameAhead(kHintFar), LogNameAhead(kHintNear));
 }
 

@@ -60,7 +60,7 @@ void CreateTally(const Text& node);
 void CountDownload(Span name);
 
 // Hints of the names counted soon, far and near ahead, for a tally too
-// large for the processor's caches (524,288 records and more): the slot
+// large for the processor's caches (65,536 records and more): the slot
 // of the far one's record in the index, and the record of the near one,
 // are brought nearer while the names before them are counted, so that
 // their waits on memory overlap. A smaller tally takes no hint; a name of

@@ -74,8 +74,8 @@ static DosCode Blocking(int fd, const std::string& path)
 	return kDosOk;
 }
 
-// Readies the opened output file fd, whose status is st: checked,
-// blocking, emptied.
+// Readies the opened output file fd, whose status is st: checked and
+// blocking.
 static DosCode Ready(int fd, const struct stat& st, const std::string& path)
 {
 	if (IsRunId(st))
@@ -87,17 +87,10 @@ static DosCode Ready(int fd, const struct stat& st, const std::string& path)
 	struct statfs fs;
 	if (fstatfs(fd, &fs) == 0 && KernelFs(fs.f_type))
 		return kDosAccessDenied;
-	if (DosCode e = Blocking(fd, path))
-		return e;
-	for (;;) {
-		if (ftruncate(fd, 0) == 0)
-			return kDosOk;
-		if (errno != EINTR)
-			return DosError(errno, path, true);
-	}
+	return Blocking(fd, path);
 }
 
-int CreateOutputFile(const std::string& path, NameRule refused, Where where)
+int CreateOutputFile(const std::string& path, NameRule refused, Where where, bool* regular)
 {
 	int fd;
 	if (DosCode e = OpenToWrite(path, refused, &fd))
@@ -107,5 +100,16 @@ int CreateOutputFile(const std::string& path, NameRule refused, Where where)
 		Fatal(DosError(errno, path, false), {where.file, kOpSize});
 	if (DosCode e = Ready(fd, st, path))
 		Fatal(e, where);
+	*regular = S_ISREG(st.st_mode);
 	return fd;
+}
+
+DosCode CutFile(int fd, uint64_t size, const std::string& path)
+{
+	for (;;) {
+		if (ftruncate(fd, static_cast<off_t>(size)) == 0)
+			return kDosOk;
+		if (errno != EINTR)
+			return DosError(errno, path, true);
+	}
 }

@@ -288,4 +288,67 @@ TEST(SortFaults, EveryCallOfTheRankingPhase)
 INSTANTIATE_TEST_SUITE_P(Bulletin, FaultMatrix, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ToStdout" : "ToFile"; });
 
+// A bulletin over an older and longer file: the file ends as one emptied
+// and then written, whether the run completes, carries on after a write
+// that stored part, or stops before or at the bulletin's first write, when
+// it is left empty, as a partly written bulletin of no bytes. The tally is
+// many times the cache (as in the ranking's faults above), so that the
+// bulletin's ranks read a block of it after the bulletin is opened.
+TEST(BulletinFaults, AnOlderLongerBulletinEndsAsIfEmptiedFirst)
+{
+	Scratch s;
+	MakeDir(s / "run");
+	WriteFileBytes(s / "dl", LogBytes(GeneratePaths(900, 400, true, 3)));
+	const std::string older(5000, 'X');
+	auto go = [&](const std::string& at, const std::string& fault) {
+		Launch l = InDir(s / "run", {VARIANT_BIN, "1", "out.bbs", s / "dl"});
+		l.env = {{"LD_PRELOAD", FAULTSHIM}, {"VARNOXEL_TRACE", s / "trace"},
+			{"VARNOXEL_BENCH_CACHE", "2,150"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+		if (!at.empty()) {
+			l.env["VARNOXEL_FAULT_AT"] = at;
+			l.env["VARNOXEL_FAULT"] = fault;
+		}
+		for (const char* f : {"trace", "run/varnoxel.1", "run/varnoxel.1.kept"})
+			remove((s / f).c_str());
+		WriteFileBytes(s / "run/out.bbs", older);
+		return Execute(l);
+	};
+	remove((s / "run/out.bbs").c_str());
+	Outcome fresh = go("", "");
+	ASSERT_EQ(fresh.status, 0) << fresh.out;
+	std::string bulletin = ReadFile(s / "run/out.bbs");
+	ASSERT_LT(bulletin.size(), older.size());
+	long opened = 0, read = 0, written = 0;
+	for (const Call& c : ReadTrace(s / "trace")) {
+		if (written == 0 && c.file == "bulletin" && (c.op == "open" || c.op == "create") && c.result >= 0)
+			opened = c.index;
+		if (opened != 0 && read == 0 && c.file == "tally" && c.op == "read")
+			read = c.index;
+		if (written == 0 && c.file == "bulletin" && c.op == "write")
+			written = c.index;
+	}
+	ASSERT_NE(opened, 0);
+	ASSERT_GT(read, opened) << "no block of the tally is read once the bulletin is open";
+	ASSERT_GT(written, read);
+	struct {
+		const char* what;
+		long at;
+		const char* fault;
+		int status;
+		std::string left;
+	} cases[] = {
+	    {"a complete run", 0, "", 0, bulletin},
+	    {"a bulletin write that stores part", written, "short", 0, bulletin},
+	    {"a stop at the tally's read before the bulletin's write", read, "5", 30, ""},
+	    {"a bulletin write that stores nothing", written, "zero", 101, ""},
+	    {"a bulletin write on a full disk", written, "28", 101, ""},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		Outcome o = c.at == 0 ? go("", "") : go(std::to_string(c.at), c.fault);
+		EXPECT_EQ(o.status, c.status) << o.out;
+		EXPECT_EQ(ReadFile(s / "run/out.bbs"), c.left);
+	}
+}
+
 }  // namespace

@@ -107,7 +107,10 @@ TEST_P(Count, EveryLookupThroughAnIndexOfAnySizeOrAScan)
 		size_t indexed = std::min<size_t>(distinct, x.slots * 3 / 4);
 		EXPECT_EQ(IndexedRecs(), indexed);
 		std::set<RecNo> held;
-		for (RecNo v : fake::IndexSlots()) {
+		// A slot holds its record's number plus one in its low 24 bits,
+		// a tag of the name's hash above them.
+		for (RecNo slot : fake::IndexSlots()) {
+			RecNo v = slot & 0xFFFFFF;
 			if (v != 0) {
 				EXPECT_TRUE(held.insert(v).second) << "record " << v - 1 << " indexed twice";
 			}

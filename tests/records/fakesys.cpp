@@ -433,3 +433,9 @@ uint32_t NearIndexSlots()
 {
 	return 0;
 }
+
+// The fake system gives no index memory: there is nothing to hint.
+bool HintsHelp()
+{
+	return false;
+}

@@ -82,6 +82,20 @@ uint32_t ByLastByte(const uint8_t* key)
 	return static_cast<uint32_t>(key[key[0] < 12 ? key[0] : 12]) << 24;
 }
 
+// All in one slot, with tags (the hash's low byte) by the name's last
+// byte: names that differ there pass each other by the tag alone; and by
+// its two low bits only, so that names of one tag still meet on their
+// records.
+uint32_t OneSlotTagged(const uint8_t* key)
+{
+	return 0x9E377900u | key[key[0] < 12 ? key[0] : 12];
+}
+
+uint32_t OneSlotFewTags(const uint8_t* key)
+{
+	return 0x9E377900u | (key[key[0] < 12 ? key[0] : 12] & 3);
+}
+
 struct Shape {
 	size_t slots;		// the index's
 	KeyHash hash;
@@ -217,6 +231,8 @@ TEST_F(IndexedCount, AgreesWithTheScanFromTheFirstRecord)
 	    {8, HashKey},
 	    {8, AllInOne},
 	    {8, ByLastByte},
+	    {size_t{1} << 18, OneSlotTagged},
+	    {8, OneSlotFewTags},
 	    {1, HashKey},
 	    {0, HashKey},
 	    {16, ByLastByte, 3, 4 * kTallyRecordSize},
@@ -225,7 +241,8 @@ TEST_F(IndexedCount, AgreesWithTheScanFromTheFirstRecord)
 		std::string want = ScanModel(c.names);
 		for (const Shape& sh : shapes) {
 			SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(sh.slots) + " slots, hash " +
-			    (sh.hash == HashKey ? "the lookup's" : sh.hash == AllInOne ? "all in one" : "by a byte") +
+			    (sh.hash == HashKey ? "the lookup's" : sh.hash == AllInOne ? "all in one" :
+			     sh.hash == ByLastByte ? "by a byte" : "in one slot, tagged by a byte") +
 			    (sh.cache ? ", a cache of three blocks" : ""));
 			EXPECT_TRUE(SameTally(Tally(c.names, sh), want));
 		}
@@ -334,6 +351,32 @@ TEST_F(IndexedCount, ThroughTheIndexALookupReadsOnlyItsRecordsBlock)
 	EXPECT_TRUE(SameTally(Finish(), ScanModel(all)));
 }
 
+// Names that all meet in one slot, each with a tag of its own: the probe
+// passes every other name's slot by its tag alone, and so reads no block
+// but its own record's either, however far along the probe it lies.
+uint32_t OwnTag(const uint8_t* key)
+{
+	return 0x9E377900u | (OwnSlot(key) >> 24 & 0xFF);
+}
+
+TEST_F(IndexedCount, ByItsTagALookupPassesOtherNamesWithoutReadingThem)
+{
+	const unsigned per = 10, blocks = 9;
+	Start({256, OwnTag, 4, per * kTallyRecordSize});
+	std::vector<std::string> names = Numbered("N", per * blocks);
+	for (const std::string& n : names)
+		CountDownload(ToSpan(n));
+	FlushTally();
+	std::vector<std::string> all = names;
+	for (unsigned i = names.size(); i-- > 0;) {
+		uint32_t before = BlocksRead(TallyFile());
+		CountDownload(ToSpan(names[i]));
+		all.push_back(names[i]);
+		EXPECT_LE(BlocksRead(TallyFile()) - before, 1u) << names[i];
+	}
+	EXPECT_TRUE(SameTally(Finish(), ScanModel(all)));
+}
+
 // Random logs against the scan: names of random bytes and lengths, many of
 // them sharing their first bytes or their first twelve, drawn with a skew
 // so that some come often and most seldom, in every shape of the index and
@@ -378,6 +421,8 @@ TEST_F(IndexedCount, RandomLogsAgreeWithTheScan)
 	    {0, HashKey},
 	    {4096, AllInOne},
 	    {300, ByLastByte},
+	    {4096, OneSlotTagged},
+	    {300, OneSlotFewTags, 3, 4096},
 	    {size_t{1} << 18, HashKey, 2, 3 * kTallyRecordSize},
 	    {150, ByLastByte, 3, 4096},
 	    {1, HashKey, 2, 7 * kTallyRecordSize},
@@ -406,7 +451,7 @@ TEST_F(IndexedCount, TheIndexGrowsToAllItTookAndNoFurther)
 		RecNo room;
 	} cases[] = {{8, 1, 6}, {100, 1, 75}, {100, 3, 75}, {5, 4, 3}, {4096, 2, 3072}, {4096, 4096, 3072},
 	    {300, 299, 225}};
-	for (KeyHash hash : {HashKey, AllInOne, ByLastByte}) {
+	for (KeyHash hash : {HashKey, AllInOne, ByLastByte, OneSlotFewTags}) {
 		std::vector<std::string> names = TwoRounds(200);
 		std::string want = ScanModel(names);
 		RecNo distinct = static_cast<RecNo>(want.size() / kTallyRecordSize);
