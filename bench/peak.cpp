@@ -37,6 +37,6 @@ int main(int argc, char** argv)
 	std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
 	auto secs = [](const struct timeval& v) { return v.tv_sec + v.tv_usec / 1e6; };
 	fprintf(stderr, "%.6f %ld %.6f %.6f\n", t.count(), ru.ru_maxrss, secs(ru.ru_utime),
-	    secs(ru.ru_stime));
+		secs(ru.ru_stime));
 	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

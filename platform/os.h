@@ -62,7 +62,7 @@ void GetEnv(const char* name, Text& out);
 typedef uint32_t RecNo;
 
 struct RecFile {
-	int id = -1;	// the platform's own
+	int id = -1;  // the platform's own
 };
 
 // Opens the existing file at path for reading.
@@ -176,7 +176,7 @@ uint8_t* WorkMemory(unsigned* bytes);
 // --- Text output ---
 
 struct TextFile {
-	int id = -1;	// the platform's own
+	int id = -1;  // the platform's own
 };
 
 // A rule on the name of the file that a create finally writes: the file

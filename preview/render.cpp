@@ -9,9 +9,14 @@ namespace {
 
 // What the bulletin holds, piece by piece.
 struct Piece {
-	enum Kind { kText, kClear, kColour, kLineEnd } kind;
-	std::string text;	// kText
-	int bg = 0, fg = 7;	// kColour
+	enum Kind {
+		kText,
+		kClear,
+		kColour,
+		kLineEnd,
+	} kind;
+	std::string text;  // kText
+	int bg = 0, fg = 7;  // kColour
 };
 
 int Hex(char c)
@@ -38,7 +43,7 @@ std::vector<Piece> Parse(const std::string& b)
 			out.push_back({Piece::kClear, "", 0, 7});
 			i += 5;
 		} else if (b.compare(i, 2, "@X") == 0 && i + 3 < b.size() && Hex(b[i + 2]) >= 0 &&
-		    Hex(b[i + 3]) >= 0) {
+			   Hex(b[i + 3]) >= 0) {
 			out.push_back({Piece::kColour, "", Hex(b[i + 2]), Hex(b[i + 3])});
 			i += 4;
 		} else if (b.compare(i, 2, "\r\n") == 0 || b[i] == '\n') {
@@ -64,16 +69,14 @@ std::string Sgr(int bg, int fg)
 
 const char* const kRgb[16] = {
 	"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-	"#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
-};
+	"#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
 // Code page 437's pictures for the control bytes, as a PC's text screen
 // shows them when they are put there; NUL is a blank.
 const char16_t kLow[32] = {
 	0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
 	0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-	0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-};
+	0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 
 void Utf8(std::string& out, unsigned c)
 {
@@ -165,7 +168,7 @@ std::string HtmlText(const std::string& t, int& col)
 std::string RenderAnsi(const std::string& bulletin, bool raw)
 {
 	std::string out;
-	std::string colour;	// the colour in force, to carry over line ends
+	std::string colour;  // the colour in force, to carry over line ends
 	int col = 0;
 	for (const Piece& p : Parse(bulletin)) {
 		switch (p.kind) {
@@ -233,5 +236,5 @@ std::string RenderHtml(const std::string& bulletin)
 	       "      line-height: 1.2; width: 80ch; margin: 0; color: #aaaaaa; background: #000000;\n"
 	       "      white-space: pre-wrap; word-break: break-all; }\n"
 	       "</style>\n</head>\n<body>\n<pre>" +
-	    body + "</pre>\n</body>\n</html>\n";
+	       body + "</pre>\n</body>\n</html>\n";
 }

@@ -25,5 +25,5 @@ void ReadDataDirectory(const Text& node, Text& dir)
 	ReadRecs(f, g_config, kConfigSize);
 	CloseRec(f);
 	SetText(dir, reinterpret_cast<const char*>(g_config + kConfigDir),
-	    g_config[kConfigDirLen]);
+		g_config[kConfigDirLen]);
 }

@@ -27,7 +27,8 @@ bool ValidNode(const Text& s)
 	}
 	// The value so far stays within 32 bits: a digit that would take it
 	// past the limit is refused before it is added.
-	uint32_t limit = base == 16 ? 0xFFFFFFFFu : neg ? 0x80000000u : 0x7FFFFFFFu;
+	uint32_t limit = base == 16 ? 0xFFFFFFFFu : neg ? 0x80000000u
+							: 0x7FFFFFFFu;
 	uint32_t v = 0;
 	unsigned first = i;
 	for (; i < s.len; i++) {

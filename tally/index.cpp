@@ -9,7 +9,7 @@
 // dense as it would be in an index sized for its names alone.
 constexpr uint32_t kFirstSlots = uint32_t{1} << 18;
 
-static RecFile* g_file;	// the tally the index covers
+static RecFile* g_file;	 // the tally the index covers
 // A slot holds the record's number plus one in its low 24 bits, and above
 // them 8 bits of the key's hash, the tag: a probe that meets another
 // name's slot tells it by the tag, without reading that name's record, but
@@ -20,9 +20,9 @@ constexpr RecNo kNumberMask = (RecNo{1} << kNumberBits) - 1;
 constexpr uint32_t kSlotsMost = uint32_t{1} << kNumberBits;
 
 static uint32_t g_first = kFirstSlots;
-static uint32_t g_taken;	// the slots of the take
-static uint32_t g_slots;	// the first of them, that the index uses now
-static uint32_t g_room;	// the records it takes: three quarters of the slots
+static uint32_t g_taken;  // the slots of the take
+static uint32_t g_slots;  // the first of them, that the index uses now
+static uint32_t g_room;	 // the records it takes: three quarters of the slots
 static uint32_t g_used;
 
 // Below the slots, so that every probe meets an empty one.

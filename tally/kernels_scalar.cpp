@@ -25,7 +25,7 @@ unsigned FindNameScalar(const uint8_t* p, unsigned run, const uint8_t* key)
 	unsigned i = 0;
 	for (; i + 4 <= run; i += 4, p += 4 * R) {
 		int hits = (Word(p) == lo) + (Word(p + R) == lo) +
-		    (Word(p + 2 * R) == lo) + (Word(p + 3 * R) == lo);
+			   (Word(p + 2 * R) == lo) + (Word(p + 3 * R) == lo);
 		if (hits == 0)
 			continue;
 		for (unsigned k = 0; k < 4; k++)

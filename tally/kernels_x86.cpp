@@ -42,7 +42,7 @@ unsigned FindNameSse2(const uint8_t* p, unsigned run, const uint8_t* key)
 		for (unsigned k = 0; k < 16; k += 2) {
 			// Per dword, then both dwords of each word.
 			__m128i e = _mm_and_si128(_mm_cmpeq_epi32(Two(g + k * R), lo),
-			    _mm_cmpeq_epi32(Two(g + k * R + 5), hi));
+				_mm_cmpeq_epi32(Two(g + k * R + 5), hi));
 			hit = _mm_or_si128(hit, _mm_and_si128(e, _mm_shuffle_epi32(e, 0xB1)));
 		}
 		if (_mm_movemask_epi8(hit) == 0)
@@ -57,7 +57,7 @@ unsigned FindNameSse2(const uint8_t* p, unsigned run, const uint8_t* key)
 // Whether any of the 32 records at g has hi for its second word, or, with
 // both set, lo and hi for its two words.
 __attribute__((target("sse4.1"))) static bool Meet(const uint8_t* g, __m128i lo, __m128i hi,
-    bool both)
+	bool both)
 {
 	// Two chains, so that each waits on half as many compares; unrolled
 	// further, the loads outrun the registers.
@@ -72,9 +72,9 @@ __attribute__((target("sse4.1"))) static bool Meet(const uint8_t* g, __m128i lo,
 #pragma GCC unroll 2
 		for (unsigned k = 0; k < 32; k += 4, g += 4 * R) {
 			a = _mm_or_si128(a, _mm_and_si128(_mm_cmpeq_epi64(Two(g), lo),
-			    _mm_cmpeq_epi64(Two(g + 5), hi)));
+						    _mm_cmpeq_epi64(Two(g + 5), hi)));
 			b = _mm_or_si128(b, _mm_and_si128(_mm_cmpeq_epi64(Two(g + 2 * R), lo),
-			    _mm_cmpeq_epi64(Two(g + 2 * R + 5), hi)));
+						    _mm_cmpeq_epi64(Two(g + 2 * R + 5), hi)));
 		}
 	}
 	__m128i hit = _mm_or_si128(a, b);
@@ -89,7 +89,7 @@ __attribute__((target("sse4.1"))) static bool Meet(const uint8_t* g, __m128i lo,
 // several groups that agreed on that word only, the lookup tests both
 // words of every group.
 __attribute__((target("sse4.1"))) unsigned FindNameSse41(const uint8_t* p, unsigned run,
-    const uint8_t* key)
+	const uint8_t* key)
 {
 	__m128i lo = _mm_set1_epi64x(static_cast<long long>(Word(key)));
 	__m128i hi = _mm_set1_epi64x(static_cast<long long>(Word(key + 5)));
@@ -128,4 +128,3 @@ Finder ChosenFinder()
 {
 	return FinderFor(CpuFeatures());
 }
-

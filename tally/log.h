@@ -14,8 +14,8 @@
 #include "platform/os.h"
 
 constexpr unsigned kLogRecordSize = 151;
-constexpr unsigned kLogPathLen = 0;	// offset of L
-constexpr unsigned kLogPath = 1;	// offset of the path
+constexpr unsigned kLogPathLen = 0;  // offset of L
+constexpr unsigned kLogPath = 1;  // offset of the path
 constexpr unsigned kLogPathMax = 150;
 
 struct DownloadRecord {

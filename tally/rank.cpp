@@ -16,7 +16,7 @@ struct Work {
 	uint8_t* p;
 	unsigned recs;	// records it holds
 	unsigned side;	// records a buffered merge holds of its first side
-	unsigned stretch;	// records it reads of the second side at a time, and writes
+	unsigned stretch;  // records it reads of the second side at a time, and writes
 	unsigned half;	// records of a run sorted in memory, half of it
 };
 
@@ -282,7 +282,7 @@ void SortTally()
 		SortRun(k, c);
 		k += c;
 	}
-	for (RecNo w = run; w < n; w = w > n / 2 ? n : 2 * w) {
+	for (RecNo w = run; w<n; w = w> n / 2 ? n : 2 * w) {
 		for (RecNo lo = 0; n - lo > w;) {
 			RecNo mid = lo + w;
 			RecNo hi = n - mid > w ? mid + w : n;

@@ -14,8 +14,8 @@ void SortTally();
 // for a caller's screen is the bulletin's work (bulletin/bulletin.h).
 struct RankedEntry {
 	char name[kTallyNameMax];
-	unsigned count;		// 0 for a rank past the last record
-	bool listed;		// false for a rank past the last record
+	unsigned count;	 // 0 for a rank past the last record
+	bool listed;  // false for a rank past the last record
 };
 
 // Rank r (from 1) of the sorted tally: the record at n - r, so rank 1 is

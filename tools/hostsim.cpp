@@ -57,19 +57,19 @@ static std::string FileName(uint64_t i)
 	static const char* const kExt[] = {"ZIP", "ARJ", "LZH", "EXE", "TXT", "GIF"};
 	char name[32];
 	snprintf(name, sizeof name, "F%07llu.%s",
-	    static_cast<unsigned long long>(i % 10000000), kExt[i % 6]);
+		static_cast<unsigned long long>(i % 10000000), kExt[i % 6]);
 	return name;
 }
 
 std::vector<std::string> GeneratePaths(uint64_t downloads, uint64_t files,
-    bool zipf, uint64_t seed)
+	bool zipf, uint64_t seed)
 {
 	std::mt19937_64 rng(seed);
 	std::vector<std::string> names(files);
 	for (uint64_t i = 0; i < files; i++) {
 		char dir[32];
 		snprintf(dir, sizeof dir, "C:\\FILES\\AREA%02llu\\",
-		    static_cast<unsigned long long>(i % 40));
+			static_cast<unsigned long long>(i % 40));
 		names[i] = dir + FileName(i);
 	}
 	// Popularity goes by rank, and ranks are dealt to names at random.
@@ -85,7 +85,7 @@ std::vector<std::string> GeneratePaths(uint64_t downloads, uint64_t files,
 	out.reserve(downloads);
 	for (uint64_t d = 0; d < downloads && files > 0; d++) {
 		size_t k = static_cast<size_t>(
-		    std::upper_bound(cdf.begin(), cdf.end(), u(rng)) - cdf.begin());
+			std::upper_bound(cdf.begin(), cdf.end(), u(rng)) - cdf.begin());
 		out.push_back(names[std::min<size_t>(k, files - 1)]);
 	}
 	return out;

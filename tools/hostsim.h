@@ -23,7 +23,7 @@ std::string RawLogRecord(uint8_t len, const std::string& text);
 // (rank k drawn with weight 1/k) or uniform; the same seed gives the same
 // log.
 std::vector<std::string> GeneratePaths(uint64_t downloads, uint64_t files,
-    bool zipf, uint64_t seed);
+	bool zipf, uint64_t seed);
 
 // Writes bytes to the file at path; an error is thrown as a message.
 void WriteFileBytes(const std::string& path, const std::string& bytes);

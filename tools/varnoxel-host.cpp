@@ -26,9 +26,9 @@
 static void Usage()
 {
 	std::cerr << "usage: varnoxel-host config FILE DATADIR [SIZE]\n"
-	             "       varnoxel-host log FILE [LIST]\n"
-	             "       varnoxel-host generate FILE DOWNLOADS FILES [zipf|uniform] [SEED]\n"
-	             "       varnoxel-host names FILE\n";
+		     "       varnoxel-host log FILE [LIST]\n"
+		     "       varnoxel-host generate FILE DOWNLOADS FILES [zipf|uniform] [SEED]\n"
+		     "       varnoxel-host names FILE\n";
 	exit(2);
 }
 

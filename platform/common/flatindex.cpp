@@ -11,8 +11,8 @@
 // them every new name is a scan of the records the index does not hold.
 static constexpr size_t kIndexSlots = size_t{1} << 18;
 static constexpr size_t kIndexCap = size_t{1} << 24;
-static size_t g_set = 0;	// a test's setting; 0: the default
-static size_t g_near = 0;	// a test's setting of the slots in memory; 0: all
+static size_t g_set = 0;  // a test's setting; 0: the default
+static size_t g_near = 0;  // a test's setting of the slots in memory; 0: all
 
 static RecNo* g_index;
 static uint32_t g_taken;

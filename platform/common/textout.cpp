@@ -12,7 +12,7 @@ constexpr unsigned kBuffer = 16 * 1024;
 struct HeldText {
 	TextHandle h;
 	FileCode tag;
-	bool owned;	// closed by CloseText; standard output is not
+	bool owned;  // closed by CloseText; standard output is not
 	unsigned held;
 	char buf[kBuffer];
 };

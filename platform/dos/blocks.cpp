@@ -45,10 +45,10 @@ static_assert(kSlotsMax * kSlotBytes >= 640ul * 1024, "conventional memory holds
 constexpr unsigned kWorkBytes = 2048;
 static uint8_t g_work[kWorkBytes];
 
-static uint16_t g_base;	// the first slot's segment, or the buffer's
-static uint16_t g_paras;	// per slot
+static uint16_t g_base;	 // the first slot's segment, or the buffer's
+static uint16_t g_paras;  // per slot
 static unsigned g_slots;
-static uint16_t g_handle;	// the extended memory block's; 0: none
+static uint16_t g_handle;  // the extended memory block's; 0: none
 static uint8_t g_view[kViews][kSlotBytes];
 static bool g_out[kViews];
 
@@ -202,7 +202,7 @@ void GiveView(unsigned s, uint8_t* view, unsigned from, unsigned n)
 	if (n > 0) {
 		unsigned at = from & ~1u;
 		Copy(true, s, static_cast<uint16_t>(at), DataSeg(), static_cast<uint16_t>(Near(view) + at),
-		    from + n - at);
+			from + n - at);
 	}
 	g_out[(view - g_view[0]) / kSlotBytes] = false;
 }

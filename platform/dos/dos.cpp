@@ -23,7 +23,8 @@ static DosCode Call(DosRegs& r)
 uint16_t DataSeg()
 {
 	uint16_t s;
-	asm("movw %%ds, %0" : "=r"(s));
+	asm("movw %%ds, %0"
+		: "=r"(s));
 	return s;
 }
 
@@ -83,7 +84,7 @@ static DosCode Seek(uint16_t h, uint8_t how, uint32_t off, uint32_t* pos)
 }
 
 static DosCode Transfer(uint16_t ah, uint16_t h, uint16_t seg, uint16_t buf,
-    uint16_t n, uint16_t* done)
+	uint16_t n, uint16_t* done)
 {
 	DosRegs r = Regs(static_cast<uint16_t>(ah << 8));
 	r.bx = h;
@@ -98,7 +99,7 @@ static DosCode Transfer(uint16_t ah, uint16_t h, uint16_t seg, uint16_t buf,
 }
 
 DosCode DosMoveAt(uint8_t ah, uint16_t h, uint32_t off, uint16_t seg,
-    uint16_t buf, uint16_t n, uint16_t* done)
+	uint16_t buf, uint16_t n, uint16_t* done)
 {
 	uint32_t pos;
 	*done = 0;
@@ -109,13 +110,13 @@ DosCode DosMoveAt(uint8_t ah, uint16_t h, uint32_t off, uint16_t seg,
 }
 
 DosCode DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
-    uint16_t n, uint16_t* got)
+	uint16_t n, uint16_t* got)
 {
 	return DosMoveAt(0x3F, h, off, seg, buf, n, got);
 }
 
 DosCode DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
-    uint16_t n, uint16_t* put)
+	uint16_t n, uint16_t* put)
 {
 	return DosMoveAt(0x40, h, off, seg, buf, n, put);
 }

@@ -60,25 +60,25 @@ inline void FarPut(uint16_t seg, uint16_t off, const void* src, unsigned n)
 	FarCopy(seg, off, DataSeg(), Near(src), n);
 }
 
-DosCode DosOpen(const char* z, uint16_t* h);	// for reading
+DosCode DosOpen(const char* z, uint16_t* h);  // for reading
 DosCode DosCreate(const char* z, uint16_t* h);	// read and write, emptied
-DosCode DosCreateNew(const char* z, uint16_t* h);	// read and write; fails where z exists
+DosCode DosCreateNew(const char* z, uint16_t* h);  // read and write; fails where z exists
 DosCode DosClose(uint16_t h);
 DosCode DosDelete(const char* z);
 
 // Seeks to off from the start and reads n bytes into seg:buf; *got is what
 // DOS read, fewer at the end of the file.
 DosCode DosReadAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
-    uint16_t n, uint16_t* got);
+	uint16_t n, uint16_t* got);
 DosCode DosWriteAt(uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
-    uint16_t n, uint16_t* put);
+	uint16_t n, uint16_t* put);
 DosCode DosWrite(uint16_t h, const void* buf, uint16_t n, uint16_t* put);
 
 // A read (ah 3Fh) or a write (40h) as above, at off, or where the file's
 // position stands for off kDosHere.
 constexpr uint32_t kDosHere = ~uint32_t{0};
 DosCode DosMoveAt(uint8_t ah, uint16_t h, uint32_t off, uint16_t seg, uint16_t buf,
-    uint16_t n, uint16_t* done);
+	uint16_t n, uint16_t* done);
 
 // The size of the open file: a seek to its end.
 DosCode DosSize(uint16_t h, uint32_t* size);

@@ -34,7 +34,7 @@ static_assert(kIndexParas * 16ul <= 0x10000, "one segment, so that a slot's offs
 constexpr uint16_t kXmsKb = 1024;
 constexpr uint32_t kSlotsPerKb = 1024 / 4;
 static uint16_t g_wantkb = kXmsKb;
-static uint32_t g_want;	// the sizing's slots, as many as that KB holds; 0: none
+static uint32_t g_want;	 // the sizing's slots, as many as that KB holds; 0: none
 
 // The index's memory is taken once, at the run's first take; the sizing
 // comes before it, once the log is open.
@@ -47,11 +47,11 @@ void SizeWork(RecNo recs, unsigned)
 
 static uint16_t g_seg;	// the conventional block's
 static uint16_t g_paras;
-static uint16_t g_handle;	// the extended memory block's; 0: none
+static uint16_t g_handle;  // the extended memory block's; 0: none
 static uint32_t g_slots;
-static uint32_t g_near;	// those in memory, where the rest lie in the file
+static uint32_t g_near;	 // those in memory, where the rest lie in the file
 static bool g_taken;
-static RecNo g_moved;	// a slot's bytes on their way to or from the driver
+static RecNo g_moved;  // a slot's bytes on their way to or from the driver
 
 // The paragraphs of conventional memory the index would take: as many as
 // the largest block DOS has, up to kIndexParas.
@@ -173,7 +173,9 @@ bool FreeIndex()
 // Slot i through FS, which the compiler never uses on its own.
 static volatile RecNo __seg_fs* Slot(uint32_t i)
 {
-	asm volatile("movw %0, %%fs" : : "r"(g_seg));
+	asm volatile("movw %0, %%fs"
+		     :
+		     : "r"(g_seg));
 	return reinterpret_cast<volatile RecNo __seg_fs*>(static_cast<uintptr_t>(static_cast<uint16_t>(i * 4)));
 }
 

@@ -17,14 +17,14 @@
 // VXIDX000.TMP to VXIDX099.TMP in the current directory, the tally's.
 constexpr unsigned kNames = 100;
 static char g_name[] = "VXIDX000.TMP";
-constexpr unsigned kDigits = 6;	// the tens' place in g_name
+constexpr unsigned kDigits = 6;	 // the tens' place in g_name
 
 static bool g_made;
 static bool g_open;
 static uint16_t g_h;
 static uint32_t g_bytes;
 static uint32_t g_pos;	// the file's position, as the last call left it
-static RecNo g_slot;	// a slot's bytes on their way to or from the file
+static RecNo g_slot;  // a slot's bytes on their way to or from the file
 
 static void Name(unsigned k)
 {
@@ -102,7 +102,9 @@ static void Move(uint8_t ah, uint32_t i)
 	if (e == 0 && n == 4)
 		return;
 	bool read = ah == 0x3F;
-	Fatal(e != 0 ? e : read ? kDosShortRead : kDosShortWrite, {kIndexFile, read ? kOpRead : kOpWrite});
+	Fatal(e != 0 ? e : read ? kDosShortRead
+				: kDosShortWrite,
+		{kIndexFile, read ? kOpRead : kOpWrite});
 }
 
 RecNo FileSlot(uint32_t i)

@@ -61,10 +61,16 @@ static void DrainKeys()
 {
 	for (;;) {
 		uint8_t none;
-		asm volatile("movb $1, %%ah\n\tint $0x16\n\tsetz %0" : "=q"(none) : : "ax", "cc");
+		asm volatile("movb $1, %%ah\n\tint $0x16\n\tsetz %0"
+			     : "=q"(none)
+			     :
+			     : "ax", "cc");
 		if (none)
 			return;
-		asm volatile("xorb %%ah, %%ah\n\tint $0x16" : : : "ax", "cc");
+		asm volatile("xorb %%ah, %%ah\n\tint $0x16"
+			     :
+			     :
+			     : "ax", "cc");
 	}
 }
 

@@ -53,5 +53,4 @@ int memcmp(const void* a, const void* b, size_t n)
 			return x[i] < y[i] ? -1 : 1;
 	return 0;
 }
-
 }

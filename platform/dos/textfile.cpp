@@ -9,7 +9,7 @@ constexpr unsigned kTextBuffer = 1024;
 
 struct TextState {
 	bool used;
-	bool owned;	// closed by CloseText; standard output is not
+	bool owned;  // closed by CloseText; standard output is not
 	uint16_t handle;
 	FileCode tag;
 	unsigned len;

@@ -39,7 +39,7 @@ static constexpr size_t kWorkBytes = 256 * 1024;
 static constexpr size_t kWorkCap = size_t{60} << 20;
 // Before the fixed memory is mapped, as for a test of the ranking alone.
 static uint8_t g_work[kWorkBytes];
-static size_t g_workset;	// 0: the default
+static size_t g_workset;  // 0: the default
 
 static WorkSize g_size;
 
@@ -124,7 +124,7 @@ DosCode TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 		size_t first = g_slots != 0 ? g_slots : kSlots;
 		FixedParts most{(cap + kReadSlots) * bytes, WorkCap(), IndexCapBytes()};
 		FixedParts floor{(first + kReadSlots) * bytes, std::min(most.work, kWorkBytes),
-		    std::min(most.index, IndexBytes())};
+			std::min(most.index, IndexBytes())};
 		if (!MapFixed(most, floor)) {
 			UseFlatBlocks(nullptr, {});
 			return kDosNoMemory;

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-
 static bool IsSep(char c)
 {
 	return c == '\\' || c == '/';
@@ -53,7 +52,7 @@ static std::string Match(const std::string& dir, const std::string& comp)
 	std::string best;
 	while (struct dirent* e = readdir(d)) {
 		if (SameFolded(e->d_name, comp) &&
-		    (best.empty() || strcmp(e->d_name, best.c_str()) < 0))
+			(best.empty() || strcmp(e->d_name, best.c_str()) < 0))
 			best = e->d_name;
 	}
 	closedir(d);
@@ -68,7 +67,7 @@ bool ResolveDosPath(const std::string& dos, std::string* linux)
 	std::string out;
 	bool drive = false;
 	if (dos.size() >= 2 && dos[1] == ':' &&
-	    ((dos[0] >= 'A' && dos[0] <= 'Z') || (dos[0] >= 'a' && dos[0] <= 'z'))) {
+		((dos[0] >= 'A' && dos[0] <= 'Z') || (dos[0] >= 'a' && dos[0] <= 'z'))) {
 		// "C:NAME" and "C:" alone are in the drive's current directory,
 		// which only DOS keeps: taken from the drive's root they would
 		// name another file, as a path whose backslashes the shell took

@@ -22,7 +22,7 @@ namespace {
 struct RawFile {
 	int fd = -1;
 	std::string path;
-	FileOff size = 0;	// at the open
+	FileOff size = 0;  // at the open
 };
 
 RawFile g_raw[kRunFiles];

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool g_withheld;	// standard output is one of the files
+bool g_withheld;  // standard output is one of the files
 
 }  // namespace
 

@@ -7,13 +7,13 @@
 #include "platform/linux/error.h"
 
 DosCode WriteAll(int fd, const void* buf, size_t n, int64_t off, const std::string& path,
-    size_t* put)
+	size_t* put)
 {
 	const char* p = static_cast<const char*>(buf);
 	*put = 0;
 	while (*put < n) {
 		ssize_t w = off < 0 ? write(fd, p + *put, n - *put)
-		                    : pwrite(fd, p + *put, n - *put, off + static_cast<int64_t>(*put));
+				    : pwrite(fd, p + *put, n - *put, off + static_cast<int64_t>(*put));
 		if (w < 0 && errno == EINTR)
 			continue;
 		if (w < 0)
@@ -26,7 +26,7 @@ DosCode WriteAll(int fd, const void* buf, size_t n, int64_t off, const std::stri
 }
 
 void WriteFully(int fd, const void* buf, size_t n, int64_t off, Where where,
-    const std::string& path)
+	const std::string& path)
 {
 	size_t put;
 	if (DosCode e = WriteAll(fd, buf, n, off, path, &put))

@@ -13,11 +13,11 @@
 // carrying on after a write that stores part; *put is what was stored,
 // fewer than n when a write stored nothing.
 DosCode WriteAll(int fd, const void* buf, size_t n, int64_t off, const std::string& path,
-    size_t* put);
+	size_t* put);
 
 // Writes all n bytes, or ends the run.
 void WriteFully(int fd, const void* buf, size_t n, int64_t off, Where where,
-    const std::string& path);
+	const std::string& path);
 
 // Reads up to n bytes at offset off; *got is fewer only at the end of the
 // file.

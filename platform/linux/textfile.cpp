@@ -13,10 +13,10 @@
 #include "platform/linux/path.h"
 #include "platform/linux/sysio.h"
 
-static std::string g_path;	// of the file created; empty for standard output
-static int g_fd = -1;		// the file created, while it is open
-static bool g_cut;		// a regular file, cut to what was stored
-static uint64_t g_stored;	// bytes stored from its start
+static std::string g_path;  // of the file created; empty for standard output
+static int g_fd = -1;  // the file created, while it is open
+static bool g_cut;  // a regular file, cut to what was stored
+static uint64_t g_stored;  // bytes stored from its start
 
 TextHandle OpenText(const Text& dos, FileCode tag, NameRule refused)
 {

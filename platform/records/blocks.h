@@ -16,8 +16,8 @@
 
 struct BlockShape {
 	unsigned slots;
-	unsigned bytes;	// in each slot
-	unsigned views;	// how many the system gives out at once
+	unsigned bytes;	 // in each slot
+	unsigned views;	 // how many the system gives out at once
 };
 
 // A memory whose views are its slots gives out any number of them.

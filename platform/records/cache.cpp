@@ -33,12 +33,12 @@
 // Bits rather than bools: DOS keeps hundreds of these in its data segment.
 struct Slot {
 	FileOff block;
-	uint32_t stamp;	// last use
+	uint32_t stamp;	 // last use
 	uint16_t next;	// 1 + the next slot of its chain (see Find); 0 ends it
 	uint8_t file;
-	uint8_t used : 1;	// holding block of file
-	uint8_t dirty : 1;	// holding writes not yet in the file
-	uint8_t held : 1;	// by a view
+	uint8_t used : 1;  // holding block of file
+	uint8_t dirty : 1;  // holding writes not yet in the file
+	uint8_t held : 1;  // by a view
 };
 
 constexpr unsigned PowerOfTwoUpTo(unsigned n)
@@ -57,7 +57,7 @@ constexpr unsigned kChains = PowerOfTwoUpTo(kSlotsMax < kChainsMax ? kSlotsMax :
 
 static RecState g_recs[kRecFiles];
 static Slot g_slots[kSlotsMax];
-static uint16_t g_chain[kChains];	// 1 + the first slot of each chain; 0: none
+static uint16_t g_chain[kChains];  // 1 + the first slot of each chain; 0: none
 static BlockShape g_shape;
 static uint32_t g_clock;
 
@@ -366,7 +366,7 @@ DosCode FlushFile(int fi)
 		for (unsigned i = 0; i < g_shape.slots; i++) {
 			const Slot& s = g_slots[i];
 			if (s.used && s.dirty && s.file == fi &&
-			    (next < 0 || s.block < g_slots[next].block))
+				(next < 0 || s.block < g_slots[next].block))
 				next = static_cast<int>(i);
 		}
 		if (next < 0)

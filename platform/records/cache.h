@@ -22,9 +22,9 @@
 constexpr unsigned kRecFiles = 4;
 
 struct View {
-	bool bound;	// to slot, holding block
-	bool changed;	// written since it was taken or last given back
-	unsigned lo, hi;	// the bytes written then, from lo up to hi
+	bool bound;  // to slot, holding block
+	bool changed;  // written since it was taken or last given back
+	unsigned lo, hi;  // the bytes written then, from lo up to hi
 	uint16_t slot;
 	FileOff block;
 	uint8_t* p;
@@ -34,20 +34,20 @@ struct View {
 // constructor to run at the start.
 struct RecState {
 	bool open;
-	bool reading;	// opened for reading
-	int raw;	// the system's name for the file (platform/records/raw.h)
-	FileCode tag;	// names the file in a runtime error location
+	bool reading;  // opened for reading
+	int raw;  // the system's name for the file (platform/records/raw.h)
+	FileCode tag;  // names the file in a runtime error location
 	unsigned recsize;
 	unsigned blockrecs;
 	unsigned blockbytes;
-	FileOff pos;	// in bytes
-	FileOff size;	// in bytes, writes held in the cache included
-	FileOff ondisk;	// bytes the file holds on disk
-	FileOff recs;	// whole records in size
-	FileOff seekmax;	// the last record whose position an offset holds
-	uint32_t reads;	// blocks read from the file since its open
+	FileOff pos;  // in bytes
+	FileOff size;  // in bytes, writes held in the cache included
+	FileOff ondisk;	 // bytes the file holds on disk
+	FileOff recs;  // whole records in size
+	FileOff seekmax;  // the last record whose position an offset holds
+	uint32_t reads;	 // blocks read from the file since its open
 	View views[2];
-	uint8_t last;	// views[last] is the latest access's
+	uint8_t last;  // views[last] is the latest access's
 };
 
 // The state of file fi (below kRecFiles), the cache's own.

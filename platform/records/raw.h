@@ -35,7 +35,7 @@ constexpr unsigned kRunFiles = 8;
 // names its operation: the open's or the create's (kOpOpen, kOpCreate), or
 // kOpSize for one in learning what the file is, once it is open.
 struct RawFailure {
-	DosCode code;	// kDosOk: none
+	DosCode code;  // kDosOk: none
 	OpCode op;
 };
 RawFailure RawOpen(const Text& path, bool create, int* id);

@@ -14,7 +14,8 @@ constexpr RecNo kRecMax = 0xFFFFFFFF;
 #if defined(VARNOXEL_DOS)
 __attribute__((noinline))
 #endif
-static RecState& Named(RecFile& f)
+static RecState&
+Named(RecFile& f)
 {
 	VX_ASSERT(f.id >= 0 && static_cast<unsigned>(f.id) < kRecFiles, "os.h: a RecFile that an open or a create set");
 	return FileState(f.id);

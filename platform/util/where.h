@@ -6,14 +6,14 @@
 #include <stdint.h>
 
 enum FileCode : uint16_t {
-	kConfigFile = 0x0001,	// the node configuration file
-	kLogFile = 0x0002,	// the download log
+	kConfigFile = 0x0001,  // the node configuration file
+	kLogFile = 0x0002,  // the download log
 	kTallyFile = 0x0003,
 	kBulletinFile = 0x0004,
 	kConsoleFile = 0x0005,
 	kStdoutFile = 0x0006,
-	kXmsMemory = 0x0007,	// DOS: the extended memory of the cache and the index
-	kIndexFile = 0x0008,	// DOS: the index's scratch file, past conventional memory
+	kXmsMemory = 0x0007,  // DOS: the extended memory of the cache and the index
+	kIndexFile = 0x0008,  // DOS: the index's scratch file, past conventional memory
 };
 
 enum OpCode : uint16_t {
@@ -38,7 +38,7 @@ struct Where {
 // 31 the critical errors, a device's own failures (DOS's int 24h), each
 // the driver's code plus kDosCritical (platform/dos/call.S adds it).
 enum DosCode : int {
-	kDosOk = 0,	// no failure
+	kDosOk = 0,  // no failure
 	kDosFileNotFound = 2,
 	kDosPathNotFound = 3,
 	kDosTooManyOpen = 4,
@@ -46,7 +46,7 @@ enum DosCode : int {
 	kDosBadHandle = 6,
 	kDosNoMemory = 8,
 	kDosInvalidDrive = 15,
-	kDosCritical = 19,	// a device's failure: plus its driver's code
+	kDosCritical = 19,  // a device's failure: plus its driver's code
 	kDosWriteProtected = 19,
 	kDosNotReady = 21,
 	kDosCrcError = 23,
@@ -58,8 +58,8 @@ enum DosCode : int {
 	kDosFileExists = 80,
 	kDosShortRead = 100,
 	kDosShortWrite = 101,
-	kXmsFailed = 102,	// DOS: the XMS driver refused a move or a free
-	kBroken = 103,		// DOS: Ctrl-C or Ctrl-Break ended the run
+	kXmsFailed = 102,  // DOS: the XMS driver refused a move or a free
+	kBroken = 103,	// DOS: Ctrl-C or Ctrl-Break ended the run
 };
 
 // "Runtime error NNN at FFFF:OOOO." and CR LF into out (34 bytes with its

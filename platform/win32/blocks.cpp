@@ -25,7 +25,7 @@ static size_t g_slots;	// a test's setting, the cap and the size before any sizi
 static size_t g_bytes = kBlockBytes;
 
 static Region g_blocks;
-static unsigned g_blockbytes;	// of each slot of g_blocks
+static unsigned g_blockbytes;  // of each slot of g_blocks
 
 // As on Linux: the ranking's merges hold up to 256 KB of the tally before
 // any sizing, and sized the whole of it, up to 60 MiB.
@@ -50,7 +50,8 @@ uint8_t* WorkMemory(unsigned* bytes)
 	size_t want = kWorkBytes;
 	if (g_size.sized) {
 		uint64_t need = WorkBytesFor(g_size.recs, g_size.recsize);
-		want = need < kWorkBytes ? kWorkBytes : need > kWorkCap ? kWorkCap : static_cast<size_t>(need);
+		want = need < kWorkBytes ? kWorkBytes : need > kWorkCap ? kWorkCap
+									: static_cast<size_t>(need);
 	}
 	// The least is kept even where the system has no more.
 	static uint8_t least[kWorkLeast];
@@ -82,7 +83,8 @@ static size_t SlotsWant(unsigned bytes, size_t cap)
 		return g_slots != 0 ? g_slots : kSlots;
 	unsigned per = bytes > g_size.recsize ? bytes : g_size.recsize;
 	uint64_t need = BlocksFor(g_size.recs, g_size.recsize, per);
-	return need < 2 ? 2 : need > cap ? cap : static_cast<size_t>(need);
+	return need < 2 ? 2 : need > cap ? cap
+					 : static_cast<size_t>(need);
 }
 
 DosCode TakeBlocks(unsigned least, bool idle, BlockShape* shape)
@@ -98,7 +100,7 @@ DosCode TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 		// sizing's may be.
 		size_t first = g_slots != 0 ? g_slots : kSlots;
 		if (Reserve(g_blocks, (cap + kReadSlots) * bytes) == nullptr &&
-		    Reserve(g_blocks, (first + kReadSlots) * bytes) == nullptr) {
+			Reserve(g_blocks, (first + kReadSlots) * bytes) == nullptr) {
 			UseFlatBlocks(nullptr, {});
 			return kDosNoMemory;
 		}

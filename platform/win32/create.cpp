@@ -33,14 +33,14 @@ DosCode OpenEntry(const WidePath& p, HANDLE* h)
 {
 	for (int tries = 0; tries < 4; tries++) {
 		*h = CreateFileW(p.w, kAccess, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-		    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+			FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 		if (*h != INVALID_HANDLE_VALUE)
 			return kDosOk;
 		DWORD e = GetLastError();
 		if (e != ERROR_FILE_NOT_FOUND)
 			return Refusal(e, p);
 		*h = CreateFileW(p.w, kAccess, FILE_SHARE_READ, nullptr, CREATE_NEW,
-		    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+			FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 		if (*h != INVALID_HANDLE_VALUE)
 			return kDosOk;
 		e = GetLastError();
@@ -80,10 +80,10 @@ bool Trusted(HANDLE link)
 	PSID owner = nullptr;
 	PSECURITY_DESCRIPTOR sd = nullptr;
 	if (GetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-	        nullptr, &sd) != ERROR_SUCCESS)
+		    nullptr, &sd) != ERROR_SUCCESS)
 		return false;
 	bool ok = owner != nullptr && (IsWellKnownSid(owner, WinLocalSystemSid) ||
-	    IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || Mine(owner));
+					      IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || Mine(owner));
 	LocalFree(sd);
 	return ok;
 }
@@ -140,7 +140,7 @@ DosCode Check(HANDLE h, const WidePath& p, NameRule refused, bool followed, bool
 DosCode Follow(const WidePath& p, NameRule refused, HANDLE* h)
 {
 	HANDLE t = CreateFileW(p.w, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-	    FILE_ATTRIBUTE_NORMAL, nullptr);
+		FILE_ATTRIBUTE_NORMAL, nullptr);
 	DosCode e = t == INVALID_HANDLE_VALUE ? Refusal(GetLastError(), p) : kDosOk;
 	CloseHandle(*h);
 	*h = t;
@@ -193,7 +193,7 @@ DosCode OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h)
 static DosCode RemoveStale(const WidePath& p)
 {
 	HANDLE h = CreateFileW(p.w, DELETE, 0, nullptr, OPEN_EXISTING,
-	    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+		FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 	if (h == INVALID_HANDLE_VALUE) {
 		DWORD e = GetLastError();
 		if (e == ERROR_FILE_NOT_FOUND)
@@ -207,7 +207,7 @@ static DosCode RemoveStale(const WidePath& p)
 	} else if (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
 		// A link or a junction, opened as itself.
 	} else if (GetFileType(h) != FILE_TYPE_DISK || (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-	    !Itself(h, p)) {
+		   !Itself(h, p)) {
 		code = kDosAccessDenied;
 	}
 	if (code == 0) {
@@ -227,7 +227,7 @@ DosCode CreateWorkFile(const WidePath& p, HANDLE* h)
 	if (DosCode e = RemoveStale(p))
 		return e;
 	*h = CreateFileW(p.w, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-	    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+		FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 	if (*h != INVALID_HANDLE_VALUE)
 		return kDosOk;
 	DWORD e = GetLastError();

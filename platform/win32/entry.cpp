@@ -35,7 +35,7 @@ bool Itself(HANDLE h, const WidePath& p)
 	wchar_t saved = *name;
 	*name = L'\0';
 	HANDLE d = CreateFileW(full, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-	    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+		OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 	*name = saved;
 	if (d == INVALID_HANDLE_VALUE)
 		return false;

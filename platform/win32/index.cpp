@@ -5,7 +5,7 @@
 #include "platform/win32/memory.h"
 
 static Region g_region;
-static size_t g_used;	// bytes that a take gave before: not zero now
+static size_t g_used;  // bytes that a take gave before: not zero now
 
 RecNo* IndexMemory(size_t want)
 {

@@ -163,7 +163,7 @@ bool NamesStream(const Text& dos, const WidePath& p)
 	const char* c = dos.c;
 	unsigned at = 0;
 	if (dos.len >= 4 && (c[0] == '\\' || c[0] == '/') && (c[1] == '\\' || c[1] == '/') &&
-	    (c[2] == '?' || c[2] == '.') && (c[3] == '\\' || c[3] == '/'))
+		(c[2] == '?' || c[2] == '.') && (c[3] == '\\' || c[3] == '/'))
 		at = 4;
 	char l = dos.len >= at + 2 ? c[at] : '\0';
 	if (((l >= 'A' && l <= 'Z') || (l >= 'a' && l <= 'z')) && c[at + 1] == ':')

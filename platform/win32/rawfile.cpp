@@ -38,7 +38,7 @@ RawFailure NotDisk(HANDLE h, BY_HANDLE_FILE_INFORMATION* fi)
 bool Same(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
 {
 	return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-	    a.nFileIndexLow == b.nFileIndexLow;
+	       a.nFileIndexLow == b.nFileIndexLow;
 }
 
 // Whether the standard handle which is the disk file fi: a console, a
@@ -71,7 +71,7 @@ bool IsStandard(DWORD which, const BY_HANDLE_FILE_INFORMATION& fi)
 		if (id.FileId.Identifier[i] != 0)
 			return false;
 	return (id.VolumeSerialNumber == 0 || id.VolumeSerialNumber == fi.dwVolumeSerialNumber) &&
-	    index == (static_cast<uint64_t>(fi.nFileIndexHigh) << 32 | fi.nFileIndexLow);
+	       index == (static_cast<uint64_t>(fi.nFileIndexHigh) << 32 | fi.nFileIndexLow);
 }
 
 // A device is refused by its name, before it is opened: opening a port or
@@ -81,7 +81,7 @@ RawFailure Open(RawFile& r, FileId* id)
 	if (DeviceName(r.path))
 		return {kDosAccessDenied, kOpOpen};
 	HANDLE h = CreateFileW(r.path.w, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-	    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+		OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 	if (h == INVALID_HANDLE_VALUE)
 		return {LastCode(), kOpOpen};
 	BY_HANDLE_FILE_INFORMATION fi;

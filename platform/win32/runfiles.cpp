@@ -25,7 +25,7 @@ bool IsRunFile(const BY_HANDLE_FILE_INFORMATION& fi)
 bool IsRunFile(const WidePath& p)
 {
 	HANDLE h = CreateFileW(p.w, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-	    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+		OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 	if (h == INVALID_HANDLE_VALUE)
 		return false;
 	BY_HANDLE_FILE_INFORMATION fi;

@@ -20,7 +20,7 @@
 constexpr unsigned kWideMax = 2048;
 
 struct WidePath {
-	wchar_t w[kWideMax + 1];	// NUL-terminated
+	wchar_t w[kWideMax + 1];  // NUL-terminated
 	unsigned len;
 };
 

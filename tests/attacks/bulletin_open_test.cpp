@@ -29,7 +29,8 @@ std::string AtCreate(const std::string& bulletin)
 {
 	return "*** reading datafile .. done\r\n"
 	       "*** finding varnoxel files (may take a while) .. done\r\n"
-	       "*** creating bulletin " + bulletin + " .. ";
+	       "*** creating bulletin " +
+	       bulletin + " .. ";
 }
 
 class BulletinOpen : public ::testing::Test {
@@ -88,7 +89,7 @@ TEST_F(BulletinOpen, OtherAccountsLinksAreRefused)
 	Account nobody;
 	if (!Nobody(&nobody))
 		GTEST_SKIP() << "needs root and a nobody account, for links that another account "
-		    "made: the refusal of those links was not checked";
+				"made: the refusal of those links was not checked";
 	MakeDir(s / "secret");
 	MakeDir(s / "text");
 	WriteFileBytes(s / "secret/victim", "root's own");
@@ -132,7 +133,7 @@ TEST_F(BulletinOpen, OwnLinksWorkForTheAccountThatMadeThem)
 	Account nobody;
 	if (!Nobody(&nobody) || !Exists("/usr/bin/setpriv"))
 		GTEST_SKIP() << "needs root, setpriv and a nobody account, for a run under another "
-		    "account: its own links were not checked";
+				"account: its own links were not checked";
 	// The run as nobody: its program, log and bulletin in a directory
 	// nobody can reach, named from there.
 	ASSERT_EQ(chmod(s.dir.c_str(), 0755), 0);
@@ -153,12 +154,12 @@ TEST_F(BulletinOpen, OwnLinksWorkForTheAccountThatMadeThem)
 	Own(s / "run/third", 1, 1);
 	auto as_nobody = [&](const std::string& bulletin) {
 		return Execute(InDir(s / "run", {"/usr/bin/setpriv", "--reuid=nobody",
-			"--regid=nogroup", "--clear-groups", "./varnoxel", "1", bulletin, "dl"}));
+							"--regid=nogroup", "--clear-groups", "./varnoxel", "1", bulletin, "dl"}));
 	};
 	Outcome probe = as_nobody("");
 	if (probe.status == 126 || probe.status == 127)
 		GTEST_SKIP() << "the program cannot run as nobody here (" << probe.err
-		    << "): its own links were not checked";
+			     << "): its own links were not checked";
 	for (const char* b : {"own", "roots"}) {
 		SCOPED_TRACE(b);
 		Outcome o = as_nobody(b);
@@ -247,8 +248,8 @@ TEST_F(BulletinOpen, BoardFilesBehindALink)
 	WriteFileBytes(s / "home/CONFIG.$1F", "node 31");
 	WriteFileBytes(s / "home/CONFIG.BBS", "not a node's");
 	struct {
-		std::string target;	// of text/topdl.bbs
-		const char* file;	// what it leads to; "" for none
+		std::string target;  // of text/topdl.bbs
+		const char* file;  // what it leads to; "" for none
 		const char* was;
 	} cases[] = {
 		{"../data/download.dat", "data/download.dat", nullptr},
@@ -296,11 +297,11 @@ TEST_F(BulletinOpen, StandardHandlesOnTheRunsFiles)
 	WriteFileBytes(s / "data/download.dat", log);
 	struct {
 		std::vector<std::string> args;
-		std::string out, err;	// the files of standard output and error
+		std::string out, err;  // the files of standard output and error
 		bool append;
-		std::string stop;	// the runtime error line on standard output
-		std::string file;	// the file that must stay as it was
-		bool banner;		// the banner was appended to it
+		std::string stop;  // the runtime error line on standard output
+		std::string file;  // the file that must stay as it was
+		bool banner;  // the banner was appended to it
 	} cases[] = {
 		// varnoxel 1 "" dl >> dl
 		{{"1", "", "dl"}, s / "dl", "", true, "", s / "dl", false},

@@ -20,7 +20,7 @@ struct Call {
 	int fd;
 	long result;
 	std::string path;
-	std::string file;	// what the call works on: "config", "log", ...
+	std::string file;  // what the call works on: "config", "log", ...
 };
 
 std::vector<Call> ReadTrace(const std::string& path)
@@ -59,7 +59,7 @@ std::vector<Call> ReadTrace(const std::string& path)
 // A fault to inject: the shim's word for it and the DOS code it must give.
 struct Fault {
 	const char* what;
-	int code;	// 0: the run must succeed all the same
+	int code;  // 0: the run must succeed all the same
 };
 
 // The errors that matter for each operation, with the codes they map to.
@@ -93,7 +93,7 @@ std::string Line(int code, const Call& c)
 {
 	char s[64];
 	snprintf(s, sizeof s, "Runtime error %03d at %04X:%04X.\r\n", code, kFileCode.at(c.file),
-	    kOpCode.at(c.op));
+		kOpCode.at(c.op));
 	return s;
 }
 
@@ -157,15 +157,15 @@ TEST_P(FaultMatrix, EveryCallWithEveryError)
 	}
 	// What a run does, so that the sweep below is known to cover it.
 	for (const char* want : {"config open", "config size", "config read", "config close",
-		 "log open", "log size", "log read", "log close", "tally create", "tally write",
-		 "tally close", "tally delete", "console write"})
+		     "log open", "log size", "log read", "log close", "tally create", "tally write",
+		     "tally close", "tally delete", "console write"})
 		EXPECT_TRUE(seen.count(want)) << want;
 	EXPECT_TRUE(seen.count(tostdout ? "stdout write" : "bulletin write"));
 
 	for (const Call& c : calls) {
 		for (const Fault& f : FaultsFor(c.op)) {
 			SCOPED_TRACE("call " + std::to_string(c.index) + ": " + c.file + " " + c.op +
-			    " fails with " + f.what);
+				     " fails with " + f.what);
 			remove((s / "run/varnoxel.1").c_str());
 			remove((s / "run/out.bbs").c_str());
 			Outcome o = Go(std::to_string(c.index), f.what);
@@ -286,7 +286,7 @@ TEST(SortFaults, EveryCallOfTheRankingPhase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bulletin, FaultMatrix, ::testing::Values(false, true),
-    [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ToStdout" : "ToFile"; });
+	[](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ToStdout" : "ToFile"; });
 
 // A bulletin over an older and longer file: the file ends as one emptied
 // and then written, whether the run completes, carries on after a write
@@ -337,11 +337,11 @@ TEST(BulletinFaults, AnOlderLongerBulletinEndsAsIfEmptiedFirst)
 		int status;
 		std::string left;
 	} cases[] = {
-	    {"a complete run", 0, "", 0, bulletin},
-	    {"a bulletin write that stores part", written, "short", 0, bulletin},
-	    {"a stop at the tally's read before the bulletin's write", read, "5", 30, ""},
-	    {"a bulletin write that stores nothing", written, "zero", 101, ""},
-	    {"a bulletin write on a full disk", written, "28", 101, ""},
+		{"a complete run", 0, "", 0, bulletin},
+		{"a bulletin write that stores part", written, "short", 0, bulletin},
+		{"a stop at the tally's read before the bulletin's write", read, "5", 30, ""},
+		{"a bulletin write that stores nothing", written, "zero", 101, ""},
+		{"a bulletin write on a full disk", written, "28", 101, ""},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.what);

@@ -25,7 +25,7 @@ namespace {
 
 int g_trace = -1;
 long g_at = 0;
-char g_fault[32];	// plain storage: it is set before constructors of objects run
+char g_fault[32];  // plain storage: it is set before constructors of objects run
 long g_count = 0;
 bool g_ready = false;
 
@@ -40,7 +40,7 @@ __attribute__((constructor)) void Init()
 	const char* t = getenv("VARNOXEL_TRACE");
 	if (t != nullptr)
 		g_trace = Real<int (*)(const char*, int, ...)>("open")(t,
-		    O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+			O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
 	const char* at = getenv("VARNOXEL_FAULT_AT");
 	g_at = at ? atol(at) : 0;
 	const char* f = getenv("VARNOXEL_FAULT");
@@ -54,7 +54,7 @@ void Trace(long i, const char* op, int fd, long result, const char* path)
 		return;
 	char line[4200];
 	int n = snprintf(line, sizeof line, "%ld %s %d %ld %s\n", i, op, fd, result,
-	    path ? path : "-");
+		path ? path : "-");
 	static auto w = Real<ssize_t (*)(int, const void*, size_t)>("write");
 	if (n > 0 && w(g_trace, line, static_cast<size_t>(n)) < 0) {
 	}
@@ -67,7 +67,7 @@ bool Hit(long* index)
 		return false;
 	*index = ++g_count;
 	if (*index != g_at || strcmp(g_fault, "short") == 0 || strcmp(g_fault, "eof") == 0 ||
-	    strcmp(g_fault, "zero") == 0)
+		strcmp(g_fault, "zero") == 0)
 		return false;
 	errno = atoi(g_fault);
 	return true;

@@ -97,8 +97,18 @@ TEST_F(Hostile, RecordCutAtEveryLength)
 TEST_F(Hostile, NamesOfAnyBytes)
 {
 	std::vector<std::string> names = {
-		std::string("\0\0\0", 3), "\x01\x02\x1b[2J", "\x7f\xff\xfe\x80", "@CLS@", "@X0F@X4E",
-		"A\rB", "B\nC", "%s%n%x", "..", "...\\..", std::string(12, '\xff'), "\t \t",
+		std::string("\0\0\0", 3),
+		"\x01\x02\x1b[2J",
+		"\x7f\xff\xfe\x80",
+		"@CLS@",
+		"@X0F@X4E",
+		"A\rB",
+		"B\nC",
+		"%s%n%x",
+		"..",
+		"...\\..",
+		std::string(12, '\xff'),
+		"\t \t",
 	};
 	std::vector<std::string> paths;
 	for (size_t i = 0; i < names.size(); i++)
@@ -185,8 +195,12 @@ TEST_F(Hostile, NodeTextsOfAnyBytes)
 		const char* node;
 		int status;
 	} edges[] = {
-		{"-2147483648", 0}, {"2147483648", 1}, {"$0000FFFFFFFF", 0}, {"$a00000000", 1},
-		{"$ffffffff", 0}, {"-2147483649", 1},
+		{"-2147483648", 0},
+		{"2147483648", 1},
+		{"$0000FFFFFFFF", 0},
+		{"$a00000000", 1},
+		{"$ffffffff", 0},
+		{"-2147483649", 1},
 	};
 	for (const auto& e : edges) {
 		Outcome o = Execute(InDir(s.dir, {VARNOXEL_BIN, e.node, "out", "dl"}));

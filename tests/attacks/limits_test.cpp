@@ -60,8 +60,8 @@ TEST_F(Limits, TextsOf255CharactersAreWholeAnd256AreCut)
 		const char* what;
 		std::vector<std::string> args;
 		std::string datadir;
-		std::string bulletin;	// where the bulletin goes; standard output when empty
-		const char* line;	// the stop, for 256 characters
+		std::string bulletin;  // where the bulletin goes; standard output when empty
+		const char* line;  // the stop, for 256 characters
 	} cases[] = {
 		{"log 255", {"1", "", log255}, "", "", nullptr},
 		{"log 256", {"1", "", log256}, "", "", "Runtime error 003 at 0002:0001.\r\n"},

@@ -94,7 +94,7 @@ TEST_F(Links, SameInodeNumberOnTwoFileSystems)
 			return std::string("cannot stat the files");
 		if (a.st_ino != b.st_ino)
 			return "skip: the two tmpfs gave inodes " + std::to_string(a.st_ino) + " and " +
-			    std::to_string(b.st_ino);
+			       std::to_string(b.st_ino);
 		if (a.st_dev == b.st_dev)
 			return std::string("one file system for both");
 		Outcome o = Go(s / "run", {"1", s / "text/topdl.bbs", s / "logs/dl"});
@@ -102,13 +102,14 @@ TEST_F(Links, SameInodeNumberOnTwoFileSystems)
 		if (ReadFile(s / "text/topdl.bbs") == BulletinText(ModelRows(log)))
 			r += "the bulletin";
 		return r;
-	}, &made);
+	},
+		&made);
 	if (!made)
 		GTEST_SKIP() << "no mount namespace can be made here (it needs root, allowed to mount): "
-		    "files on two file systems with one inode number were not checked";
+				"files on two file systems with one inode number were not checked";
 	if (report.compare(0, 6, "skip: ") == 0)
 		GTEST_SKIP() << report.substr(6) << ": files on two file systems with one inode "
-		    "number were not checked";
+						    "number were not checked";
 	EXPECT_EQ(report, "status 0\nthe bulletin");
 }
 

@@ -61,7 +61,7 @@ TEST_F(Safety, LinkAtTheTallyNameIsNeverFollowed)
 {
 	if (!AsRoot())
 		GTEST_SKIP() << "needs root and setpriv, for a second account: a link that another "
-		    "account planted at the tally's name was not checked";
+				"account planted at the tally's name was not checked";
 	MakeDir(s / "secret");
 	WriteFileBytes(s / "secret/file", "root's own");
 	ASSERT_EQ(chmod((s / "run").c_str(), 0777), 0);
@@ -83,7 +83,7 @@ TEST_F(Safety, PlantedFileIsReplacedNotWrittenThrough)
 {
 	if (!AsRoot())
 		GTEST_SKIP() << "needs root and setpriv, for a second account: a file that another "
-		    "account planted at the tally's name was not checked";
+				"account planted at the tally's name was not checked";
 	ASSERT_EQ(chmod((s / "run").c_str(), 0777), 0);
 	AsNobody(s / "run", {"/bin/sh", "-c", "echo planted > keep && chmod 666 keep && ln keep varnoxel.1"});
 	// A cut record stops the run after counting, so the tally stays.
@@ -219,8 +219,9 @@ TEST_F(Safety, NeverWritesOverItsInputs)
 	};
 	for (auto& c : cases) {
 		SCOPED_TRACE(c.args[1]);
-		if (c.args.size() == 3 && c.args[2] == "varnoxel.1")
-			{ ASSERT_EQ(rename((s / "run/varnoxel.1.log").c_str(), (s / "run/varnoxel.1").c_str()), 0); }
+		if (c.args.size() == 3 && c.args[2] == "varnoxel.1") {
+			ASSERT_EQ(rename((s / "run/varnoxel.1.log").c_str(), (s / "run/varnoxel.1").c_str()), 0);
+		}
 		Outcome o = Go(c.args, c.env);
 		EXPECT_EQ(ReadFile(s / "data/DOWNLOAD.DAT"), log);
 		EXPECT_EQ(ReadFile(s / "home/config.1"), config);
@@ -236,7 +237,7 @@ TEST_F(Safety, NeverWritesOverItsInputs)
 			EXPECT_EQ(AfterBanner(o.err), "");
 		} else {
 			EXPECT_EQ(AfterBanner(o.err).find("*** creating bulletin "),
-			    std::string("*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n").size());
+				std::string("*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n").size());
 		}
 		remove((s / "run/varnoxel.1").c_str());
 	}
@@ -254,8 +255,8 @@ TEST_F(Safety, OnlyRegularFilesAreRead)
 	ASSERT_EQ(symlink("sock", (s / "socklink").c_str()), 0);
 	MakeDir(s / "home");
 	struct {
-		std::string log;	// the log; the configuration when empty
-		std::string config;	// what config.1 is, when the log is empty
+		std::string log;  // the log; the configuration when empty
+		std::string config;  // what config.1 is, when the log is empty
 		int status;
 		const char* line;
 	} cases[] = {
@@ -303,7 +304,7 @@ TEST_F(Safety, OnlyRegularFilesAreRead)
 	close(sock);
 	if (!missing.empty())
 		GTEST_SKIP() << "not on this machine:" << missing << ": that file as the log was not "
-		    "checked (the other cases were)";
+								     "checked (the other cases were)";
 }
 
 // A text that the 255-character limit cut names no file, even where the
@@ -362,14 +363,14 @@ TEST_F(Safety, OutOfMemory)
 {
 #if defined(__SANITIZE_ADDRESS__)
 	GTEST_SKIP() << "the address sanitizer needs far more address space than any limit here: "
-	    "the stop on running out of memory was not checked";
+			"the stop on running out of memory was not checked";
 #endif
 	// QEMU's user mode sets no address-space limit that its program asks
 	// for, since the limit would bind the emulator too (its code buffer
 	// alone is 128 MiB).
 	if (*Emulator() != '\0')
 		GTEST_SKIP() << "under the emulator " << Emulator() << ", which sets no address-space "
-		    "limit for the program: the stop on running out of memory was not checked";
+								       "limit for the program: the stop on running out of memory was not checked";
 	WriteFileBytes(s / "dl", LogBytes(GeneratePaths(3000, 300, true, 2)));
 	int stops = 0, done = 0;
 	for (long long mib = 1; mib <= 64; mib++) {

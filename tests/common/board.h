@@ -15,7 +15,7 @@ struct Board {
 	std::vector<std::string> configs = {"CONFIG.1"};
 	size_t configsize = 10000;
 	std::string tail;
-	std::string data = "DATA";	// the data directory's name, as the configuration holds it
+	std::string data = "DATA";  // the data directory's name, as the configuration holds it
 	std::string hostdata = "DATA";	// and as it stands on the host
 };
 
@@ -54,6 +54,6 @@ inline Board Cut()
 inline Board HostileNames()
 {
 	return Paths({"C:\\UP\\@CLS@.ZIP", "C:\\UP\\A\r\nNO CARRIER", "C:\\UP\\@X00@X00.ZIP",
-	    "C:\\UP\\@CLS@.ZIP", "C:\\UP\\\x1b[2J\x07\x08\x7f", "C:\\UP\\CAF\x82.ZIP",
-	    "C:\\UP\\@X00@X00.ZIP", "C:\\UP\\@CLS@.ZIP"});
+		"C:\\UP\\@CLS@.ZIP", "C:\\UP\\\x1b[2J\x07\x08\x7f", "C:\\UP\\CAF\x82.ZIP",
+		"C:\\UP\\@X00@X00.ZIP", "C:\\UP\\@CLS@.ZIP"});
 }

@@ -31,8 +31,8 @@ std::string BringUpToDate(const std::string& cmake, const std::string& dir, cons
 	std::string home = HomeOf(cache);
 	if (Real(home) != Real(source))
 		return dir + " was configured from " + (home.empty() ? "an unknown source" : home) +
-		    ", not from this checkout, " + source + ": its programs are not this checkout's "
-		    "(configure it again, or set the build directory's variable to one of this checkout)";
+		       ", not from this checkout, " + source + ": its programs are not this checkout's "
+							       "(configure it again, or set the build directory's variable to one of this checkout)";
 	Launch l;
 	l.args = {cmake, "--build", dir, "--parallel", "6"};
 	l.cwd = dir;
@@ -46,7 +46,7 @@ std::string BringUpToDate(const std::string& cmake, const std::string& dir, cons
 		if (said.size() > 4000)
 			said = "..." + said.substr(said.size() - 4000);
 		return dir + " could not be brought up to date with this checkout's sources: " + cmake +
-		    " --build exited " + std::to_string(o.status) + "\n" + said;
+		       " --build exited " + std::to_string(o.status) + "\n" + said;
 	}
 	return "";
 }

@@ -57,7 +57,7 @@ std::string InOwnMounts(const std::function<std::string()>& fn, bool* made)
 		// Private from the root down, so that no mount made here reaches
 		// the namespace it came from.
 		char ok = unshare(CLONE_NEWNS) == 0 &&
-		    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+			  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 		std::string answer;
 		if (ok) {
 			try {

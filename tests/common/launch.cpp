@@ -112,7 +112,9 @@ static unsigned Machine(const std::string& path, const std::string& cwd)
 	unsigned char h[20];
 	bool whole = read(fd, h, sizeof h) == static_cast<ssize_t>(sizeof h);
 	close(fd);
-	if (!whole || memcmp(h, "\x7f" "ELF", 4) != 0)
+	if (!whole || memcmp(h, "\x7f"
+				"ELF",
+			      4) != 0)
 		return 0;
 	return h[18] | h[19] << 8;
 }

@@ -15,8 +15,8 @@ struct Scratch {
 };
 
 struct Outcome {
-	int status = -1;	// exit status, or 128 + signal
-	long peak_kib = 0;	// peak resident size
+	int status = -1;  // exit status, or 128 + signal
+	long peak_kib = 0;  // peak resident size
 	std::string out;
 	std::string err;
 };
@@ -24,19 +24,19 @@ struct Outcome {
 struct Launch {
 	std::vector<std::string> args;	// args[0] is the program
 	std::string cwd;
-	std::map<std::string, std::string> env;	// the whole environment
-	std::string in;			// standard input
+	std::map<std::string, std::string> env;	 // the whole environment
+	std::string in;	 // standard input
 	bool close_stdin = false;
 	bool close_stdout = false;
 	bool close_stderr = false;
-	std::string stdout_file;	// standard output on this file, when given
-	std::string stderr_file;	// standard error on this file, when given
-	bool append = false;		// those two opened to append (>>), not at their start (1<>)
-	bool close_stdout_read = false;	// a reader that has gone: a broken pipe
-	int nofile = -1;		// RLIMIT_NOFILE, when >= 0
-	long long fsize = -1;		// RLIMIT_FSIZE in bytes, when >= 0
-	long long as = -1;		// RLIMIT_AS in bytes, when >= 0
-	unsigned timeout = 120;		// seconds before SIGALRM ends a run that hangs
+	std::string stdout_file;  // standard output on this file, when given
+	std::string stderr_file;  // standard error on this file, when given
+	bool append = false;  // those two opened to append (>>), not at their start (1<>)
+	bool close_stdout_read = false;	 // a reader that has gone: a broken pipe
+	int nofile = -1;  // RLIMIT_NOFILE, when >= 0
+	long long fsize = -1;  // RLIMIT_FSIZE in bytes, when >= 0
+	long long as = -1;  // RLIMIT_AS in bytes, when >= 0
+	unsigned timeout = 120;	 // seconds before SIGALRM ends a run that hangs
 };
 
 // A launch of args (args[0] the program) in the directory cwd.

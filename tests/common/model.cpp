@@ -35,7 +35,7 @@ std::string Row(unsigned i, const char* a, unsigned ca, const char* b, unsigned 
 	};
 	char s[256];
 	snprintf(s, sizeof s, "   @X05%2u@X02.@X03 -  %s   -@X05%5u@X03 gets.@X05     %2u@X02.@X03 -  %s   -@X05%5u@X03 gets.",
-	    i, cell(a).c_str(), ca, i + 10, cell(b).c_str(), cb);
+		i, cell(a).c_str(), ca, i + 10, cell(b).c_str(), cb);
 	return s;
 }
 
@@ -79,7 +79,7 @@ std::vector<std::string> ModelRows(const std::string& log)
 		c = std::min(c + 1, 65535u);
 	}
 	std::stable_sort(order.begin(), order.end(),
-	    [&](const std::string& x, const std::string& y) { return counts[x] > counts[y]; });
+		[&](const std::string& x, const std::string& y) { return counts[x] > counts[y]; });
 	// Descending and stable keeps the earlier name first among ties; the
 	// later one must rank first.
 	std::vector<std::string> ranked;

@@ -20,9 +20,9 @@ namespace {
 struct ReadsCase {
 	const char* what;
 	std::vector<std::string> paths;
-	int free;	// paragraphs left free beyond the probe's load
-	bool past = false;	// the tally larger than the cache without XMS
-	size_t k[2] = {};	// without the driver, with it
+	int free;  // paragraphs left free beyond the probe's load
+	bool past = false;  // the tally larger than the cache without XMS
+	size_t k[2] = {};  // without the driver, with it
 };
 
 // Names met once each, then the last of them again and again: where the
@@ -116,7 +116,9 @@ Reads Check(const ReadsCase& c, const DosOutcome& o, bool xms)
 	char in[8] = "";
 	unsigned long cache;
 	EXPECT_GE(sscanf(o.out.c_str(), "log %lu tally %lu sort %lu cache %lu %3s", &r.log, &r.tally,
-	    &r.sort, &cache, in), 4) << what << ": " << o.out;
+			  &r.sort, &cache, in),
+		4)
+		<< what << ": " << o.out;
 	CacheShape m = ModelCache(static_cast<unsigned>(c.free - 1), xms ? 15 * 1024 : -1);
 	EXPECT_EQ(cache, m.Total()) << what;
 	EXPECT_EQ(std::string(in), m.xms ? "xms" : "") << what;
@@ -136,7 +138,8 @@ Reads Check(const ReadsCase& c, const DosOutcome& o, bool xms)
 	unsigned blocks = Blocks(static_cast<unsigned>(at.size()), per);
 	most += blocks;
 	printf("%s: the log read %lu of its %u blocks, the tally of %u blocks %lu beside it (at most"
-	    " %lu) and %lu sorted\n", what.c_str(), r.log, logblocks, blocks, r.tally, most, r.sort);
+	       " %lu) and %lu sorted\n",
+		what.c_str(), r.log, logblocks, blocks, r.tally, most, r.sort);
 	if (!xms) {
 		EXPECT_GT(logblocks, 4 * slots) << what;
 	}
@@ -145,7 +148,7 @@ Reads Check(const ReadsCase& c, const DosOutcome& o, bool xms)
 	if (blocks + 4 <= slots) {
 		EXPECT_LE(r.sort, blocks) << what;
 		EXPECT_LE(r.log * logrecs * 151 + (r.tally + r.sort) * per * 15, 3 * c.paths.size() * 151)
-		    << what;
+			<< what;
 	} else {
 		EXPECT_GT(most, 2 * blocks) << what << ": the tally scanned whole, again and again";
 	}
@@ -181,7 +184,9 @@ TEST_F(DosCache, LookupsPastTheCacheThroughTheIndex)
 		ASSERT_EQ(o.status, 0) << c.what << ": " << o.out;
 		unsigned long tally, indexed, records, cache;
 		ASSERT_EQ(sscanf(o.out.c_str(), "tally %lu indexed %lu of %lu cache %lu", &tally, &indexed, &records,
-		    &cache), 4) << c.what << ": " << o.out;
+				  &cache),
+			4)
+			<< c.what << ": " << o.out;
 		CacheShape m = ModelCache(kLookupsFree - 1, 0);
 		EXPECT_EQ(cache, m.Total()) << c.what;
 		unsigned blocks = Blocks(c.files, m.bytes / 15);

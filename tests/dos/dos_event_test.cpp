@@ -31,10 +31,10 @@ namespace {
 struct Night {
 	const char* what;
 	Fault fault;
-	bool other_drive;	// the batch called from another current drive
-	bool replaced;		// the bulletin is the night's
+	bool other_drive;  // the batch called from another current drive
+	bool replaced;	// the bulletin is the night's
 	size_t k = 0;
-	std::string board;	// its log's bytes
+	std::string board;  // its log's bytes
 };
 
 // The batch's line, after the run's own.
@@ -160,7 +160,8 @@ std::string Undated(const std::string& log, const Night& n)
 		EXPECT_TRUE(!dated || kFreeDos) << lines[i];
 	}
 	if (kFreeDos && !log.empty()) {
-		EXPECT_EQ(Lines(rest).size() + 2, lines.size()) << "no date in the log:\n" << log;
+		EXPECT_EQ(Lines(rest).size() + 2, lines.size()) << "no date in the log:\n"
+								<< log;
 	}
 	return rest;
 }
@@ -210,7 +211,8 @@ TEST_F(DosEvent, ReplacesTheBulletinOnlyAfterAGoodRunAndLogsEachFailure)
 	}
 #ifdef DOS_SUITE_FREEDOS
 	for (const char* prompt : {"Abort", "Retry", "Fail?", "Terminate batch", "the old bulletin stays"})
-		EXPECT_EQ(box_->screen.find(prompt), std::string::npos) << "the screen:\n" << box_->screen;
+		EXPECT_EQ(box_->screen.find(prompt), std::string::npos) << "the screen:\n"
+									<< box_->screen;
 #endif
 }
 

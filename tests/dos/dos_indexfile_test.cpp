@@ -37,12 +37,12 @@ const std::string& WideCut()
 struct FileCase {
 	const char* what;
 	const std::string& (*log)();
-	const char* tail;	// from the case's directory, the current one
+	const char* tail;  // from the case's directory, the current one
 	int status;
-	std::string out;	// standard output: the stop's line
+	std::string out;  // standard output: the stop's line
 	Reach reach;
-	bool xms;	// the session with a driver, none of its memory free
-	bool planted = false;	// the scratch file's first names taken beside the board
+	bool xms;  // the session with a driver, none of its memory free
+	bool planted = false;  // the scratch file's first names taken beside the board
 	size_t k = 0;
 };
 
@@ -52,14 +52,14 @@ const std::string kPlanted = "the board's own file";
 
 std::vector<FileCase> g_cases = {
 	{"a board of more names than conventional memory indexes", Wide, "1 B.BBS LOG.DAT", 0, "",
-	    Reach::kDone, false},
+		Reach::kDone, false},
 	{"the same, a driver with no memory free", Wide, "1 B.BBS LOG.DAT", 0, "", Reach::kDone, true},
 	{"a log cut short: the tally counted, no scratch file", WideCut, "1 B.BBS LOG.DAT", 100,
-	    "Runtime error 100 at 0002:0003.\r\n", Reach::kReading, false},
+		"Runtime error 100 at 0002:0003.\r\n", Reach::kReading, false},
 	{"a bulletin in a missing directory: the tally sorted, no scratch file", Wide,
-	    "1 C:\\NODIR\\B.BBS LOG.DAT", 3, "Runtime error 003 at 0004:0002.\r\n", Reach::kBulletin, false},
+		"1 C:\\NODIR\\B.BBS LOG.DAT", 3, "Runtime error 003 at 0004:0002.\r\n", Reach::kBulletin, false},
 	{"a file and a directory at the scratch file's first names: both passed over and kept", Wide,
-	    "1 B.BBS LOG.DAT", 0, "", Reach::kDone, false, true},
+		"1 B.BBS LOG.DAT", 0, "", Reach::kDone, false, true},
 };
 
 // The lookups alone, the memory sized from the log as the run sizes it:
@@ -123,8 +123,8 @@ void AddFileCases(DosSession& b, bool xms)
 	std::string dir = b.DosDir(g_full.k), host = b.Dir(g_full.k);
 	WriteFileBytes(host + "/LOG.DAT", g_full.log);
 	WriteFileBytes(host + "/FULL.TXT", "RUN C:\\VARNOXEL.EXE\r\nTAIL 1 " + dir + "\\B.BBS " + dir +
-	    "\\LOG.DAT\r\nOUT " + dir + "\\OUT.TXT\r\nERR " + dir + "\\ERR.TXT\r\nSTATUS " + dir +
-	    "\\STATUS.TXT\r\n");
+						   "\\LOG.DAT\r\nOUT " + dir + "\\OUT.TXT\r\nERR " + dir + "\\ERR.TXT\r\nSTATUS " + dir +
+						   "\\STATUS.TXT\r\n");
 	b.Case(g_full.k).shell = {g_full.drive, "C:\\RUNCASE.EXE " + dir + "\\FULL.TXT"};
 }
 
@@ -145,7 +145,7 @@ std::set<std::string> Left(const std::string& dir)
 		for (char& ch : f)
 			ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
 		if (f != "CASE.TXT" && f != "STATUS.TXT" && f != "OUT.TXT" && f != "ERR.TXT" && f != "LOG.DAT" &&
-		    f != "FULL.TXT")
+			f != "FULL.TXT")
 			names.insert(f);
 	}
 	return names;
@@ -194,7 +194,9 @@ TEST_F(DosIndexFile, EveryNameOfTheLogIndexedThroughTheFile)
 		unsigned long tally, indexed, records, cache;
 		char in[8] = "";
 		ASSERT_EQ(sscanf(o.out.c_str(), "tally %lu indexed %lu of %lu cache %lu %4s", &tally, &indexed,
-		    &records, &cache, in), 5) << o.out;
+				  &records, &cache, in),
+			5)
+			<< o.out;
 		EXPECT_EQ(std::string(in), "file");
 		EXPECT_EQ(records, c.files);
 		EXPECT_EQ(indexed, c.files);
@@ -214,7 +216,7 @@ TEST_F(DosIndexFile, AFullDiskAtTheFilesCreationGivesTheSameBulletin)
 	EXPECT_EQ(status[0], "0");
 	EXPECT_EQ(ReadFile(dir + "/OUT.TXT"), "");
 	EXPECT_EQ(AfterBanner(ReadFile(dir + "/ERR.TXT")),
-	    ModelConsole(Reach::kDone, plain_->DosDir(g_full.k) + "\\B.BBS"));
+		ModelConsole(Reach::kDone, plain_->DosDir(g_full.k) + "\\B.BBS"));
 	EXPECT_EQ(ReadFile(dir + "/B.BBS"), BulletinText(ModelRows(g_full.log)));
 	EXPECT_EQ(Left(dir), std::set<std::string>({"B.BBS"}));
 }

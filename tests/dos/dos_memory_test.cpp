@@ -25,12 +25,12 @@ std::string Log(bool cut)
 
 struct MemCase {
 	const char* what;
-	bool xms;	// on the machine with the driver
-	int free;	// paragraphs beyond the load; -1: all
-	int xmskb;	// KB of extended memory left free; -1: all
-	bool cut;	// the log ends in part of a record
+	bool xms;  // on the machine with the driver
+	int free;  // paragraphs beyond the load; -1: all
+	int xmskb;  // KB of extended memory left free; -1: all
+	bool cut;  // the log ends in part of a record
 	size_t k = 0;
-	size_t after = 0;	// the probe's XMS after it
+	size_t after = 0;  // the probe's XMS after it
 };
 
 // With the driver, the cache takes extended memory where there is room for
@@ -66,7 +66,7 @@ DosCase XmsProbe()
 	return d;
 }
 
-size_t g_before = 0;	// the probe's XMS before the first run
+size_t g_before = 0;  // the probe's XMS before the first run
 
 void AddMemory(DosSession& b, bool xms)
 {
@@ -117,10 +117,13 @@ TEST_F(DosMemory, EveryMachineGivesTheSameRun)
 		const DosOutcome& o = s->Outcome(c.k);
 		std::string dir = s->Dir(c.k), log = Log(c.cut);
 		bool cache = c.free < 0 || c.free > 220;
-		Reach reach = !cache ? Reach::kOpening : c.cut ? Reach::kReading : Reach::kDone;
-		int status = !cache ? 8 : c.cut ? 100 : 0;
+		Reach reach = !cache ? Reach::kOpening : c.cut ? Reach::kReading
+							       : Reach::kDone;
+		int status = !cache ? 8 : c.cut ? 100
+						: 0;
 		EXPECT_EQ(o.status, status) << o.line;
-		EXPECT_EQ(o.out, !cache ? StopLine(8, 2, 1) : c.cut ? StopLine(100, 2, 3) : "");
+		EXPECT_EQ(o.out, !cache ? StopLine(8, 2, 1) : c.cut ? StopLine(100, 2, 3)
+								    : "");
 		EXPECT_EQ(AfterBanner(o.err), ModelConsole(reach, "B.BBS"));
 		EXPECT_EQ(Exists(dir + "/B.BBS"), reach == Reach::kDone);
 		if (reach == Reach::kDone) {
@@ -147,8 +150,8 @@ TEST_F(DosMemory, ExtendedMemoryIsGivenBackOnEveryWayOut)
 			EXPECT_EQ(box_->Outcome(c.after).out, before) << "after " << c.what;
 		}
 	EXPECT_EQ(box_->Outcome(g_holding).out,
-	    "cache 4521984 xms\r\nxms " + std::to_string(largest - 4416) + " " +
-	    std::to_string(total - 4416) + "\r\n");
+		"cache 4521984 xms\r\nxms " + std::to_string(largest - 4416) + " " +
+			std::to_string(total - 4416) + "\r\n");
 	EXPECT_EQ(box_->Outcome(g_released).out, before);
 }
 

@@ -24,17 +24,17 @@ std::string ModelTally(const std::string& log, bool sorted)
 	}
 	if (sorted)
 		std::stable_sort(recs.begin(), recs.end(),
-		    [](const auto& x, const auto& y) { return x.second < y.second; });
+			[](const auto& x, const auto& y) { return x.second < y.second; });
 	std::string b;
 	for (const auto& r : recs)
 		b += static_cast<char>(r.first.size()) + r.first + std::string(12 - r.first.size(), '\0') +
-		    static_cast<char>(r.second & 0xFF) + static_cast<char>(r.second >> 8);
+		     static_cast<char>(r.second & 0xFF) + static_cast<char>(r.second >> 8);
 	return b;
 }
 
 static const std::string kUsageLines =
-    "*** syntax : varnoxel.exe <node> [outbull] [download.dat+path]\r\n"
-    "*** signoff: thanks for running varnoxel - may your file areas stay busy.\r\n";
+	"*** syntax : varnoxel.exe <node> [outbull] [download.dat+path]\r\n"
+	"*** signoff: thanks for running varnoxel - may your file areas stay busy.\r\n";
 
 std::string ModelConsole(Reach reach, const std::string& outbull)
 {

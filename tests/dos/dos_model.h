@@ -8,11 +8,11 @@
 // How far a run gets, and so what it shows and leaves: each stage is past
 // the one before.
 enum class Reach {
-	kUsage,		// the usage stop
-	kNoHost,	// the usage stop for want of DESIRE and SYSTEM
-	kOpening,	// a stop before the reading: no tally made
-	kReading,	// a stop while the log is read: the tally as counted
-	kBulletin,	// a stop at the bulletin: the tally sorted
+	kUsage,	 // the usage stop
+	kNoHost,  // the usage stop for want of DESIRE and SYSTEM
+	kOpening,  // a stop before the reading: no tally made
+	kReading,  // a stop while the log is read: the tally as counted
+	kBulletin,  // a stop at the bulletin: the tally sorted
 	kDone,
 };
 
@@ -26,7 +26,7 @@ struct Ends {
 
 // The console's first two phase lines, done.
 inline const std::string kDoneLines =
-    "*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
+	"*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
 
 // The tally that a run leaves of the whole records of log: a record for
 // each name in the order first met, the name cut to twelve characters and

@@ -44,7 +44,7 @@ std::string Bulletin(std::vector<std::pair<const char*, unsigned>> ranked)
 	std::vector<std::string> rows;
 	for (unsigned i = 0; i < 10; i++)
 		rows.push_back(Row(i + 1, ranked[i].first, ranked[i].second, ranked[i + 10].first,
-		    ranked[i + 10].second));
+			ranked[i + 10].second));
 	return BulletinText(rows);
 }
 
@@ -89,7 +89,7 @@ struct Literal {
 };
 
 Literal Bytes(std::string what, Ends ends, std::vector<std::string> args, Board board, std::string out,
-    int status, std::string console_end, int free = -1)
+	int status, std::string console_end, int free = -1)
 {
 	Literal c;
 	c.row.what = std::move(what);
@@ -106,18 +106,18 @@ Literal Bytes(std::string what, Ends ends, std::vector<std::string> args, Board 
 
 std::vector<Literal> g_literal = {
 	Bytes("the whole bulletin, byte for byte", kDone, {"1", "", "%B\\DATA\\DOWNLOAD.DAT"},
-	    Paths({"C:\\FILES\\GAMES\\FOO.ZIP", "C:\\FILES\\GAMES\\FOO.ZIP", "C:\\UTIL\\ABCDEFGH.ARJ",
-	        "C:\\FILES\\GAMES\\FOO.ZIP"}),
-	    Bulletin({{"FOO.ZIP", 3}, {"ABCDEFGH.ARJ", 1}}), 0,
-	    kDoneLines + "*** creating bulletin  .. done\r\n"),
+		Paths({"C:\\FILES\\GAMES\\FOO.ZIP", "C:\\FILES\\GAMES\\FOO.ZIP", "C:\\UTIL\\ABCDEFGH.ARJ",
+			"C:\\FILES\\GAMES\\FOO.ZIP"}),
+		Bulletin({{"FOO.ZIP", 3}, {"ABCDEFGH.ARJ", 1}}), 0,
+		kDoneLines + "*** creating bulletin  .. done\r\n"),
 	Bytes("an empty log", kDone, {"1", "", "%B\\DATA\\DOWNLOAD.DAT"}, Paths({}), Bulletin({}), 0,
-	    kDoneLines + "*** creating bulletin  .. done\r\n"),
+		kDoneLines + "*** creating bulletin  .. done\r\n"),
 	// DOS gives the program only what it needs to load: no cache at all.
 	Bytes("no memory for the cache", {Reach::kOpening, 8, kLog, kOpen}, {"1", "", "%B\\DATA\\DOWNLOAD.DAT"},
-	    Sample(), StopLine(8, 2, 1), 8, "", 0),
+		Sample(), StopLine(8, 2, 1), 8, "", 0),
 	Bytes("the bulletin on a full disk", {Reach::kBulletin, 101, kBulletin, kWrite},
-	    {"1", "%F\\B.BBS", "%B\\DATA\\DOWNLOAD.DAT"}, Sample(), StopLine(101, 4, 4), 101,
-	    kDoneLines + "*** creating bulletin %F\\B.BBS .. "),
+		{"1", "%F\\B.BBS", "%B\\DATA\\DOWNLOAD.DAT"}, Sample(), StopLine(101, 4, 4), 101,
+		kDoneLines + "*** creating bulletin %F\\B.BBS .. "),
 };
 
 void AddLiterals(DosSession& b)
@@ -151,7 +151,8 @@ void ExpectWorkedOut(const DosSession& box, const Agree& c, const Laid& l)
 	bool stopped = e.reach >= Reach::kOpening && !done;
 	std::string bulletin = BulletinText(ModelRows(l.log));
 	EXPECT_EQ(o.status, e.status) << o.line;
-	EXPECT_EQ(o.out, stopped ? StopLine(e.status, e.file, e.op) : done && args[1].empty() ? bulletin : "");
+	EXPECT_EQ(o.out, stopped ? StopLine(e.status, e.file, e.op) : done && args[1].empty() ? bulletin
+											      : "");
 	EXPECT_EQ(AfterBanner(o.err), ModelConsole(e.reach, args[1]));
 	if (!c.bulletin.empty()) {
 		std::string made;
@@ -169,7 +170,8 @@ void ExpectWorkedOut(const DosSession& box, const Agree& c, const Laid& l)
 	EXPECT_EQ(ReadFile(box.OnHost(l.where + "\\DATA\\DOWNLOAD.DAT")), l.log) << "the log";
 	for (const std::string& name : c.board.configs)
 		EXPECT_EQ(ReadFile(box.OnHost(l.where + "\\" + name)),
-		    ConfigFixture(l.where + "\\DATA", c.board.configsize)) << name;
+			ConfigFixture(l.where + "\\DATA", c.board.configsize))
+			<< name;
 }
 
 class DosAgree : public DosSuite, public ::testing::WithParamInterface<size_t> {
@@ -191,7 +193,7 @@ TEST_P(DosAgree, AsWorkedOutFromTheBoard)
 }
 
 INSTANTIATE_TEST_SUITE_P(Linux, DosAgree, ::testing::ValuesIn(AgreeRows(On::kDos)),
-    [](const ::testing::TestParamInfo<size_t>& i) { return AgreeName(i.param); });
+	[](const ::testing::TestParamInfo<size_t>& i) { return AgreeName(i.param); });
 
 using DosRun = DosSuite;
 
@@ -203,7 +205,13 @@ TEST_F(DosRun, TheLinuxTallyOfACutLogHoldsItsWholeRecords)
 	auto cut = std::find_if(t.begin(), t.end(), [](const Agree& r) { return r.on != On::kWindows && !r.board.tail.empty(); });
 	ASSERT_NE(cut, t.end());
 	EXPECT_EQ(g_laid[cut - t.begin()].want_tally,
-	    std::string("\x05" "A.ZIP\0\0\0\0\0\0\0" "\x02\0" "\x05" "B.ZIP\0\0\0\0\0\0\0" "\x01\0", 30));
+		std::string("\x05"
+			    "A.ZIP\0\0\0\0\0\0\0"
+			    "\x02\0"
+			    "\x05"
+			    "B.ZIP\0\0\0\0\0\0\0"
+			    "\x01\0",
+			30));
 }
 
 TEST_F(DosRun, AsWorkedOutFromTheBoard)
@@ -232,7 +240,7 @@ TEST_F(DosRun, BytesWrittenOutHere)
 namespace {
 
 struct NamedCase {
-	const char* bulletin;	// in the case's directory
+	const char* bulletin;  // in the case's directory
 	bool refused;
 	size_t k = 0;
 };

@@ -64,7 +64,7 @@ std::string Mixed(unsigned size, unsigned n)
 }
 
 struct ArgCase {
-	std::string tail;	// after "ARGS "
+	std::string tail;  // after "ARGS "
 	std::vector<std::string> args;
 	size_t k = 0;
 };
@@ -85,22 +85,22 @@ std::vector<ArgCase> g_args = {
 
 struct EnvCase {
 	std::vector<std::pair<std::string, std::string>> sets;
-	std::string names;	// after "ENV "
+	std::string names;  // after "ENV "
 	std::vector<std::string> values;
-	std::vector<std::string> block = {};	// built by RUNCASE, the names as they stand
+	std::vector<std::string> block = {};  // built by RUNCASE, the names as they stand
 	size_t k = 0;
 };
 
 std::vector<EnvCase> g_env = {
 	{{{"XDESIRE", "wrong"}, {"DESIRE", "C:\\BBS"}, {"SYSTEM", "C:\\MY BBS"}, {"EQ", "a=b"}},
-	    "DESIRE desire Desire DESIR DESIRED SYSTEM EQ NOSUCH",
-	    {"C:\\BBS", "C:\\BBS", "C:\\BBS", "", "", "C:\\MY BBS", "a=b", ""}},
+		"DESIRE desire Desire DESIR DESIRED SYSTEM EQ NOSUCH",
+		{"C:\\BBS", "C:\\BBS", "C:\\BBS", "", "", "C:\\MY BBS", "a=b", ""}},
 	{{{"desire", "lower"}}, "DESIRE dEsIrE", {"lower", "lower"}},
 	{{}, "DESIRE SYSTEM", {"", ""}},
 	// DOSBox's SET upper-cases a name; a block built by a program keeps
 	// it as written, as NTVDM does.
 	{{}, "DESIRE desire SYSTEM XDESIRE PATH", {"C:\\BBS", "C:\\BBS", "C:\\MY BBS", "wrong", ""},
-	    {"xdesire=wrong", "desire=C:\\BBS", "System=C:\\MY BBS", "pAtH"}},
+		{"xdesire=wrong", "desire=C:\\BBS", "System=C:\\MY BBS", "pAtH"}},
 };
 
 // An environment block whose memory control block ends it before any
@@ -120,7 +120,7 @@ std::vector<EnvInCase> g_envin = {
 };
 
 struct TalkCase {
-	std::string tail;	// after "TALK "
+	std::string tail;  // after "TALK "
 	std::string err, out;
 	int status;
 	size_t k = 0;
@@ -138,9 +138,9 @@ std::vector<TalkCase> g_talk = {
 struct StopCase {
 	std::string what;
 	std::string tail;
-	std::string out;	// handle 1's whole text
+	std::string out;  // handle 1's whole text
 	int status;
-	std::string err = "";	// handle 2's whole text, when it went to C:
+	std::string err = "";  // handle 2's whole text, when it went to C:
 	std::function<void(DosSession&, DosCase&)> setup = nullptr;
 	std::function<void(const std::string& dir)> check = nullptr;
 	size_t k = 0;
@@ -246,76 +246,76 @@ std::vector<StopCase> g_stops = {
 	{"a short read one record a request", "READ1 LOG.DAT 7 5", StopLine(100, kLog, kRead), 100},
 
 	{"record writes on a full disk", "FILL C %F\\T.DAT 16", StopLine(101, kTally, kWrite), 101, "",
-	    OnFullDisk("file")},
+		OnFullDisk("file")},
 	{"text writes on a full disk", "FILL T %F\\B.TXT 16", StopLine(101, kBulletin, kWrite), 101, "",
-	    OnFullDisk("file")},
+		OnFullDisk("file")},
 	{"the console on a full disk", "TALK hello world 0 300", StopLine(101, kConsole, kWrite), 101, "",
-	    OnFullDisk("err")},
+		OnFullDisk("err")},
 	{"standard output on a full disk", "TALK hello world 0 300", "", 101, Times("hello\r\n", 300),
-	    OnFullDisk("out")},
+		OnFullDisk("out")},
 
 	{"no memory for the cache", "MIX T.DAT U.DAT 15 10", StopLine(8, kTally, kCreate), 8, "",
-	    Free(0), Absent("T.DAT")},
+		Free(0), Absent("T.DAT")},
 
 	{"a cut path opened", "LONG O LOG.DAT X", StopLine(3, kLog, kOpen), 3},
 	{"a cut path created", "LONG C T.DAT X", StopLine(3, kTally, kCreate), 3, "", nullptr,
-	    Absent("T.DAT")},
+		Absent("T.DAT")},
 	{"a cut path as the text file", "LONG T B.TXT X", StopLine(3, kBulletin, kCreate), 3},
 
 	{"a create of the file opened", "FILES O LOG.DAT C LOG.DAT", StopLine(5, kTally, kCreate), 5, kOk,
-	    nullptr, Unchanged("LOG.DAT", kThirty)},
+		nullptr, Unchanged("LOG.DAT", kThirty)},
 	{"a text create of the file opened, in lower case", "FILES O LOG.DAT T log.dat",
-	    StopLine(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+		StopLine(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
 	{"a text create of the file opened, spelt another way", "FILES O LOG.DAT T .\\SUB\\..\\LOG.DAT",
-	    StopLine(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+		StopLine(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
 	{"a create of the file opened, by its full path", "FILES O LOG.DAT C %D\\LOG.DAT",
-	    StopLine(5, kTally, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+		StopLine(5, kTally, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
 	{"a text create of the file opened and closed", "FILES o CONFIG.1 T CONFIG.1",
-	    StopLine(5, kBulletin, kCreate), 5, kOk, nullptr,
-	    Unchanged("CONFIG.1", ConfigBytes("C:\\BBS\\DATA", 1000))},
+		StopLine(5, kBulletin, kCreate), 5, kOk, nullptr,
+		Unchanged("CONFIG.1", ConfigBytes("C:\\BBS\\DATA", 1000))},
 	{"a text create of the file created", "FILES C T.DAT T T.DAT", StopLine(5, kBulletin, kCreate), 5, kOk},
 	{"creates of other files", "FILES O LOG.DAT C T.DAT T B.TXT", "done\r\n", 0, kOk + kOk + kOk,
-	    nullptr, Unchanged("B.TXT", "B.TXT")},
+		nullptr, Unchanged("B.TXT", "B.TXT")},
 
 	{"a third record file open at once", "FILES O LOG.DAT O OLD.DAT O CONFIG.1", StopLine(4, kLog, kOpen), 4,
-	    kOk + kOk},
+		kOk + kOk},
 	{"a create empties the file there", "FILES C OLD.DAT", "done\r\n", 0, kOk, nullptr,
-	    Unchanged("OLD.DAT", "")},
+		Unchanged("OLD.DAT", "")},
 	{"paths from the working directory", "FILES O ..\\LOG.DAT T B.TXT", "done\r\n", 0, kOk + kOk,
-	    InSub(), Unchanged("SUB/B.TXT", "B.TXT")},
+		InSub(), Unchanged("SUB/B.TXT", "B.TXT")},
 	{"a record file erased after its close", "ERASE T.DAT c", "erased\r\n", 0, "", nullptr,
-	    Absent("T.DAT")},
+		Absent("T.DAT")},
 	{"a record file erased while open", "ERASE T.DAT o", "erased\r\n", 0, "", nullptr,
-	    Absent("T.DAT")},
+		Absent("T.DAT")},
 	{"a record file erased twice", "ERASE T.DAT 2", StopLine(2, kTally, kDelete), 2, "", nullptr,
-	    Absent("T.DAT")},
+		Absent("T.DAT")},
 
 	{"held records written back at a stop", "HELD H.DAT MISSING.DAT 10", StopLine(2, kLog, kOpen), 2, "",
-	    nullptr, Unchanged("H.DAT", Held(10))},
+		nullptr, Unchanged("H.DAT", Held(10))},
 	{"a closed standard output taken by no file", "FILES T B.TXT", "", 6, kOk, Closed("out"),
-	    Unchanged("B.TXT", "B.TXT")},
+		Unchanged("B.TXT", "B.TXT")},
 	{"a closed console taken by no file", "TALK hello world 0", StopLine(6, kConsole, kWrite), 6, "",
-	    Closed("err")},
+		Closed("err")},
 
 	// What the run read of the log before the cut is gone from the disk
 	// too: a read past the cut stops, rather than count zeros.
 	{"a log cut under the run, within the block read next", "SHRINK %L 1 4530", StopLine(100, kLog, kRead),
-	    100, "", ShrinkLog("CUT1")},
+		100, "", ShrinkLog("CUT1")},
 	{"a log cut under the run, at the end of the block read", "SHRINK %L 1 4077", StopLine(100, kLog, kRead),
-	    100, "", ShrinkLog("CUT2")},
+		100, "", ShrinkLog("CUT2")},
 	{"a log cut under the run to nothing", "SHRINK %L 1 0", StopLine(100, kLog, kRead), 100, "",
-	    ShrinkLog("CUT3")},
+		ShrinkLog("CUT3")},
 	{"a log cut under the run to its own size", "SHRINK %L 1 15100",
-	    BulletinText(ModelRows(LogBytes(ShrinkPaths()))), 0, "", ShrinkLog("CUT4")},
+		BulletinText(ModelRows(LogBytes(ShrinkPaths()))), 0, "", ShrinkLog("CUT4")},
 };
 
 // Each case runs on the machine with an XMS driver and, unless it leaves
 // extended memory of its own, on the one without.
 struct MixCase {
 	unsigned size, n;
-	int free;	// paragraphs; -1: all
-	int xms = -1;	// KB of extended memory free; -1: all
-	size_t k[2] = {};	// without the driver, with it
+	int free;  // paragraphs; -1: all
+	int xms = -1;  // KB of extended memory free; -1: all
+	size_t k[2] = {};  // without the driver, with it
 };
 
 // The least conventional memory for 22 slots of 4 KB (5632 paragraphs),
@@ -361,9 +361,9 @@ std::vector<MixCase> g_mix = {
 struct IndexCase {
 	const char* what;
 	int free;
-	int xms;	// KB; -1: all
+	int xms;  // KB; -1: all
 	size_t k = 0;
-	size_t after = 0;	// the probe's XMS after it
+	size_t after = 0;  // the probe's XMS after it
 };
 
 // 4,416 KB: the cache's whole, in extended memory. DOSBox's driver gives
@@ -420,7 +420,7 @@ std::string Counted(const std::vector<std::string>& paths, unsigned tally)
 	return b;
 }
 
-size_t g_xmsbefore = 0;	// the probe's XMS before the index cases
+size_t g_xmsbefore = 0;	 // the probe's XMS before the index cases
 
 DosCase Probe(const std::string& tail)
 {
@@ -477,7 +477,7 @@ void AddMix(DosSession& b, bool xms)
 		if (!xms && c.xms >= 0)
 			continue;
 		DosCase d = Probe("MIX T.DAT U.DAT " + std::to_string(c.size) + " " +
-		    std::to_string(c.n));
+				  std::to_string(c.n));
 		d.free = c.free;
 		d.xms = c.xms;
 		c.k[xms] = b.Add(d);
@@ -562,20 +562,20 @@ TEST_F(Dos, RecordServicesMixedOnFilesLargerThanTheCache)
 			if (!xms && c.xms >= 0)
 				continue;
 			std::string what = std::to_string(c.n) + " records of " + std::to_string(c.size) +
-			    " bytes, " + std::to_string(c.free) + " paragraphs free, " +
-			    (xms ? std::to_string(c.xms) + " KB of extended memory" : "no XMS");
+					   " bytes, " + std::to_string(c.free) + " paragraphs free, " +
+					   (xms ? std::to_string(c.xms) + " KB of extended memory" : "no XMS");
 			const DosOutcome& o = (xms ? box_ : plain_)->Outcome(c.k[xms]);
 			ASSERT_EQ(o.status, 0) << what << ": " << o.out;
 			std::vector<std::string> l = Lines(o.out);
 			ASSERT_EQ(l.size(), 3u) << what << ": " << o.out;
 			std::string end = "count " + std::to_string(c.n + 5) + " pos " + std::to_string(c.n + 5) +
-			    " eof";
+					  " eof";
 			EXPECT_EQ(l[0], end) << what;
 			EXPECT_EQ(l[1], end) << what;
 			std::string want = Mixed(c.size, c.n);
 			if (c.free >= 0 || xms) {
 				CacheShape m = ModelCache(c.free >= 0 ? Largest(c.free) : 0xA000,
-				    xms ? (c.xms >= 0 ? c.xms : kXmsAll) : -1);
+					xms ? (c.xms >= 0 ? c.xms : kXmsAll) : -1);
 				EXPECT_EQ(l[2], "cache " + std::to_string(m.Total()) + (m.xms ? " xms" : "")) << what;
 				larger[xms] = larger[xms] || want.size() > m.Total();
 			} else {
@@ -609,7 +609,9 @@ TEST_F(Dos, IndexMemoryFromWhatTheCacheLeaves)
 		unsigned long slots, again, wrong, cache;
 		char in[8] = "";
 		ASSERT_GE(sscanf(o.out.c_str(), "index %lu again %lu wrong %lu cache %lu %3s", &slots, &again, &wrong,
-		    &cache, in), 4) << c.what << ": " << o.out;
+				  &cache, in),
+			4)
+			<< c.what << ": " << o.out;
 		long xms = c.xms >= 0 ? c.xms : kXmsAll;
 		unsigned paras = c.free >= 0 ? Largest(c.free) : 0xA000;
 		IndexShape m = ModelIndex(paras, xms);
@@ -632,7 +634,7 @@ TEST_F(Dos, LogAndTallyShareTheCache)
 {
 	for (const CountCase& c : g_count) {
 		std::string what = std::to_string(c.records) + " log records into " +
-		    std::to_string(c.tally) + ", " + std::to_string(c.free) + " paragraphs free";
+				   std::to_string(c.tally) + ", " + std::to_string(c.free) + " paragraphs free";
 		const DosOutcome& o = Of(c.k);
 		ASSERT_EQ(o.status, 0) << what << ": " << o.out;
 		std::string n = std::to_string(c.records);
@@ -653,7 +655,7 @@ TEST_F(Dos, ProgramCacheAndIndexFitIn500Kilobytes)
 	for (const char* exe : {"VARNOXEL.EXE", "PROBE.EXE"}) {
 		unsigned need = LoadParagraphs(exe) + 1 + 64 * 256 + 1 + 4096 + 4096;
 		printf("%s loads in %u bytes and runs with 64 slots and the whole index in %u\n", exe,
-		    LoadParagraphs(exe) * 16, need * 16);
+			LoadParagraphs(exe) * 16, need * 16);
 		EXPECT_LE(need * 16, 500u * 1024) << exe;
 		unsigned largest = need - LoadParagraphs(exe) - 1;
 		EXPECT_EQ(ModelCache(largest, -1).slots, 64u) << exe;

@@ -18,10 +18,10 @@ constexpr unsigned kRead = 3, kWrite = 4, kClose = 8;
 
 struct XmsCase {
 	std::string what;
-	std::string tail;	// after "FAKEXMS "
+	std::string tail;  // after "FAKEXMS "
 	int status;
 	std::vector<std::string> outs;	// handle 1's whole text: one of these
-	unsigned downloads = 3000;	// the board's, in LOG.DAT
+	unsigned downloads = 3000;  // the board's, in LOG.DAT
 	bool bulletin = false;	// BULL.TXT is the board's whole bulletin
 	size_t k = 0, after = 0;
 };
@@ -31,12 +31,12 @@ const std::string kRun = " C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT";
 std::vector<XmsCase> g_xms = {
 	{"a whole run, every move even", "MOVE 0" + kRun, 0, {""}, 3000, true},
 	{"a whole run on a board larger than the cache's views, every move even", "MOVE 0" + kRun, 0, {""}, 40000,
-	    true},
+		true},
 	{"the index's slots and the cache's blocks, every move even", "MOVE 0 C:\\PROBE.EXE INDEX T.DAT 5000", 0,
-	    {"index 262144 again 262144 wrong 0 cache 4521984 xms\r\n"}},
+		{"index 262144 again 262144 wrong 0 cache 4521984 xms\r\n"}},
 	{"the first move failed", "MOVE 1" + kRun, 102, {StopLine(102, kXms, kWrite)}},
 	{"a move of the count failed", "MOVE 500" + kRun, 102,
-	    {StopLine(102, kXms, kRead), StopLine(102, kXms, kWrite)}, 40000},
+		{StopLine(102, kXms, kRead), StopLine(102, kXms, kWrite)}, 40000},
 	{"a free failed", "FREE 0" + kRun, 102, {StopLine(102, kXms, kClose)}, 3000, true},
 };
 
@@ -82,7 +82,7 @@ TEST_F(DosXms, MovesAreEvenAndARefusedOneStopsTheRun)
 		EXPECT_TRUE(one) << c.what << ": " << o.out;
 		if (c.bulletin) {
 			EXPECT_EQ(ReadFile(box_->Dir(c.k) + "/BULL.TXT"), BulletinText(ModelRows(Log(c.downloads))))
-			    << c.what;
+				<< c.what;
 		}
 		EXPECT_EQ(box_->Outcome(c.after).out, before) << "the extended memory free after " << c.what;
 	}

@@ -41,8 +41,9 @@ bool AddToSuite(DosAdder add, bool xms)
 
 DosSession* SuiteSession(std::string* failed, bool xms)
 {
-	return Suite().Get(xms, DosSession::Unavailable().empty(),
-	    [](size_t x) { return std::make_unique<DosSession>(x != 0); }, failed);
+	return Suite().Get(
+		xms, DosSession::Unavailable().empty(),
+		[](size_t x) { return std::make_unique<DosSession>(x != 0); }, failed);
 }
 
 std::string DosSession::Summary(size_t slot) const
@@ -52,7 +53,7 @@ std::string DosSession::Summary(size_t slot) const
 		snprintf(line, sizeof line, "FreeDOS boot %zu ran %zu cases in %.2f s", slot, Count(), seconds);
 	else
 		snprintf(line, sizeof line, "DOSBox %s XMS ran %zu cases in %.2f s", xms_ ? "with" : "without",
-		    Count(), seconds);
+			Count(), seconds);
 	return line;
 }
 
@@ -69,7 +70,7 @@ std::string DosSession::Unavailable(DosMachine m)
 	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE", "VARNOXEL.EXE", "QEMUEXIT.EXE", "FAKEXMS.EXE"})
 		if (!Exists(DosBuild() + "/" + exe))
 			return "no " + std::string(exe) + " in '" + DosBuild() +
-			    "' (cmake --preset dos && cmake --build --preset dos, or set VARNOXEL_DOS_BUILD)";
+			       "' (cmake --preset dos && cmake --build --preset dos, or set VARNOXEL_DOS_BUILD)";
 	return "";
 }
 
@@ -86,7 +87,7 @@ constexpr size_t kMzMin = 0x0A;
 static unsigned Word(const std::string& b, size_t at)
 {
 	return static_cast<unsigned char>(b.at(at)) |
-	    static_cast<unsigned>(static_cast<unsigned char>(b.at(at + 1))) << 8;
+	       static_cast<unsigned>(static_cast<unsigned char>(b.at(at + 1))) << 8;
 }
 
 unsigned LoadParagraphs(const std::string& exe)
@@ -94,7 +95,7 @@ unsigned LoadParagraphs(const std::string& exe)
 	std::string h = ReadFile(DosBuild() + "/" + exe);
 	unsigned last = Word(h, kMzLast);
 	unsigned bytes = Word(h, kMzPages) * 512 - (last != 0 ? 512 - last : 0) -
-	    Word(h, kMzHeader) * 16;
+			 Word(h, kMzHeader) * 16;
 	return 16 + (bytes + 15) / 16 + Word(h, kMzMin);
 }
 
@@ -105,7 +106,8 @@ DosSession::DosSession(const FreeDosSetup& setup)
 	setup_ = setup;
 }
 
-DosSession::DosSession(bool xms) : xms_(xms)
+DosSession::DosSession(bool xms)
+    : xms_(xms)
 {
 	for (const std::string& name : ListDir(DosBuild()))
 		if (name.size() > 4 && name.substr(name.size() - 4) == ".EXE")
@@ -136,9 +138,9 @@ std::string DosSession::Mount(const std::string& dir)
 static std::string CaseFile(const DosCase& c)
 {
 	std::string f = "RUN C:\\" + c.program + "\r\nTAIL " + c.tail + "\r\nOUT " + c.out +
-	    "\r\nERR " + c.err + "\r\nSTATUS STATUS.TXT\r\n" +
-	    (c.free >= 0 ? "FREE " + std::to_string(c.free) + "\r\n" : "") +
-	    (c.xms >= 0 ? "XMS " + std::to_string(c.xms) + "\r\n" : "");
+			"\r\nERR " + c.err + "\r\nSTATUS STATUS.TXT\r\n" +
+			(c.free >= 0 ? "FREE " + std::to_string(c.free) + "\r\n" : "") +
+			(c.xms >= 0 ? "XMS " + std::to_string(c.xms) + "\r\n" : "");
 	for (const std::string& e : c.block)
 		f += "ENV " + e + "\r\n";
 	return f;
@@ -197,8 +199,8 @@ void DosSession::Run()
 void DosSession::RunDosBox()
 {
 	std::string conf = "[dosbox]\nmemsize=16\n[cpu]\ncore=dynamic\ncycles=max\n"
-	    "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[dos]\nxms=" +
-	    std::string(xms_ ? "true" : "false") + "\n[autoexec]\nmount c " + s_ / "C" + "\n";
+			   "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[dos]\nxms=" +
+			   std::string(xms_ ? "true" : "false") + "\n[autoexec]\nmount c " + s_ / "C" + "\n";
 	for (const std::string& d : disks_)
 		conf += d + "\n";
 	conf += "c:\ncall RUN.BAT\nexit\n";

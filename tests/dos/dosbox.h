@@ -20,15 +20,15 @@
 #include "tests/emu/harness.h"
 
 struct DosCase : RunnerCase {
-	DosCase() { program = "PROBE.EXE"; }	// of the DOS build, run from the root of C:
-	std::string tail;			// its command tail
+	DosCase() { program = "PROBE.EXE"; }  // of the DOS build, run from the root of C:
+	std::string tail;  // its command tail
 	// The strings of an environment block that RUNCASE builds and gives
 	// the program instead of a copy of its own, the names as they stand
 	// ("desire=C:\\BBS"), as a program that builds its own block leaves
 	// them; empty: none.
 	std::vector<std::string> block;
 	int free = -1;	// paragraphs left free beyond the load; -1: all
-	int xms = -1;	// KB of extended memory left free; -1: all
+	int xms = -1;  // KB of extended memory left free; -1: all
 	// Shell lines that the session's batch runs in the case's directory
 	// instead of RUNCASE, as a sysop's batch would (CALL of a batch file,
 	// a change of drive); the session returns to C: after them. The
@@ -37,14 +37,17 @@ struct DosCase : RunnerCase {
 };
 
 // The machine of a session.
-enum class DosMachine { kDosBox, kFreeDos };
+enum class DosMachine {
+	kDosBox,
+	kFreeDos,
+};
 
 // What a FreeDOS session's machine has beside its boot floppy A: and its
 // hard disk C: (tests/dos/freedos.cpp).
 enum class FloppyB {
-	kReadOnly,	// B:, a write-protected floppy, an empty FAT12 disk
-	kEmpty,		// B:, a drive with no disk in it
-	kNone,		// no second drive: B: is DOS's second name for A:
+	kReadOnly,  // B:, a write-protected floppy, an empty FAT12 disk
+	kEmpty,	 // B:, a drive with no disk in it
+	kNone,	// no second drive: B: is DOS's second name for A:
 };
 
 // Keys typed through QEMU's monitor, once, when the screen first shows
@@ -56,16 +59,16 @@ struct ScreenKeys {
 
 struct FreeDosSetup {
 	FloppyB b = FloppyB::kReadOnly;
-	bool himem = true;	// HimemX, an XMS 3.0 driver, loaded from CONFIG.SYS
-	bool brk = false;	// BREAK=ON: DOS checks for a break at most calls
+	bool himem = true;  // HimemX, an XMS 3.0 driver, loaded from CONFIG.SYS
+	bool brk = false;  // BREAK=ON: DOS checks for a break at most calls
 	std::vector<ScreenKeys> keys;
-	std::vector<std::string> readonly;	// DOS paths on C: given the read-only attribute
+	std::vector<std::string> readonly;  // DOS paths on C: given the read-only attribute
 	// A second hard disk, D:, holding this host file alone, whose sector
 	// bad sectors into the file fails every read; empty: none. (QEMU's
 	// floppy reads a failed sector as zeros; its IDE disk reports it.)
 	std::string dfile;
 	unsigned bad = 0;
-	unsigned timeout = 240;	// seconds before a hung boot is ended
+	unsigned timeout = 240;	 // seconds before a hung boot is ended
 };
 
 using DosOutcome = CaseOutcome;
@@ -105,7 +108,7 @@ public:
 	// How the run went, for the session of the suite's slot given.
 	std::string Summary(size_t slot) const;
 
-	std::string screen;	// FreeDOS: the text screen at the end
+	std::string screen;  // FreeDOS: the text screen at the end
 
 private:
 	void RunDosBox();
@@ -116,7 +119,7 @@ private:
 	DosMachine machine_ = DosMachine::kDosBox;
 	FreeDosSetup setup_;
 	std::vector<DosCase> cases_;
-	std::vector<std::string> disks_;	// imgmount lines
+	std::vector<std::string> disks_;  // imgmount lines
 	char drive_ = 'D';
 };
 
@@ -132,8 +135,8 @@ DosSession* SuiteSession(std::string* failed, bool xms = true);
 // unless VARNOXEL_REQUIRE_DOS=1, and failed where DOSBox failed.
 class DosSuite : public ::testing::Test {
 protected:
-	DosSession* box_ = nullptr;	// the session with an XMS driver
-	DosSession* plain_ = nullptr;	// and the one without
+	DosSession* box_ = nullptr;  // the session with an XMS driver
+	DosSession* plain_ = nullptr;  // and the one without
 
 	void SetUp() override
 	{

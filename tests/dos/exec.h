@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 struct ExecBlock {
-	uint16_t env;	// the environment's segment; 0: a copy of the parent's
+	uint16_t env;  // the environment's segment; 0: a copy of the parent's
 	uint16_t tail_off, tail_seg;
 	uint16_t fcb1_off, fcb1_seg;
 	uint16_t fcb2_off, fcb2_seg;

@@ -36,7 +36,7 @@ std::string FreeDosUnavailable()
 	for (const char* f : {"KERNEL.SYS", "COMMAND.COM", "BOOT144.BIN", "HIMEMX.EXE"})
 		if (!Exists(FreeDosDir() + "/" + f))
 			return "no " + std::string(f) + " in '" + FreeDosDir() +
-			    "' (configure with -DVARNOXEL_FREEDOS_DIR=..., or set VARNOXEL_FREEDOS_DIR)";
+			       "' (configure with -DVARNOXEL_FREEDOS_DIR=..., or set VARNOXEL_FREEDOS_DIR)";
 	for (const char* p : {"qemu-system-i386", "mformat", "mcopy", "mattrib"})
 		if (Which(p).empty())
 			return "no " + std::string(p) + " on PATH (install Debian's qemu-system-x86 and mtools)";
@@ -64,7 +64,7 @@ static void Must(const std::vector<std::string>& args, const std::string& cwd)
 //   offset 12  4 bytes  the partition's sectors
 constexpr unsigned kCyls = 130, kHeads = 16, kSecs = 63;
 constexpr unsigned kFirst = 63;
-const std::string kPart = "@@32256";	// kFirst * 512, mtools' offset into the image
+const std::string kPart = "@@32256";  // kFirst * 512, mtools' offset into the image
 
 static std::string Le32(uint32_t v)
 {
@@ -79,8 +79,8 @@ static std::string HardDisk()
 	std::string mbr(512, '\0');
 	unsigned last = kCyls - 1;
 	std::string entry = std::string("\x80\x01\x01\x00\x06", 5) + static_cast<char>(kHeads - 1) +
-	    static_cast<char>(kSecs | (last >> 8) << 6) + static_cast<char>(last & 0xFF) + Le32(kFirst) +
-	    Le32(kCyls * kHeads * kSecs - kFirst);
+			    static_cast<char>(kSecs | (last >> 8) << 6) + static_cast<char>(last & 0xFF) + Le32(kFirst) +
+			    Le32(kCyls * kHeads * kSecs - kFirst);
 	mbr.replace(446, 16, entry);
 	mbr[510] = '\x55';
 	mbr[511] = '\xAA';
@@ -131,17 +131,18 @@ void DosSession::UnreadableDisk(std::vector<std::string>& args)
 	mbr.resize(static_cast<size_t>(kCyls) * kHeads * kSecs * 512, '\0');
 	WriteFileBytes(s_ / "D.IMG", mbr);
 	Must({"mformat", "-i", image, "-t", std::to_string(kCyls), "-h", std::to_string(kHeads), "-s",
-	    std::to_string(kSecs), "-H", std::to_string(kFirst), "::"}, s_.dir);
+		     std::to_string(kSecs), "-H", std::to_string(kFirst), "::"},
+		s_.dir);
 	Must({"mcopy", "-i", image, setup_.dfile, "::/"}, s_.dir);
 	std::string disk = ReadFile(s_ / "D.IMG"), head = ReadFile(setup_.dfile).substr(0, 512);
 	size_t at = disk.find(head);
 	if (head.size() < 512 || at == std::string::npos || at % 512 != 0)
 		throw std::runtime_error("the file for D: is not whole sectors in its image");
 	WriteFileBytes(s_ / "bad.cfg", "[inject-error]\nevent = \"read_aio\"\nerrno = \"5\"\nsector = \"" +
-	    std::to_string(at / 512 + setup_.bad) + "\"\n");
+					       std::to_string(at / 512 + setup_.bad) + "\"\n");
 	args.push_back("-drive");
 	args.push_back("if=ide,index=1,format=raw,file.driver=blkdebug,file.config=" + s_ / "bad.cfg" +
-	    ",file.image.filename=" + s_ / "D.IMG");
+		       ",file.image.filename=" + s_ / "D.IMG");
 }
 
 void DosSession::RunFreeDos()
@@ -156,7 +157,8 @@ void DosSession::RunFreeDos()
 	WriteFileBytes(s_ / "AUTOEXEC.BAT", Crlf({"@ECHO OFF", "C:", "CALL C:\\RUN.BAT", "C:\\QEMUEXIT.EXE"}));
 	Must({"mformat", "-i", "A.IMG", "-C", "-f", "1440", "-B", fd + "/BOOT144.BIN", "::"}, dir);
 	Must({"mcopy", "-i", "A.IMG", fd + "/KERNEL.SYS", fd + "/COMMAND.COM", fd + "/HIMEMX.EXE", "CONFIG.SYS",
-	    "AUTOEXEC.BAT", "::"}, dir);
+		     "AUTOEXEC.BAT", "::"},
+		dir);
 
 	std::string image = "C.IMG" + kPart;
 	{
@@ -165,7 +167,8 @@ void DosSession::RunFreeDos()
 		WriteFileBytes(s_ / "C.IMG", mbr);
 	}
 	Must({"mformat", "-i", image, "-t", std::to_string(kCyls), "-h", std::to_string(kHeads), "-s",
-	    std::to_string(kSecs), "-H", std::to_string(kFirst), "::"}, dir);
+		     std::to_string(kSecs), "-H", std::to_string(kFirst), "::"},
+		dir);
 	std::vector<std::string> fill = {"mcopy", "-s", "-i", image};
 	for (const std::string& name : ListDir(Root()))
 		fill.push_back(Root() + "/" + name);
@@ -180,12 +183,12 @@ void DosSession::RunFreeDos()
 	}
 
 	std::vector<std::string> args = {"/usr/bin/timeout", "-k", "5", std::to_string(setup_.timeout + 10),
-	    Which("qemu-system-i386"), "-cpu", "486", "-m", "16", "-display", "none", "-serial", "none",
-	    "-parallel", "none", "-nic", "none", "-no-reboot", "-boot", "a",
-	    "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
-	    "-qmp", "unix:" + s_ / "qmp.sock" + ",server=on,wait=off",
-	    "-drive", "if=floppy,index=0,format=raw,file=" + s_ / "A.IMG",
-	    "-drive", "if=ide,index=0,format=raw,file=" + s_ / "C.IMG"};
+		Which("qemu-system-i386"), "-cpu", "486", "-m", "16", "-display", "none", "-serial", "none",
+		"-parallel", "none", "-nic", "none", "-no-reboot", "-boot", "a",
+		"-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
+		"-qmp", "unix:" + s_ / "qmp.sock" + ",server=on,wait=off",
+		"-drive", "if=floppy,index=0,format=raw,file=" + s_ / "A.IMG",
+		"-drive", "if=ide,index=0,format=raw,file=" + s_ / "C.IMG"};
 	if (setup_.b == FloppyB::kReadOnly) {
 		Must({"mformat", "-i", "B.IMG", "-C", "-f", "1440", "::"}, dir);
 		args.push_back("-drive");
@@ -263,11 +266,11 @@ void DosSession::RunFreeDos()
 	q.reset();
 	if (hung)
 		throw std::runtime_error("FreeDOS hung: the session did not end within " +
-		    std::to_string(setup_.timeout) + " seconds; the screen:\n" + Joined(last));
+					 std::to_string(setup_.timeout) + " seconds; the screen:\n" + Joined(last));
 	// QEMUEXIT writes 0 to the port: QEMU exits (0 << 1) | 1.
 	if (status != 1)
 		throw std::runtime_error("QEMU exited " + std::to_string(status) + ", not through QEMUEXIT: " +
-		    ReadFile(s_ / "qemu.log") + "; the screen:\n" + Joined(last));
+					 ReadFile(s_ / "qemu.log") + "; the screen:\n" + Joined(last));
 
 	// The drive as the session left it.
 	Must({"rm", "-rf", Root()}, dir);

@@ -21,13 +21,13 @@ std::string FreeDosUnavailable();
 // initialiser), and the first test that asks for a session runs every
 // boot at once, each QEMU in a thread of its own.
 enum FreeDosBoot {
-	kBootMain,	// B: a write-protected floppy
-	kBootNoMedia,	// B: a drive with no disk
-	kBootOneFloppy,	// B: DOS's second name for A:
-	kBootBreak,	// BREAK=ON, and keys typed while a case runs
-	kBootCtrlBreak,	// the same, for another break
+	kBootMain,  // B: a write-protected floppy
+	kBootNoMedia,  // B: a drive with no disk
+	kBootOneFloppy,	 // B: DOS's second name for A:
+	kBootBreak,  // BREAK=ON, and keys typed while a case runs
+	kBootCtrlBreak,	 // the same, for another break
 	kBootBreakOff,	// BREAK=OFF, and keys typed while a case runs
-	kBootBadSector,	// D: a hard disk with a sector that cannot be read
+	kBootBadSector,	 // D: a hard disk with a sector that cannot be read
 	kBoots,
 };
 

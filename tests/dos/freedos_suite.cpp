@@ -32,6 +32,7 @@ bool AddToFreeDos(FreeDosBoot boot, DosAdder add)
 
 DosSession* FreeDosSession(FreeDosBoot boot, std::string* failed)
 {
-	return Suite().Get(boot, DosSession::Unavailable(DosMachine::kFreeDos).empty(),
-	    [](size_t b) { return std::make_unique<DosSession>(BootSetup(static_cast<FreeDosBoot>(b))); }, failed);
+	return Suite().Get(
+		boot, DosSession::Unavailable(DosMachine::kFreeDos).empty(),
+		[](size_t b) { return std::make_unique<DosSession>(BootSetup(static_cast<FreeDosBoot>(b))); }, failed);
 }

@@ -26,30 +26,31 @@ constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3, kWrite = 4, kClose = 8;
 using Setup = std::function<void(DosSession&, size_t k, DosCase&)>;
 
 struct FdCase {
-	std::string name;	// the test's
+	std::string name;  // the test's
 	FreeDosBoot boot;
 	std::string program;
-	std::string tail;	// %D: the case's directory, as DOS names it
-	std::string out;	// handle 1's whole text
+	std::string tail;  // %D: the case's directory, as DOS names it
+	std::string out;  // handle 1's whole text
 	int status;
-	std::string console;	// the console after the banner; "-": unchecked
+	std::string console;  // the console after the banner; "-": unchecked
 	Setup setup = nullptr;
 	std::function<void(const std::string& dir)> check = nullptr;
-	unsigned downloads = 3000;	// the board's, in LOG.DAT of the case's directory
-	std::string other = "";	// another whole text of handle 1 that the case may give
-	std::string err = "ERR.TXT";	// handle 2, "CON": the screen
+	unsigned downloads = 3000;  // the board's, in LOG.DAT of the case's directory
+	std::string other = "";	 // another whole text of handle 1 that the case may give
+	std::string err = "ERR.TXT";  // handle 2, "CON": the screen
 	size_t k = 0, after = 0;
 };
 
 const std::string kDoneConsole =
-    "*** reading datafile .. done\r\n"
-    "*** finding varnoxel files (may take a while) .. done\r\n"
-    "*** creating bulletin BULL.TXT .. done\r\n";
+	"*** reading datafile .. done\r\n"
+	"*** finding varnoxel files (may take a while) .. done\r\n"
+	"*** creating bulletin BULL.TXT .. done\r\n";
 const std::string kReading = "*** reading datafile .. ";
 std::string AtBulletin(const std::string& name)
 {
 	return kReading + "done\r\n*** finding varnoxel files (may take a while) .. done\r\n"
-	    "*** creating bulletin " + name + " .. ";
+			  "*** creating bulletin " +
+	       name + " .. ";
 }
 
 const std::string kAtBulletin = AtBulletin("BULL.TXT");
@@ -95,14 +96,14 @@ std::function<void(const std::string&)> Left(const char* name)
 FdCase FailedMove(const char* name, unsigned n, unsigned downloads = 3000)
 {
 	return {name, kBootMain, "FAKEXMS.EXE", "MOVE " + std::to_string(n) + " C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT",
-	    StopLine(102, kXms, kRead), 102, "-", nullptr, nullptr, downloads, StopLine(102, kXms, kWrite)};
+		StopLine(102, kXms, kRead), 102, "-", nullptr, nullptr, downloads, StopLine(102, kXms, kWrite)};
 }
 
 // A break typed while the count runs, the console on the screen.
 FdCase Broken(const char* name, FreeDosBoot boot, const char* keys)
 {
 	FdCase c = {name, boot, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(103, kConsole, kRead), 103,
-	    "-", nullptr, Left("VARNOXEL.1"), 200000};
+		"-", nullptr, Left("VARNOXEL.1"), 200000};
 	c.err = "CON";
 	c.setup = [keys](DosSession& b, size_t, DosCase&) { b.Setup().keys.push_back({kReading, keys}); };
 	return c;
@@ -141,56 +142,56 @@ FdCase WithoutXms(FdCase c)
 
 std::vector<FdCase> g_cases = {
 	{"WholeRunThroughHimemX", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "", 0, kDoneConsole,
-	    nullptr, Bulletin(3000)},
+		nullptr, Bulletin(3000)},
 	{"LargeBoardThroughHimemX", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "", 0, kDoneConsole,
-	    nullptr, Bulletin(40000), 40000},
+		nullptr, Bulletin(40000), 40000},
 	{"ReadOnlyBulletin", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(5, kBulletin, kCreate),
-	    5, kAtBulletin, ReadOnly("BULL.TXT"), Holds("BULL.TXT", "old")},
+		5, kAtBulletin, ReadOnly("BULL.TXT"), Holds("BULL.TXT", "old")},
 	{"ReadOnlyTally", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(5, kTally, kCreate), 5, "",
-	    ReadOnly("VARNOXEL.1"), Holds("VARNOXEL.1", "old")},
+		ReadOnly("VARNOXEL.1"), Holds("VARNOXEL.1", "old")},
 	{"DirectoryAtTheBulletinsName", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
-	    StopLine(5, kBulletin, kCreate), 5, kAtBulletin, Directory("BULL.TXT")},
+		StopLine(5, kBulletin, kCreate), 5, kAtBulletin, Directory("BULL.TXT")},
 	{"DirectoryAtTheTallysName", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
-	    StopLine(5, kTally, kCreate), 5, "", Directory("VARNOXEL.1")},
+		StopLine(5, kTally, kCreate), 5, "", Directory("VARNOXEL.1")},
 	{"NodeThatIsNoDosName", kBootMain, "VARNOXEL.EXE", "+007 BULL.TXT LOG.DAT",
-	    StopLine(2, kTally, kCreate), 2, ""},
+		StopLine(2, kTally, kCreate), 2, ""},
 
 	// Critical errors: the cause's own code, at the operation, and no
 	// prompt. FreeDOS's floppy driver reports a drive without a disk as a
 	// general failure (31), not as not ready (21).
 	{"BulletinOnAWriteProtectedFloppy", kBootMain, "VARNOXEL.EXE", "1 B:\\BULL.TXT LOG.DAT",
-	    StopLine(19, kBulletin, kCreate), 19, AtBulletin("B:\\BULL.TXT")},
+		StopLine(19, kBulletin, kCreate), 19, AtBulletin("B:\\BULL.TXT")},
 	{"LogOnADriveWithoutADisk", kBootNoMedia, "VARNOXEL.EXE", "1 BULL.TXT B:\\LOG.DAT",
-	    StopLine(31, kLog, kOpen), 31, ""},
+		StopLine(31, kLog, kOpen), 31, ""},
 	{"BulletinOnADriveWithoutADisk", kBootNoMedia, "VARNOXEL.EXE", "1 B:\\BULL.TXT LOG.DAT",
-	    StopLine(31, kBulletin, kCreate), 31, AtBulletin("B:\\BULL.TXT")},
+		StopLine(31, kBulletin, kCreate), 31, AtBulletin("B:\\BULL.TXT")},
 	// The log on a disk (D:) with a sector that cannot be read, 400
 	// sectors into the log: FreeDOS has the disk's error as sector not
 	// found (27).
 	{"LogWithAnUnreadableSector", kBootBadSector, "VARNOXEL.EXE", "1 BULL.TXT D:\\LOG.DAT",
-	    StopLine(27, kLog, kRead), 27, kReading,
-	    [](DosSession& b, size_t k, DosCase&) {
-		    b.Setup().dfile = b.Dir(k) + "/LOG.DAT";
-		    b.Setup().bad = 400;
-	    },
-	    Left("VARNOXEL.1")},
+		StopLine(27, kLog, kRead), 27, kReading,
+		[](DosSession& b, size_t k, DosCase&) {
+			b.Setup().dfile = b.Dir(k) + "/LOG.DAT";
+			b.Setup().bad = 400;
+		},
+		Left("VARNOXEL.1")},
 	// B: names the one floppy drive, A:, as DOS knows it now: refused
 	// before DOS asks for the disk to be changed.
 	{"LogOnTheOneFloppysSecondName", kBootOneFloppy, "VARNOXEL.EXE", "1 BULL.TXT B:\\LOG.DAT",
-	    StopLine(15, kLog, kOpen), 15, ""},
+		StopLine(15, kLog, kOpen), 15, ""},
 	{"BulletinOnTheOneFloppysSecondName", kBootOneFloppy, "VARNOXEL.EXE", "1 b:\\BULL.TXT LOG.DAT",
-	    StopLine(15, kBulletin, kCreate), 15, AtBulletin("b:\\BULL.TXT")},
+		StopLine(15, kBulletin, kCreate), 15, AtBulletin("b:\\BULL.TXT")},
 	{"LogOnTheOneFloppysOwnName", kBootOneFloppy, "VARNOXEL.EXE", "1 BULL.TXT A:\\LOG.DAT",
-	    StopLine(2, kLog, kOpen), 2, ""},
+		StopLine(2, kLog, kOpen), 2, ""},
 
 	// Extended memory through a driver that fails, in front of HimemX.
 	{"WholeRunThroughTheFakeDriver", kBootMain, "FAKEXMS.EXE", "MOVE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT", "",
-	    0, kDoneConsole, nullptr, Bulletin(3000)},
+		0, kDoneConsole, nullptr, Bulletin(3000)},
 	FailedMove("FirstMoveFails", 1),
 	FailedMove("MoveOfTheCountFails", 500, 40000),
 	FailedMove("LateMoveFails", 20000, 40000),
 	{"FreeFails", kBootMain, "FAKEXMS.EXE", "FREE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT",
-	    StopLine(102, kXms, kClose), 102, kDoneConsole, nullptr, Bulletin(3000)},
+		StopLine(102, kXms, kClose), 102, kDoneConsole, nullptr, Bulletin(3000)},
 
 	// Breaks: the run stops as at a failure, the tally left.
 	Broken("CtrlCDuringTheCount", kBootBreak, "ctrl-c"),
@@ -200,11 +201,11 @@ std::vector<FdCase> g_cases = {
 	// 100,000 downloads of 12,501 names: more than the index in
 	// conventional memory takes.
 	WithoutXms({"NamesPastConventionalMemoryWithoutXms", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "",
-	    0, kDoneConsole, nullptr, Bulletin(100000), 100000}),
+		0, kDoneConsole, nullptr, Bulletin(100000), 100000}),
 	WithoutXms({"LogCutShortWithoutXms", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
-	    StopLine(100, kLog, kRead), 100, kReading,
-	    [](DosSession& b, size_t k, DosCase&) { WriteFileBytes(b.Dir(k) + "/LOG.DAT", Log(20000) + "CUT"); },
-	    Left("VARNOXEL.1"), 20000}),
+		StopLine(100, kLog, kRead), 100, kReading,
+		[](DosSession& b, size_t k, DosCase&) { WriteFileBytes(b.Dir(k) + "/LOG.DAT", Log(20000) + "CUT"); },
+		Left("VARNOXEL.1"), 20000}),
 };
 
 std::string Tail(const std::string& t, const std::string& dir)
@@ -244,16 +245,16 @@ void AddCases(DosSession& b, FreeDosBoot boot)
 
 [[maybe_unused]] const bool g_main = AddToFreeDos(kBootMain, [](DosSession& b) { AddCases(b, kBootMain); });
 [[maybe_unused]] const bool g_nomedia =
-    AddToFreeDos(kBootNoMedia, [](DosSession& b) { AddCases(b, kBootNoMedia); });
+	AddToFreeDos(kBootNoMedia, [](DosSession& b) { AddCases(b, kBootNoMedia); });
 [[maybe_unused]] const bool g_one =
-    AddToFreeDos(kBootOneFloppy, [](DosSession& b) { AddCases(b, kBootOneFloppy); });
+	AddToFreeDos(kBootOneFloppy, [](DosSession& b) { AddCases(b, kBootOneFloppy); });
 [[maybe_unused]] const bool g_break = AddToFreeDos(kBootBreak, [](DosSession& b) { AddCases(b, kBootBreak); });
 [[maybe_unused]] const bool g_breakoff =
-    AddToFreeDos(kBootBreakOff, [](DosSession& b) { AddCases(b, kBootBreakOff); });
+	AddToFreeDos(kBootBreakOff, [](DosSession& b) { AddCases(b, kBootBreakOff); });
 [[maybe_unused]] const bool g_bad =
-    AddToFreeDos(kBootBadSector, [](DosSession& b) { AddCases(b, kBootBadSector); });
+	AddToFreeDos(kBootBadSector, [](DosSession& b) { AddCases(b, kBootBadSector); });
 [[maybe_unused]] const bool g_ctrlbreak =
-    AddToFreeDos(kBootCtrlBreak, [](DosSession& b) { AddCases(b, kBootCtrlBreak); });
+	AddToFreeDos(kBootCtrlBreak, [](DosSession& b) { AddCases(b, kBootCtrlBreak); });
 
 class FreeDos : public FreeDosSuite, public ::testing::WithParamInterface<size_t> {};
 
@@ -275,10 +276,11 @@ TEST_P(FreeDos, Case)
 	EXPECT_EQ(before.rfind("xms ", 0), 0u) << before;
 	EXPECT_EQ(b.Outcome(c.after).out, before) << "the extended memory free after the run";
 	for (const char* prompt : {"Abort", "Retry", "Fail?", "Insert diskette", "Terminate batch"})
-		EXPECT_EQ(b.screen.find(prompt), std::string::npos) << "the screen:\n" << b.screen;
+		EXPECT_EQ(b.screen.find(prompt), std::string::npos) << "the screen:\n"
+								    << b.screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FreeDos, ::testing::Range<size_t>(0, g_cases.size()),
-    [](const ::testing::TestParamInfo<size_t>& i) { return g_cases[i.param].name; });
+	[](const ::testing::TestParamInfo<size_t>& i) { return g_cases[i.param].name; });
 
 }  // namespace

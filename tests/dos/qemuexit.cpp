@@ -6,6 +6,8 @@
 
 int main(int, char**)
 {
-	asm volatile("outb %%al, $0xf4" : : "a"(static_cast<uint8_t>(0)));
+	asm volatile("outb %%al, $0xf4"
+		     :
+		     : "a"(static_cast<uint8_t>(0)));
 	DosExit(0);
 }

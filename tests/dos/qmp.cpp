@@ -25,7 +25,7 @@ Qmp::Qmp(const std::string& sock)
 	}
 	if (fd_ < 0)
 		return;
-	Line();	// the greeting
+	Line();	 // the greeting
 	Ask("{\"execute\":\"qmp_capabilities\"}");
 }
 
@@ -71,7 +71,8 @@ std::string Qmp::Line()
 std::vector<std::string> Screen(Qmp& q, const std::string& file)
 {
 	std::string a = q.Ask("{\"execute\":\"pmemsave\",\"arguments\":{\"val\":753664,\"size\":4000,"
-	    "\"filename\":\"" + file + "\"}}");
+			      "\"filename\":\"" +
+			      file + "\"}}");
 	std::vector<std::string> lines;
 	if (a.find("\"return\"") == std::string::npos || !Exists(file))
 		return lines;
@@ -94,7 +95,8 @@ void Type(Qmp& q, const std::string& keys)
 		if (end == std::string::npos)
 			end = keys.size();
 		q.Ask("{\"execute\":\"human-monitor-command\",\"arguments\":"
-		    "{\"command-line\":\"sendkey " + keys.substr(at, end - at) + "\"}}");
+		      "{\"command-line\":\"sendkey " +
+			keys.substr(at, end - at) + "\"}}");
 		at = end + 1;
 	}
 }

@@ -39,7 +39,7 @@ static bool Key(unsigned at, const char* key, unsigned* after)
 		if (at + i >= g_caselen || g_case[at + i] != key[i])
 			return false;
 	if (at + i < g_caselen && g_case[at + i] != ' ' && g_case[at + i] != '\r' &&
-	    g_case[at + i] != '\n')
+		g_case[at + i] != '\n')
 		return false;
 	if (at + i < g_caselen && g_case[at + i] == ' ')
 		i++;
@@ -155,9 +155,8 @@ static uint16_t LoadParas(const char* path)
 {
 	uint16_t h, got;
 	uint8_t hd[28];
-	if (DosOpen(path, &h) || DosReadAt(h, 0, DataSeg(),
-	    Near(hd), sizeof hd, &got) ||
-	    got < sizeof hd)
+	if (DosOpen(path, &h) || DosReadAt(h, 0, DataSeg(), Near(hd), sizeof hd, &got) ||
+		got < sizeof hd)
 		Fail("cannot read the program's header");
 	DosClose(h);
 	uint32_t last = hd[2] | hd[3] << 8;
@@ -263,7 +262,7 @@ int main(int, char**)
 		Fail("cannot open the case file");
 	uint16_t got;
 	if (DosReadAt(h, 0, DataSeg(), Near(g_case),
-	    sizeof g_case, &got))
+		    sizeof g_case, &got))
 		Fail("cannot read the case file");
 	DosClose(h);
 	g_caselen = got;
@@ -290,8 +289,8 @@ int main(int, char**)
 	Redirect(Get("ERR"), kStderr);
 	static uint8_t fcb[37];
 	ExecBlock b = {env, Near(cmd), DataSeg(),
-	    Near(fcb), DataSeg(),
-	    Near(fcb), DataSeg()};
+		Near(fcb), DataSeg(),
+		Near(fcb), DataSeg()};
 	int fail = DosExec(run, &b);
 	Force(out, kStdout);
 	Force(err, kStderr);

@@ -49,17 +49,17 @@ TEST_F(Run, BulletinBytes)
 	Outcome o = Go({"1", "", "dl"});
 	ASSERT_EQ(o.status, 0) << o.out;
 	EXPECT_EQ(o.out, BulletinText({
-		"   @X05 1@X02.@X03 -  @X07FOO.ZIP     @X03   -@X05    3@X03 gets.@X05     11@X02.@X03 -                 -@X05    0@X03 gets.",
-		"   @X05 2@X02.@X03 -  @X07ABCDEFGH.ARJ@X03   -@X05    1@X03 gets.@X05     12@X02.@X03 -                 -@X05    0@X03 gets.",
-		"   @X05 3@X02.@X03 -                 -@X05    0@X03 gets.@X05     13@X02.@X03 -                 -@X05    0@X03 gets.",
-		"   @X05 4@X02.@X03 -                 -@X05    0@X03 gets.@X05     14@X02.@X03 -                 -@X05    0@X03 gets.",
-		"   @X05 5@X02.@X03 -                 -@X05    0@X03 gets.@X05     15@X02.@X03 -                 -@X05    0@X03 gets.",
-		"   @X05 6@X02.@X03 -                 -@X05    0@X03 gets.@X05     16@X02.@X03 -                 -@X05    0@X03 gets.",
-		"   @X05 7@X02.@X03 -                 -@X05    0@X03 gets.@X05     17@X02.@X03 -                 -@X05    0@X03 gets.",
-		"   @X05 8@X02.@X03 -                 -@X05    0@X03 gets.@X05     18@X02.@X03 -                 -@X05    0@X03 gets.",
-		"   @X05 9@X02.@X03 -                 -@X05    0@X03 gets.@X05     19@X02.@X03 -                 -@X05    0@X03 gets.",
-		"   @X0510@X02.@X03 -                 -@X05    0@X03 gets.@X05     20@X02.@X03 -                 -@X05    0@X03 gets.",
-	}));
+				 "   @X05 1@X02.@X03 -  @X07FOO.ZIP     @X03   -@X05    3@X03 gets.@X05     11@X02.@X03 -                 -@X05    0@X03 gets.",
+				 "   @X05 2@X02.@X03 -  @X07ABCDEFGH.ARJ@X03   -@X05    1@X03 gets.@X05     12@X02.@X03 -                 -@X05    0@X03 gets.",
+				 "   @X05 3@X02.@X03 -                 -@X05    0@X03 gets.@X05     13@X02.@X03 -                 -@X05    0@X03 gets.",
+				 "   @X05 4@X02.@X03 -                 -@X05    0@X03 gets.@X05     14@X02.@X03 -                 -@X05    0@X03 gets.",
+				 "   @X05 5@X02.@X03 -                 -@X05    0@X03 gets.@X05     15@X02.@X03 -                 -@X05    0@X03 gets.",
+				 "   @X05 6@X02.@X03 -                 -@X05    0@X03 gets.@X05     16@X02.@X03 -                 -@X05    0@X03 gets.",
+				 "   @X05 7@X02.@X03 -                 -@X05    0@X03 gets.@X05     17@X02.@X03 -                 -@X05    0@X03 gets.",
+				 "   @X05 8@X02.@X03 -                 -@X05    0@X03 gets.@X05     18@X02.@X03 -                 -@X05    0@X03 gets.",
+				 "   @X05 9@X02.@X03 -                 -@X05    0@X03 gets.@X05     19@X02.@X03 -                 -@X05    0@X03 gets.",
+				 "   @X0510@X02.@X03 -                 -@X05    0@X03 gets.@X05     20@X02.@X03 -                 -@X05    0@X03 gets.",
+			 }));
 }
 
 TEST_F(Run, RowLengths)
@@ -112,26 +112,26 @@ std::string LogOf(const std::vector<std::vector<std::string>>& runs)
 
 const std::vector<Ranks> kRanks = {
 	{"TiesGoToTheLaterFirstDownload", [] { return LogOf({Repeat("A", 5), Repeat("B", 9), Repeat("C", 9)}); },
-	    {{6, Row(1, "C", 9, nullptr, 0)}, {7, Row(2, "B", 9, nullptr, 0)}, {8, Row(3, "A", 5, nullptr, 0)}}},
+		{{6, Row(1, "C", 9, nullptr, 0)}, {7, Row(2, "B", 9, nullptr, 0)}, {8, Row(3, "A", 5, nullptr, 0)}}},
 	{"MoreThanTwentyFilesShowsTheTopTwenty",
-	    [] {
-		    std::vector<std::vector<std::string>> runs;
-		    for (int f = 1; f <= 30; f++)
-			    runs.push_back(Repeat("F" + std::to_string(f), f));
-		    return LogOf(runs);
-	    },
-	    {{6, Row(1, "F30", 30, "F20", 20)}, {15, Row(10, "F21", 21, "F11", 11)}}},
+		[] {
+			std::vector<std::vector<std::string>> runs;
+			for (int f = 1; f <= 30; f++)
+				runs.push_back(Repeat("F" + std::to_string(f), f));
+			return LogOf(runs);
+		},
+		{{6, Row(1, "F30", 30, "F20", 20)}, {15, Row(10, "F21", 21, "F11", 11)}}},
 	{"NamesAreCaseSensitiveAndTheEmptyNameCounts",
-	    [] { return LogBytes({"C:\\A\\FILE.ZIP", "C:\\A\\file.zip", "C:\\A\\file.zip", "C:\\A\\", "", "C:README.TXT"}); },
-	    {{6, Row(1, "", 2, nullptr, 0)}, {7, Row(2, "file.zip", 2, nullptr, 0)},
-	        {8, Row(3, "C:README.TXT", 1, nullptr, 0)}, {9, Row(4, "FILE.ZIP", 1, nullptr, 0)}}},
+		[] { return LogBytes({"C:\\A\\FILE.ZIP", "C:\\A\\file.zip", "C:\\A\\file.zip", "C:\\A\\", "", "C:README.TXT"}); },
+		{{6, Row(1, "", 2, nullptr, 0)}, {7, Row(2, "file.zip", 2, nullptr, 0)},
+			{8, Row(3, "C:README.TXT", 1, nullptr, 0)}, {9, Row(4, "FILE.ZIP", 1, nullptr, 0)}}},
 	{"LongNamesCountInOneRecord",
-	    [] { return LogOf({Repeat("C:\\LONG\\ABCDEFGHIJKLMNOP.ZIP", 3), {"C:\\LONG\\ABCDEFGHIJKLxyz"}}); },
-	    {{6, Row(1, "ABCDEFGHIJKL", 4, nullptr, 0)}, {7, Row(2, nullptr, 0, nullptr, 0)}}},
+		[] { return LogOf({Repeat("C:\\LONG\\ABCDEFGHIJKLMNOP.ZIP", 3), {"C:\\LONG\\ABCDEFGHIJKLxyz"}}); },
+		{{6, Row(1, "ABCDEFGHIJKL", 4, nullptr, 0)}, {7, Row(2, nullptr, 0, nullptr, 0)}}},
 	// Length 255 with a path whose last 150 bytes end in a backslash name.
 	{"DamagedLengthByteReadsTheRecordOnly",
-	    [] { return RawLogRecord(255, std::string(140, 'x') + "\\EVIL.ZIP!") + LogRecordBytes("C:\\OK.ZIP"); },
-	    {{6, Row(1, "OK.ZIP", 1, nullptr, 0)}, {7, Row(2, "EVIL.ZIP!", 1, nullptr, 0)}}},
+		[] { return RawLogRecord(255, std::string(140, 'x') + "\\EVIL.ZIP!") + LogRecordBytes("C:\\OK.ZIP"); },
+		{{6, Row(1, "OK.ZIP", 1, nullptr, 0)}, {7, Row(2, "EVIL.ZIP!", 1, nullptr, 0)}}},
 };
 
 class RunRanks : public Run, public ::testing::WithParamInterface<size_t> {};
@@ -149,7 +149,7 @@ TEST_P(RunRanks, ShowsTheRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranks, RunRanks, ::testing::Range<size_t>(0, kRanks.size()),
-    [](const ::testing::TestParamInfo<size_t>& i) { return std::string(kRanks.at(i.param).name); });
+	[](const ::testing::TestParamInfo<size_t>& i) { return std::string(kRanks.at(i.param).name); });
 
 TEST_F(Run, EmptyLogCompletesWithEveryRankAbsent)
 {
@@ -166,8 +166,8 @@ TEST_F(Run, EmptyLogCompletesWithEveryRankAbsent)
 TEST_F(Run, NamesWithCodesAndControlsAreMarked)
 {
 	Log("dl", {"C:\\UP\\@CLS@.ZIP", "C:\\UP\\A\r\nNO CARRIER", "C:\\UP\\@X00@X00.ZIP",
-	    "C:\\UP\\@CLS@.ZIP", "C:\\UP\\@X00@X00.ZIP", "C:\\UP\\@CLS@.ZIP",
-	    "C:\\UP\\\x1b[2J\x07\x08\x7f\x82"});
+			  "C:\\UP\\@CLS@.ZIP", "C:\\UP\\@X00@X00.ZIP", "C:\\UP\\@CLS@.ZIP",
+			  "C:\\UP\\\x1b[2J\x07\x08\x7f\x82"});
 	Outcome o = Go({"1", "", "dl"});
 	ASSERT_EQ(o.status, 0) << o.out;
 	std::vector<std::string> rows;
@@ -190,11 +190,19 @@ TEST_F(Run, NamesWithCodesAndControlsAreMarked)
 	o = Go({"1", "nodir\\out.bbs", "dl"});
 	ASSERT_EQ(o.status, 3) << o.out;
 	EXPECT_EQ(ReadFile(s / "varnoxel.1"),
-	    std::string("\x0c" "A\r\nNO CARRIE" "\x01\0"
-			"\x08" "\x1b[2J\x07\x08\x7f\x82\0\0\0\0" "\x01\0"
-			"\x0c" "@X00@X00.ZIP" "\x02\0"
-			"\x09" "@CLS@.ZIP\0\0\0" "\x03\0",
-		60));
+		std::string("\x0c"
+			    "A\r\nNO CARRIE"
+			    "\x01\0"
+			    "\x08"
+			    "\x1b[2J\x07\x08\x7f\x82\0\0\0\0"
+			    "\x01\0"
+			    "\x0c"
+			    "@X00@X00.ZIP"
+			    "\x02\0"
+			    "\x09"
+			    "@CLS@.ZIP\0\0\0"
+			    "\x03\0",
+			60));
 }
 
 TEST_F(Run, ExistingBulletinAndTallyAreReplaced)
@@ -249,9 +257,9 @@ TEST_F(Run, BannerBytes)
 		return "|  " + text + std::string(72 - text.size(), ' ') + "|\r\n";
 	};
 	std::string banner = "." + std::string(74, '-') + ".\r\n" +
-	    boxed("varnoxel 1.0  -  the top twenty downloads bulletin for your board") +
-	    boxed("reads download.dat, counts every file, ranks them, writes the screen") +
-	    "`" + std::string(74, '-') + "'\r\n" + "\r\n";
+			     boxed("varnoxel 1.0  -  the top twenty downloads bulletin for your board") +
+			     boxed("reads download.dat, counts every file, ranks them, writes the screen") +
+			     "`" + std::string(74, '-') + "'\r\n" + "\r\n";
 	Outcome o = Go({});
 	EXPECT_EQ(o.err.substr(0, banner.size()), banner);
 	Log("dl", {"A"});
@@ -262,7 +270,7 @@ TEST_F(Run, BannerBytes)
 TEST_F(Run, InvalidNodesAreTheUsageStop)
 {
 	for (const char* node : {"abc", "1x", "+", "$", "", "2147483648", "$100000000", "$a00000000",
-	         "1 ", "\t1"}) {
+		     "1 ", "\t1"}) {
 		WriteFileBytes(s / "dl", "");
 		Outcome o = Go({node, "out", "dl"});
 		EXPECT_EQ(o.status, 1) << "node '" << node << "'";

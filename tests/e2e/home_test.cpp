@@ -131,7 +131,7 @@ TEST_F(Lookup, UpperCaseFilesBehindADriveLetter)
 		ExpectBulletin(o.out, ZRows());
 	}
 	Outcome o = GoEnv({{"DESIRE", "C:\\BBS"}, {"VARNOXEL_DRIVE_C", s / "c"}},
-	    {"1", "C:\\BBS\\DATA\\bull.txt"});
+		{"1", "C:\\BBS\\DATA\\bull.txt"});
 	EXPECT_EQ(o.status, 0) << o.out;
 	EXPECT_TRUE(Exists(s / "c/BBS/DATA/bull.txt"));
 	o = GoEnv({{"DESIRE", "D:\\BBS"}, {"VARNOXEL_DRIVE_C", s / "c"}});
@@ -186,7 +186,7 @@ TEST_F(Lookup, DriveWithoutItsRootIsPathNotFound)
 	}
 	// Quoted, the path is the board's bulletin.
 	Outcome o = GoEnv({{"DESIRE", "C:\\DESIRE"}, {"VARNOXEL_DRIVE_C", s / "c"}},
-	    {"1", "C:\\DESIRE\\TEXT\\TOPDL.BBS"});
+		{"1", "C:\\DESIRE\\TEXT\\TOPDL.BBS"});
 	EXPECT_EQ(o.status, 0) << o.out;
 	EXPECT_EQ(Lines(ReadFile(s / "c/DESIRE/TEXT/TOPDL.BBS")).size(), 19u);
 }

@@ -46,7 +46,7 @@ TEST_F(Host, WriteFailures)
 	bool device = MakeFullDevice(full);
 	struct {
 		std::vector<std::string> args;
-		bool to_full;	// standard output on the full device
+		bool to_full;  // standard output on the full device
 		std::string err;
 	} cases[] = {
 		{{"config", full, "C:\\DATA"}, false, "write " + full + ": No space left on device"},
@@ -70,7 +70,7 @@ TEST_F(Host, WriteFailures)
 	}
 	if (!device)
 		GTEST_SKIP() << "no device node can be made here (it needs root): "
-		    "writes to a full file and a full standard output were not checked";
+				"writes to a full file and a full standard output were not checked";
 }
 
 // A log that cannot be generated is a command line refused: a message and

@@ -17,8 +17,8 @@
 namespace {
 
 struct KernelType {
-	const char* name;	// as /proc/self/mounts names it
-	long magic;	// statfs's f_type, written out here
+	const char* name;  // as /proc/self/mounts names it
+	long magic;  // statfs's f_type, written out here
 	// Whether a test may mount one of its own: a mount of cgroup v1 makes
 	// a hierarchy of its own, which moves controllers for the whole system.
 	bool mountable;
@@ -50,7 +50,7 @@ TEST(KernelFs, EveryKernelTypeAndNoOther)
 	// them: ext4, tmpfs (and devtmpfs), xfs, btrfs, overlay, NFS, FUSE,
 	// ramfs, FAT, devpts, and no type at all.
 	for (long other : {0xef53L, 0x01021994L, 0x58465342L, 0x9123683eL, 0x794c7630L,
-	         0x6969L, 0x65735546L, 0x858458f6L, 0x4d44L, 0x1cd1L, 0L})
+		     0x6969L, 0x65735546L, 0x858458f6L, 0x4d44L, 0x1cd1L, 0L})
 		EXPECT_FALSE(KernelFs(other)) << std::hex << other;
 }
 
@@ -83,7 +83,7 @@ std::string FileUnder(const std::string& root)
 				if (lstat(p.c_str(), &st) != 0 || st.st_dev != top.st_dev)
 					continue;
 				if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0 &&
-				    (st.st_mode & 0444) != 0 && Opens(p))
+					(st.st_mode & 0444) != 0 && Opens(p))
 					return p;
 				if (S_ISDIR(st.st_mode) && next.size() < 200)
 					next.push_back(p);
@@ -146,10 +146,11 @@ TEST_P(KernelFiles, AreRefusedAsALog)
 		return;
 	}
 	std::string why = std::string(": no file of ") + t.name + " was refused (the table "
-	    "holds the type all the same)";
+								  "holds the type all the same)";
 	if (!t.mountable)
 		GTEST_SKIP() << "none mounted here holds a file that opens, and a test may not mount "
-		    "one" << why;
+				"one"
+			     << why;
 	MakeDir(s / "mnt");
 	bool made = false;
 	// The file, a line feed, and what the run gave.
@@ -160,10 +161,12 @@ TEST_P(KernelFiles, AreRefusedAsALog)
 		if (f.empty())
 			return std::string("skip: the one mounted for the test holds no file that opens");
 		return f + "\n" + Run(f);
-	}, &made);
+	},
+		&made);
 	if (!made)
 		GTEST_SKIP() << "none mounted here holds a file that opens, and mounting one needs "
-		    "root, allowed to mount" << why;
+				"root, allowed to mount"
+			     << why;
 	if (report.compare(0, 6, "skip: ") == 0)
 		GTEST_SKIP() << report.substr(6) << why;
 	size_t nl = report.find('\n');
@@ -172,6 +175,6 @@ TEST_P(KernelFiles, AreRefusedAsALog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, KernelFiles, ::testing::ValuesIn(kKernelTypes),
-    [](const ::testing::TestParamInfo<KernelType>& info) { return std::string(info.param.name); });
+	[](const ::testing::TestParamInfo<KernelType>& info) { return std::string(info.param.name); });
 
 }  // namespace

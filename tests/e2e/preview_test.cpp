@@ -39,7 +39,7 @@ TEST(Preview, EachCode)
 TEST(Preview, DamagedCodesAreShownAsText)
 {
 	for (const char* t : {"@", "@X", "@X0", "@XG1", "@X1G", "@CLS", "@cls@", "@Y01", "@@X", "a@", "@X 1",
-		 "\r", "\n", "\n\r"})
+		     "\r", "\n", "\n\r"})
 		EXPECT_EQ(RenderAnsi(t, false), t) << t;
 	EXPECT_EQ(RenderAnsi("@X0", false), "@X0");
 	EXPECT_EQ(RenderAnsi("@@X07", false), "@\x1b[0;37;40m\x1b[0m");
@@ -52,15 +52,15 @@ const struct {
 	const char* cp437;
 	const char* utf8;
 } kCharacters[] = {
-	{"\x80", "\xc3\x87"},	// Ç
-	{"\x82", "\xc3\xa9"},	// é
-	{"\x9c", "\xc2\xa3"},	// £
-	{"\x9f", "\xc6\x92"},	// ƒ
-	{"\xe0", "\xce\xb1"},	// α
-	{"\xff", "\xc2\xa0"},	// no-break space
-	{"\xb0", "\xe2\x96\x91"},	// ░
-	{"\xdb", "\xe2\x96\x88"},	// █
-	{"\x9e", "\xe2\x82\xa7"},	// ₧
+	{"\x80", "\xc3\x87"},  // Ç
+	{"\x82", "\xc3\xa9"},  // é
+	{"\x9c", "\xc2\xa3"},  // £
+	{"\x9f", "\xc6\x92"},  // ƒ
+	{"\xe0", "\xce\xb1"},  // α
+	{"\xff", "\xc2\xa0"},  // no-break space
+	{"\xb0", "\xe2\x96\x91"},  // ░
+	{"\xdb", "\xe2\x96\x88"},  // █
+	{"\x9e", "\xe2\x82\xa7"},  // ₧
 };
 
 TEST(Preview, Cp437Characters)
@@ -70,7 +70,7 @@ TEST(Preview, Cp437Characters)
 		EXPECT_EQ(RenderAnsi(in, false), std::string("\x1b[0;37;40ma") + c.utf8 + "z\x1b[0m") << c.utf8;
 		EXPECT_EQ(RenderAnsi(in, true), std::string("\x1b[0;37;40ma") + c.cp437 + "z\x1b[0m") << c.utf8;
 		EXPECT_NE(RenderHtml(in).find(std::string("#000000\">a") + c.utf8 + "z</span>"), std::string::npos)
-		    << c.utf8;
+			<< c.utf8;
 	}
 }
 
@@ -79,11 +79,12 @@ TEST(Preview, Html)
 	std::string page = RenderHtml("old@CLS@@X1Ehi <&>\xdb\r\n@X07ok@X");
 	EXPECT_EQ(page.find("old"), std::string::npos);
 	EXPECT_NE(page.find("<span style=\"color:#ffff55;background:#0000aa\">hi &lt;&amp;&gt;\xe2\x96\x88\n</span>"),
-	    std::string::npos) << page;
+		std::string::npos)
+		<< page;
 	EXPECT_NE(page.find("<span style=\"color:#aaaaaa;background:#000000\">ok@X</span>"), std::string::npos);
 	EXPECT_NE(page.find("width: 80ch"), std::string::npos);
 	EXPECT_EQ(page.find("<script"), std::string::npos);
-	EXPECT_EQ(page.find("http"), std::string::npos);	// self-contained
+	EXPECT_EQ(page.find("http"), std::string::npos);  // self-contained
 }
 
 // The escape sequences the terminal preview may write: clear, home, reset,
@@ -130,7 +131,9 @@ std::string Flaw(const std::string& s, bool terminal)
 			i++;
 			continue;
 		}
-		size_t n = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc2 ? 1 : 0;
+		size_t n = c >= 0xf0 ? 3 : c >= 0xe0 ? 2
+				   : c >= 0xc2	     ? 1
+						     : 0;
 		if (n == 0 || c > 0xf4 || i + n >= s.size())
 			return "bad UTF-8 lead" + at;
 		unsigned cp = c & (0x3f >> n);
@@ -191,28 +194,32 @@ TEST(Preview, ControlBytesAreShownAsPictures)
 	struct {
 		std::string in;
 		const char* ansi;
-		const char* html;	// when it differs
+		const char* html;  // when it differs
 	} cases[] = {
-		{"\x01", "\xe2\x98\xba", nullptr},	// ☺
-		{"\x07", "\xe2\x80\xa2", nullptr},	// • for BEL
-		{"\x08", "\xe2\x97\x98", nullptr},	// ◘ for BS
-		{"\x0b", "\xe2\x99\x82", nullptr},	// ♂ for VT
-		{"\x0c", "\xe2\x99\x80", nullptr},	// ♀ for FF
-		{"\x0e", "\xe2\x99\xab", nullptr},	// ♫ for SO, which changes a terminal's character set
-		{"\x18", "\xe2\x86\x91", nullptr},	// ↑ for CAN
-		{"\x1a", "\xe2\x86\x92", nullptr},	// → for DOS's end of file
-		{"\x1b", "\xe2\x86\x90", nullptr},	// ← for ESC
+		{"\x01", "\xe2\x98\xba", nullptr},  // ☺
+		{"\x07", "\xe2\x80\xa2", nullptr},  // • for BEL
+		{"\x08", "\xe2\x97\x98", nullptr},  // ◘ for BS
+		{"\x0b", "\xe2\x99\x82", nullptr},  // ♂ for VT
+		{"\x0c", "\xe2\x99\x80", nullptr},  // ♀ for FF
+		{"\x0e", "\xe2\x99\xab", nullptr},  // ♫ for SO, which changes a terminal's character set
+		{"\x18", "\xe2\x86\x91", nullptr},  // ↑ for CAN
+		{"\x1a", "\xe2\x86\x92", nullptr},  // → for DOS's end of file
+		{"\x1b", "\xe2\x86\x90", nullptr},  // ← for ESC
 		{"\x1b[2J", "\xe2\x86\x90[2J", nullptr},
 		{"\x1b]0;x\x07", "\xe2\x86\x90]0;x\xe2\x80\xa2", nullptr},
-		{"\x1f", "\xe2\x96\xbc", nullptr},	// ▼
-		{"\x7f", "\xe2\x8c\x82", nullptr},	// ⌂ for DEL
-		{std::string(1, '\0'), " ", nullptr},	// NUL is a blank
+		{"\x1f", "\xe2\x96\xbc", nullptr},  // ▼
+		{"\x7f", "\xe2\x8c\x82", nullptr},  // ⌂ for DEL
+		{std::string(1, '\0'), " ", nullptr},  // NUL is a blank
 		// C1 controls as single bytes: their code page 437 characters.
 		{"\x85", "\xc3\xa0", nullptr},	// à, not NEL
 		{"\x90", "\xc3\x89", nullptr},	// É, not DCS
 		{"\x9b", "\xc2\xa2", nullptr},	// ¢, not CSI
 		{"\x9d", "\xc2\xa5", nullptr},	// ¥, not OSC
-		{"\x9b" "2J", "\xc2\xa2" "2J", nullptr},
+		{"\x9b"
+		 "2J",
+			"\xc2\xa2"
+			"2J",
+			nullptr},
 		// A CR on its own goes back on the terminal; a page shows ♪.
 		{"\r", "\r", "\xe2\x99\xaa"},
 		{"<", "<", "&lt;"},
@@ -227,7 +234,7 @@ TEST(Preview, ControlBytesAreShownAsPictures)
 		std::string html = c.html ? c.html : c.ansi;
 		EXPECT_EQ(RenderAnsi(in, false), std::string("a") + c.ansi + "z") << c.ansi;
 		EXPECT_NE(RenderHtml(in).find(std::string("#000000\">a") + html + "z</span>"), std::string::npos)
-		    << html;
+			<< html;
 		EXPECT_EQ(RenderAnsi(in, true), in) << "raw " << c.ansi;
 	}
 }
@@ -240,7 +247,7 @@ TEST(Preview, Tabs)
 	struct {
 		const char* in;
 		const char* ansi;
-		const char* html;	// the page's screen
+		const char* html;  // the page's screen
 	} cases[] = {
 		{"\tz", "        z", "        z"},
 		{"a\tz", "a       z", "a       z"},
@@ -250,7 +257,9 @@ TEST(Preview, Tabs)
 		{"\xdb\tz", "\xe2\x96\x88       z", "\xe2\x96\x88       z"},
 		{"\x1b\tz", "\xe2\x86\x90       z", "\xe2\x86\x90       z"},
 		{"&\tz", "&       z", "&amp;       z"},
-		{"@X07ab\tz", "\x1b[0;37;40m" "ab      z\x1b[0m", "ab      z"},
+		{"@X07ab\tz", "\x1b[0;37;40m"
+			      "ab      z\x1b[0m",
+			"ab      z"},
 		{"abc\r\n\tz", "abc\n        z", "abc\n        z"},
 		{"abc\n\tz", "abc\n        z", "abc\n        z"},
 		{"abc\r\tz", "abc\r        z", "abc\xe2\x99\xaa    z"},
@@ -259,7 +268,7 @@ TEST(Preview, Tabs)
 	for (const auto& c : cases) {
 		EXPECT_EQ(RenderAnsi(c.in, false), c.ansi) << c.in;
 		EXPECT_NE(RenderHtml(c.in).find(std::string("#000000\">") + c.html + "</span></pre>"), std::string::npos)
-		    << c.in;
+			<< c.in;
 		EXPECT_NE(RenderAnsi(c.in, true).find('\t'), std::string::npos) << "raw " << c.in;
 	}
 }
@@ -314,7 +323,7 @@ TEST(Preview, WholeBulletin)
 	EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 19);
 	EXPECT_EQ(o.out.substr(0, 7), "\x1b[2J\x1b[H");
 	EXPECT_NE(o.out.find("\x1b[0;35;40m 1\x1b[0;32;40m.\x1b[0;36;40m -  \x1b[0;37;40mDOOM.ZIP    "),
-	    std::string::npos);
+		std::string::npos);
 	// The same through a pipe, and as HTML.
 	l.args = {PREVIEW_BIN};
 	l.in = ReadFile(s / "out");
@@ -335,7 +344,7 @@ TEST(Preview, WholeBulletin)
 	// Standard output that takes nothing: a full device of the test's own.
 	if (!MakeFullDevice(s / "full"))
 		GTEST_SKIP() << "no device node can be made here (it needs root): "
-		    "the preview's failure on a full standard output was not checked";
+				"the preview's failure on a full standard output was not checked";
 	l.args = {PREVIEW_BIN, "out"};
 	l.stdout_file = s / "full";
 	EXPECT_EQ(Execute(l).status, 1);
@@ -349,7 +358,7 @@ TEST(Preview, CharactersThroughTheTool)
 	struct {
 		const char* mode;
 		const char* out;
-		bool whole;	// the whole output, not a part of the page
+		bool whole;  // the whole output, not a part of the page
 	} cases[] = {
 		{nullptr, "\x1b[0;37;40m\xc3\xa9\xe2\x96\x91\x1b[0m\n\x1b[0;37;40m\x1b[0m", true},
 		{"--raw", "\x1b[0;37;40m\x82\xb0\x1b[0m\n\x1b[0;37;40m\x1b[0m", true},
@@ -374,7 +383,8 @@ TEST(Preview, CharactersThroughTheTool)
 TEST(Preview, ControlsThroughTheTool)
 {
 	Scratch s;
-	WriteFileBytes(s / "dl", LogBytes({"C:\\A\\\x1b[2J.ZIP", "C:\\A\\\x1b]0;X\x07.ZIP", "C:\\A\\\x9b" "5M.ZIP"}));
+	WriteFileBytes(s / "dl", LogBytes({"C:\\A\\\x1b[2J.ZIP", "C:\\A\\\x1b]0;X\x07.ZIP", "C:\\A\\\x9b"
+											    "5M.ZIP"}));
 	Launch l = InDir(s.dir, {VARNOXEL_BIN, "1", "out", "dl"});
 	ASSERT_EQ(Execute(l).status, 0);
 	ASSERT_NE(ReadFile(s / "out").find("@X07?[2J.ZIP    @X03"), std::string::npos);
@@ -388,7 +398,8 @@ TEST(Preview, ControlsThroughTheTool)
 	} cases[] = {
 		{nullptr, "hand", "\xe2\x86\x90[2J.ZIP"},
 		{nullptr, "hand", "\xe2\x86\x90]0;X\xe2\x80\xa2.ZIP"},
-		{nullptr, "out", "\xc2\xa2" "5M.ZIP"},
+		{nullptr, "out", "\xc2\xa2"
+				 "5M.ZIP"},
 		{"--html", "hand", "\xe2\x86\x90[2J.ZIP"},
 		{"--raw", "hand", "\x1b[2J.ZIP"},
 		{nullptr, "all", "\xe2\x86\x90"},
@@ -436,7 +447,11 @@ TEST(Preview, InputPastAnyBulletinStops)
 		std::string file;
 		int status;
 	} cases[] = {
-		{"/dev/zero", 3}, {s / "big", 3}, {s / "past", 3}, {s / "fifo", 3}, {s / "most", 0},
+		{"/dev/zero", 3},
+		{s / "big", 3},
+		{s / "past", 3},
+		{s / "fifo", 3},
+		{s / "most", 0},
 	};
 	for (const auto& c : cases) {
 		// A writer that never stops: it ends when the preview goes.
@@ -463,7 +478,7 @@ TEST(Preview, InputPastAnyBulletinStops)
 			EXPECT_EQ(o.status, c.status) << o.err;
 			if (c.status == 3) {
 				EXPECT_EQ(o.err, "varnoxel-preview: " + c.file +
-					" holds more than 1 MiB, more than any bulletin\n");
+							 " holds more than 1 MiB, more than any bulletin\n");
 				EXPECT_EQ(o.out, "");
 			} else {
 				EXPECT_EQ(o.err, "");

@@ -16,8 +16,8 @@ inline const std::string kDone = "done\r\n";
 inline const std::string kReading = "*** reading datafile .. ";
 inline const std::string kFinding = "*** finding varnoxel files (may take a while) .. ";
 inline const std::string kUsage =
-    "*** syntax : varnoxel.exe <node> [outbull] [download.dat+path]\r\n"
-    "*** signoff: ";
+	"*** syntax : varnoxel.exe <node> [outbull] [download.dat+path]\r\n"
+	"*** signoff: ";
 
 inline std::string Creating(const std::string& target)
 {
@@ -30,7 +30,7 @@ inline std::string Complete(const std::string& target)
 }
 
 inline const std::string kLine5 =
-    "@X01-@X03\\@X01-----------------@X07 ----/@X01 -----------------------------------@X07 ----/ @X01---------@X03/@X01-";
+	"@X01-@X03\\@X01-----------------@X07 ----/@X01 -----------------------------------@X07 ----/ @X01---------@X03/@X01-";
 inline const std::string kLine6 = "@X03  \\";
 inline const std::string kLine17 = "@X03" + std::string(76, ' ') + "\\";
 inline const std::string kLine18 = "@X01-@X03/@X01" + std::string(75, '-') + "@X03\\@X01-";

@@ -26,12 +26,12 @@ using namespace e2e;
 struct Stop {
 	const char* name;
 	std::vector<std::string> args;
-	std::function<void(Launch&)> how;	// the run's handles and limits; null: as they are
+	std::function<void(Launch&)> how;  // the run's handles and limits; null: as they are
 	int status;
-	std::optional<std::string> out;		// standard output; none: not looked at
-	std::optional<std::string> console;	// after the banner; none: not looked at
-	std::function<void(const Scratch&)> left;	// what the run leaves, checked; null: not looked at
-	std::function<void(const Scratch&)> lay;	// the files before the run; null: dl
+	std::optional<std::string> out;	 // standard output; none: not looked at
+	std::optional<std::string> console;  // after the banner; none: not looked at
+	std::function<void(const Scratch&)> left;  // what the run leaves, checked; null: not looked at
+	std::function<void(const Scratch&)> lay;  // the files before the run; null: dl
 };
 
 const std::string kToTheBulletin = kReading + kDone + kFinding + kDone;
@@ -46,60 +46,70 @@ std::vector<std::string> Names(int n)
 
 const std::vector<Stop> kStops = {
 	{"MissingLog", {"1", "", "nothere.dat"}, nullptr, 2, "Runtime error 002 at 0002:0001.\r\n", "",
-	    [](const Scratch& s) { EXPECT_TRUE(ListDir(s.dir).empty()); }, [](const Scratch&) {}},
+		[](const Scratch& s) { EXPECT_TRUE(ListDir(s.dir).empty()); }, [](const Scratch&) {}},
 	{"LogInAMissingDirectory", {"1", "", "nodir\\download.dat"}, nullptr, 3, "Runtime error 003 at 0002:0001.\r\n",
-	    std::nullopt, [](const Scratch& s) { EXPECT_TRUE(ListDir(s.dir).empty()); }, [](const Scratch&) {}},
+		std::nullopt, [](const Scratch& s) { EXPECT_TRUE(ListDir(s.dir).empty()); }, [](const Scratch&) {}},
 	{"LogIsADirectory", {"1", "", "dl"}, nullptr, 5, "Runtime error 005 at 0002:0001.\r\n", std::nullopt, nullptr,
-	    [](const Scratch& s) { MakeDir(s / "dl"); }},
+		[](const Scratch& s) { MakeDir(s / "dl"); }},
 	// The tally stays behind with every whole record counted.
 	{"PartialRecordAfterTheWholeOnes", {"1", "out", "dl"}, nullptr, 100, "Runtime error 100 at 0002:0003.\r\n",
-	    kReading,
-	    [](const Scratch& s) {
-		    EXPECT_FALSE(Exists(s / "out"));
-		    EXPECT_EQ(ReadFile(s / "varnoxel.1"),
-		        std::string("\x05" "A.ZIP\0\0\0\0\0\0\0" "\x02\0" "\x05" "B.ZIP\0\0\0\0\0\0\0" "\x01\0", 30));
-	    },
-	    [](const Scratch& s) {
-		    WriteFileBytes(s / "dl", LogBytes({"A.ZIP", "B.ZIP", "A.ZIP"}) + std::string(100, 'q'));
-	    }},
+		kReading,
+		[](const Scratch& s) {
+			EXPECT_FALSE(Exists(s / "out"));
+			EXPECT_EQ(ReadFile(s / "varnoxel.1"),
+				std::string("\x05"
+					    "A.ZIP\0\0\0\0\0\0\0"
+					    "\x02\0"
+					    "\x05"
+					    "B.ZIP\0\0\0\0\0\0\0"
+					    "\x01\0",
+					30));
+		},
+		[](const Scratch& s) {
+			WriteFileBytes(s / "dl", LogBytes({"A.ZIP", "B.ZIP", "A.ZIP"}) + std::string(100, 'q'));
+		}},
 	// Both descriptors are filled before any file is opened, so the tally
 	// cannot take the place of standard output and receive the bulletin.
 	{"ClosedStandardInputAndOutput", {"1", "", "dl"},
-	    [](Launch& l) {
-		    l.close_stdin = true;
-		    l.close_stdout = true;
-	    },
-	    6, std::nullopt, kToTheBulletin + Creating(""),
-	    [](const Scratch& s) {
-		    EXPECT_EQ(ReadFile(s / "varnoxel.1"), std::string("\x01" "A" "\0\0\0\0\0\0\0\0\0\0\0" "\x01\0", 15));
-	    },
-	    nullptr},
+		[](Launch& l) {
+			l.close_stdin = true;
+			l.close_stdout = true;
+		},
+		6, std::nullopt, kToTheBulletin + Creating(""),
+		[](const Scratch& s) {
+			EXPECT_EQ(ReadFile(s / "varnoxel.1"), std::string("\x01"
+									  "A"
+									  "\0\0\0\0\0\0\0\0\0\0\0"
+									  "\x01\0",
+								      15));
+		},
+		nullptr},
 	// The console is gone: the first banner line fails, and standard
 	// output says so.
 	{"ClosedStandardError", {"1", "out", "dl"}, [](Launch& l) { l.close_stderr = true; }, 6,
-	    "Runtime error 006 at 0005:0004.\r\n", std::nullopt,
-	    [](const Scratch& s) { EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl"})); }, nullptr},
+		"Runtime error 006 at 0005:0004.\r\n", std::nullopt,
+		[](const Scratch& s) { EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl"})); }, nullptr},
 	{"BulletinPastTheFileSizeLimit", {"1", "out", "dl"}, [](Launch& l) { l.fsize = 1000; }, 101,
-	    "Runtime error 101 at 0004:0004.\r\n", std::nullopt,
-	    [](const Scratch& s) { EXPECT_EQ(ReadFile(s / "out").size(), 1000u); }, nullptr},
+		"Runtime error 101 at 0004:0004.\r\n", std::nullopt,
+		[](const Scratch& s) { EXPECT_EQ(ReadFile(s / "out").size(), 1000u); }, nullptr},
 	// The log of 100 names can be read within 151 bytes a name, and the
 	// tally (1,500 bytes) fits; not in 700.
 	{"TallyWithinTheFileSizeLimit", {"1", "out", "dl"}, [](Launch& l) { l.fsize = 151 * 100; }, 0, std::nullopt,
-	    std::nullopt, nullptr, [](const Scratch& s) { WriteFileBytes(s / "dl", LogBytes(Names(100))); }},
+		std::nullopt, nullptr, [](const Scratch& s) { WriteFileBytes(s / "dl", LogBytes(Names(100))); }},
 	{"TallyPastTheFileSizeLimit", {"1", "out", "dl"}, [](Launch& l) { l.fsize = 700; }, 101,
-	    "Runtime error 101 at 0003:0004.\r\n", kReading, nullptr,
-	    [](const Scratch& s) { WriteFileBytes(s / "dl", LogBytes(Names(100))); }},
+		"Runtime error 101 at 0003:0004.\r\n", kReading, nullptr,
+		[](const Scratch& s) { WriteFileBytes(s / "dl", LogBytes(Names(100))); }},
 	// With four descriptors the log takes the last; with five, the log is
 	// closed before the bulletin is made.
 	{"TooManyOpenFiles", {"1", "out", "dl"}, [](Launch& l) { l.nofile = 4; }, 4,
-	    "Runtime error 004 at 0003:0002.\r\n", "", nullptr, nullptr},
+		"Runtime error 004 at 0003:0002.\r\n", "", nullptr, nullptr},
 	{"OneFileMoreIsEnough", {"1", "out", "dl"}, [](Launch& l) { l.nofile = 5; }, 0, std::nullopt, std::nullopt,
-	    nullptr, nullptr},
+		nullptr, nullptr},
 	// Standard output is not needed, and the descriptor it left free is
 	// not taken by a file of the run.
 	{"ClosedStandardOutputWithABulletinFile", {"1", "out", "dl"}, [](Launch& l) { l.close_stdout = true; }, 0,
-	    std::nullopt, std::nullopt, [](const Scratch& s) { EXPECT_EQ(Lines(ReadFile(s / "out")).size(), 19u); },
-	    nullptr},
+		std::nullopt, std::nullopt, [](const Scratch& s) { EXPECT_EQ(Lines(ReadFile(s / "out")).size(), 19u); },
+		nullptr},
 };
 
 class RunStop : public Run, public ::testing::WithParamInterface<size_t> {};
@@ -130,7 +140,7 @@ TEST_P(RunStop, EndsAsTheRowSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, RunStop, ::testing::Range<size_t>(0, kStops.size()),
-    [](const ::testing::TestParamInfo<size_t>& i) { return std::string(kStops.at(i.param).name); });
+	[](const ::testing::TestParamInfo<size_t>& i) { return std::string(kStops.at(i.param).name); });
 
 // The bulletin phase stops where the bulletin cannot be made or written;
 // the tally stays behind.
@@ -163,7 +173,7 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 	}
 	if (!device)
 		GTEST_SKIP() << "no device node can be made here (it needs root): "
-		    "a bulletin on a full device was not checked";
+				"a bulletin on a full device was not checked";
 }
 
 // A bulletin named like the board's own log or a node configuration is
@@ -226,12 +236,12 @@ TEST_F(Run, StandardOutputThatFails)
 {
 	bool device = MakeFullDevice(s / "full");
 	struct {
-		bool Launch::*how;	// none: on a full device
+		bool Launch::*how;  // none: on a full device
 		int status;
 	} cases[] = {
 		{nullptr, 101},
 		{&Launch::close_stdout, 6},
-		{&Launch::close_stdout_read, 29},	// a reader that has gone: a broken pipe
+		{&Launch::close_stdout_read, 29},  // a reader that has gone: a broken pipe
 	};
 	for (const auto& c : cases) {
 		if (c.how == nullptr && !device)
@@ -248,7 +258,7 @@ TEST_F(Run, StandardOutputThatFails)
 	}
 	if (!device)
 		GTEST_SKIP() << "no device node can be made here (it needs root): "
-		    "standard output on a full device was not checked";
+				"standard output on a full device was not checked";
 }
 
 // Real "access denied": files of root's that another user may not read or
@@ -260,7 +270,7 @@ TEST_F(Run, AccessDenied)
 {
 	if (geteuid() != 0 || !Exists("/usr/bin/setpriv"))
 		GTEST_SKIP() << "needs root and setpriv, for a second account: access denied on "
-		    "another account's log, tally and bulletin was not checked";
+				"another account's log, tally and bulletin was not checked";
 	ASSERT_EQ(chmod(s.dir.c_str(), 0777), 0);
 	MakeDir(s / "bin");
 	const std::string program = s / "bin/varnoxel";
@@ -274,7 +284,7 @@ TEST_F(Run, AccessDenied)
 	ASSERT_EQ(chmod((s / "ro.bbs").c_str(), 0444), 0);
 	struct {
 		std::vector<std::string> args;
-		const char* pre;	// the tally file that stands before the run
+		const char* pre;  // the tally file that stands before the run
 		int status;
 		const char* line;
 	} cases[] = {

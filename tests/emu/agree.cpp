@@ -94,7 +94,7 @@ Laid LayBoard(CaseSession& s, size_t k, const Agree& row, Marks marks)
 	WriteFileBytes(s.OnHost(l.where + "\\" + row.board.hostdata + "\\DOWNLOAD.DAT"), l.log);
 	for (const std::string& name : row.board.configs)
 		WriteFileBytes(s.OnHost(l.where + "\\" + name),
-		    ConfigFixture(l.where + "\\" + row.board.data, row.board.configsize));
+			ConfigFixture(l.where + "\\" + row.board.data, row.board.configsize));
 	if (!row.plant.empty())
 		WriteFileBytes(s.Dir(k) + "/" + row.plant, l.log);
 

@@ -18,7 +18,11 @@
 #include "tests/emu/harness.h"
 
 // The systems a row runs on beside Linux.
-enum class On { kBoth, kDos, kWindows };
+enum class On {
+	kBoth,
+	kDos,
+	kWindows,
+};
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
@@ -29,16 +33,16 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 // the case's directory's name, %Z the case's directory as Z: names it, %R
 // the root of C: as Z: names it, %L a path of 300 characters.
 struct Agree {
-	std::string what;	// and, made a name, the test's
+	std::string what;  // and, made a name, the test's
 	On on = On::kBoth;
 	Ends ends = {Reach::kDone, 0};	// how it ends, worked out from its board (DOS holds it to this too)
 	std::vector<std::string> args;
 	Env env;
 	Board board = Sample();
-	std::string home;	// the board's directory; empty: C:\Bn
-	std::string bulletin;	// the bulletin file: in the case's directory, or from C:\ on
-	std::string plant;	// a copy of the log by this name in the case's directory
-	bool full = false;	// %F is wanted: where the suite has no full disk, the row is left out
+	std::string home;  // the board's directory; empty: C:\Bn
+	std::string bulletin;  // the bulletin file: in the case's directory, or from C:\ on
+	std::string plant;  // a copy of the log by this name in the case's directory
+	bool full = false;  // %F is wanted: where the suite has no full disk, the row is left out
 	// DOS's own: the variables in a block that RUNCASE builds, the names as
 	// written; the paragraphs DOS has beyond the load and the KB of
 	// extended memory free (-1: all).
@@ -63,14 +67,14 @@ std::string AgreeName(size_t row);
 // A row laid in a session: its case, its board, and what the Linux
 // program gave on the same files.
 struct Laid {
-	bool out = false;	// left out, and why
+	bool out = false;  // left out, and why
 	std::string why;
 	size_t k = 0;
-	std::string where;	// the board's directory, as C: names it
-	std::string log;	// the board's log
+	std::string where;  // the board's directory, as C: names it
+	std::string log;  // the board's log
 	std::vector<std::string> args;	// the arguments, filled
-	Env env;		// the variables, filled
-	Outcome want;		// the Linux program's
+	Env env;  // the variables, filled
+	Outcome want;  // the Linux program's
 	std::string want_bulletin;
 	std::string want_tally;
 };
@@ -96,7 +100,7 @@ std::string TallyName(const std::vector<std::string>& args);
 // directory, or a path from the root of C:.
 bool Look(const std::string& dir, const std::string& name, std::string* bytes, bool take = false);
 bool LookBulletin(const CaseSession& s, size_t k, const std::string& name, std::string* bytes,
-    bool take = false);
+	bool take = false);
 
 // The system's run of the row against the Linux program's, and the Linux
 // program's against what the row says it must give.

@@ -36,18 +36,18 @@ bool Required(const char* var);
 struct RunnerCase {
 	std::string program;
 	std::vector<std::pair<std::string, std::string>> env;
-	std::string cwd;	// below the case's directory; empty: that one
-	std::string out = "OUT.TXT";	// handle 1, in the case's directory, or "-": closed
-	std::string err = "ERR.TXT";	// handle 2
+	std::string cwd;  // below the case's directory; empty: that one
+	std::string out = "OUT.TXT";  // handle 1, in the case's directory, or "-": closed
+	std::string err = "ERR.TXT";  // handle 2
 };
 
 // What a case gave: its runner's status line and the exit status it
 // holds, and what its standard output and console got.
 struct CaseOutcome {
-	int status = -1;	// exit status; -1 when the program did not run
-	std::string line;	// the runner's status line
-	std::string out;	// what handle 1 got, when it went to a file of the case
-	std::string err;	// what handle 2 got, likewise
+	int status = -1;  // exit status; -1 when the program did not run
+	std::string line;  // the runner's status line
+	std::string out;  // what handle 1 got, when it went to a file of the case
+	std::string err;  // what handle 2 got, likewise
 };
 
 class CaseSession {
@@ -65,7 +65,7 @@ public:
 
 	const CaseOutcome& Outcome(size_t k) const { return done_.at(k); }
 
-	double seconds = 0;	// the machine's runs, wall-clock time
+	double seconds = 0;  // the machine's runs, wall-clock time
 
 protected:
 	CaseSession();
@@ -95,7 +95,8 @@ class Sessions {
 public:
 	using Adder = void (*)(S& s);
 
-	explicit Sessions(size_t slots) : adders_(slots), made_(slots), why_(slots) {}
+	explicit Sessions(size_t slots)
+	    : adders_(slots), made_(slots), why_(slots) {}
 
 	bool Add(size_t slot, Adder add)
 	{
@@ -108,7 +109,7 @@ public:
 	// Null where none can run (available false); *failed says why a
 	// machine failed.
 	S* Get(size_t slot, bool available, const std::function<std::unique_ptr<S>(size_t)>& make,
-	    std::string* failed)
+		std::string* failed)
 	{
 		if (!ran_ && available) {
 			ran_ = true;

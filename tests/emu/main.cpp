@@ -11,7 +11,7 @@
 #include "tests/common/current.h"
 #include "tests/emu/harness.h"
 
-constexpr int kSkipped = 77;	// the suites' SKIP_RETURN_CODE
+constexpr int kSkipped = 77;  // the suites' SKIP_RETURN_CODE
 
 int main(int argc, char** argv)
 {

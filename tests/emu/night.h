@@ -12,12 +12,12 @@ const std::string kStale = "a TOPDL.NEW that a night before left\r\n";
 
 enum class Fault {
 	kNone,
-	kNoProgram,	// the program is not in the batch's directory
-	kNoHome,	// Windows: the batch's DESIRE line left empty: status 1
-	kNoLog,		// the log is missing: status 2
-	kLogDir,	// a directory at the log's name: status 5
-	kFullDisk,	// the bulletin's directory on a full disk: status 101
-	kReadOnly,	// a read-only TOPDL.BBS
+	kNoProgram,  // the program is not in the batch's directory
+	kNoHome,  // Windows: the batch's DESIRE line left empty: status 1
+	kNoLog,	 // the log is missing: status 2
+	kLogDir,  // a directory at the log's name: status 5
+	kFullDisk,  // the bulletin's directory on a full disk: status 101
+	kReadOnly,  // a read-only TOPDL.BBS
 };
 
 // s with every from replaced by to, as a sysop changes a batch's lines.

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		bytes.resize(kConfigSize, '\0');
 	FILE* f = fopen((home + "/config.1").c_str(), "wb");
 	if (f == nullptr || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
-	    fclose(f) != 0)
+		fclose(f) != 0)
 		abort();
 	Text node, dir;
 	SetText(node, "1", 1);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		abort();
 	std::string linux;
 	if (!dir.cut && ResolveDosPath(std::string(dir.c, dir.len), &linux) &&
-	    linux.find('\\') != std::string::npos)
+		linux.find('\\') != std::string::npos)
 		abort();
 	return 0;
 }

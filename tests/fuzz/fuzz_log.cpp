@@ -38,7 +38,7 @@ static Text ToText(const std::string& s)
 
 struct Reading {
 	const uint8_t* data;
-	size_t counted;		// records taken from the log
+	size_t counted;	 // records taken from the log
 };
 
 // The program's reading loop, each name held to the one that the input's

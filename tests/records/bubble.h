@@ -26,7 +26,7 @@ inline std::string Record(const std::string& name, unsigned count)
 inline unsigned Count(const std::string& tally, size_t k)
 {
 	return static_cast<unsigned char>(tally[k * kRec + 13]) |
-	    static_cast<unsigned char>(tally[k * kRec + 14]) << 8;
+	       static_cast<unsigned char>(tally[k * kRec + 14]) << 8;
 }
 
 // For i from n - 2 down to 0, and within that for j from 0 up to i,
@@ -38,7 +38,7 @@ inline std::string Sorted(std::string tally)
 		for (size_t j = 0; j <= i; j++)
 			if (Count(tally, j) > Count(tally, j + 1))
 				std::swap_ranges(tally.begin() + j * kRec, tally.begin() + (j + 1) * kRec,
-				    tally.begin() + (j + 1) * kRec);
+					tally.begin() + (j + 1) * kRec);
 	return tally;
 }
 

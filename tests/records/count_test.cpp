@@ -24,8 +24,8 @@ namespace {
 
 struct Indexing {
 	const char* what;
-	unsigned slots;		// of index memory the fake system gives
-	uint32_t first;		// the slots the index starts with; 0: the lookup's own
+	unsigned slots;	 // of index memory the fake system gives
+	uint32_t first;	 // the slots the index starts with; 0: the lookup's own
 };
 
 const Indexing kIndexings[] = {
@@ -78,13 +78,13 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Count, ::testing::ValuesIn(kShapes),
-    [](const ::testing::TestParamInfo<Shape>& i) { return std::string(i.param.name); });
+	[](const ::testing::TestParamInfo<Shape>& i) { return std::string(i.param.name); });
 
 TEST_P(Count, EveryLookupThroughAnIndexOfAnySizeOrAScan)
 {
 	std::vector<std::string> names = Names(300);
 	std::mt19937 rng(7);
-	std::vector<std::string> counted = names;	// each met once first, in order
+	std::vector<std::string> counted = names;  // each met once first, in order
 	for (int i = 0; i < 1500; i++)
 		counted.push_back(names[rng() % names.size()]);
 	std::shuffle(counted.begin() + 100, counted.end(), rng);

@@ -27,9 +27,9 @@ std::set<unsigned> g_used;
 std::vector<std::string> g_misuses;
 std::function<void(int, Where)> g_onstop;
 
-std::vector<std::string> g_slots;	// the memory's bytes, a string a slot
+std::vector<std::string> g_slots;  // the memory's bytes, a string a slot
 std::string g_work;
-std::map<unsigned, uint8_t*> g_views;	// the views out, by slot
+std::map<unsigned, uint8_t*> g_views;  // the views out, by slot
 // Copies given back, kept and filled with a mark, so that a pointer kept
 // past its view's return reads the mark rather than the block.
 std::vector<std::unique_ptr<uint8_t[]>> g_given;
@@ -376,7 +376,7 @@ void GiveView(unsigned s, uint8_t* view, unsigned from, unsigned written)
 	if (from + written > n)
 		Misuse("a view of slot " + std::to_string(s) + " given back written past its end");
 	if (memcmp(Bytes(s), view, from) != 0 ||
-	    memcmp(Bytes(s) + from + written, view + from + written, n - from - written) != 0)
+		memcmp(Bytes(s) + from + written, view + from + written, n - from - written) != 0)
 		Misuse("a view of slot " + std::to_string(s) + " given back with bytes written unmarked");
 	memcpy(Bytes(s) + from, view + from, written);
 	memset(view, kGivenMark, n);
@@ -409,7 +409,7 @@ static bool InIndex(uint32_t i, const char* what)
 	if (g_takes != 0 && i < g_index.size())
 		return true;
 	Misuse("index slot " + std::to_string(i) + " " + what + " past the " + std::to_string(g_index.size()) +
-	    " slots given");
+		" slots given");
 	return false;
 }
 

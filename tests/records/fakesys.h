@@ -18,23 +18,31 @@
 #include "platform/records/raw.h"
 #include "platform/util/where.h"
 
-enum class Call { kOpen, kCreate, kSize, kRead, kWrite, kClose, kDelete };
+enum class Call {
+	kOpen,
+	kCreate,
+	kSize,
+	kRead,
+	kWrite,
+	kClose,
+	kDelete,
+};
 constexpr int kCallKinds = 7;
 
 struct FakeFile {
 	std::string bytes;
-	unsigned reads = 0;	// RawRead, into the program's own memory
-	std::vector<FileOff> blockreads;	// the offsets of RawReadBlock, in turn
-	std::vector<FileOff> blockwrites;	// and of RawWriteBlock
+	unsigned reads = 0;  // RawRead, into the program's own memory
+	std::vector<FileOff> blockreads;  // the offsets of RawReadBlock, in turn
+	std::vector<FileOff> blockwrites;  // and of RawWriteBlock
 };
 
 struct FakeMemory {
 	unsigned slots;
 	unsigned bytes;
-	bool copying;	// views are copies, as DOS's
-	unsigned views;	// given out at once, when copying
-	bool none = false;	// there is no memory to take
-	unsigned work = 2048;	// bytes of work memory, filled with a mark at the start
+	bool copying;  // views are copies, as DOS's
+	unsigned views;	 // given out at once, when copying
+	bool none = false;  // there is no memory to take
+	unsigned work = 2048;  // bytes of work memory, filled with a mark at the start
 	// Slots of index memory that a take gives, each take zeroing them as
 	// the seam says; 0: none, and the lookup scans the tally.
 	unsigned index = 0;
@@ -42,9 +50,9 @@ struct FakeMemory {
 
 struct Fault {
 	Call kind = Call::kOpen;
-	long at = 0;	// the call of that kind that fails, from 1; 0: none
-	bool persistent = false;	// and every one after it
-	int code = 0;	// 0: a read or write that moves half its bytes
+	long at = 0;  // the call of that kind that fails, from 1; 0: none
+	bool persistent = false;  // and every one after it
+	int code = 0;  // 0: a read or write that moves half its bytes
 };
 
 namespace fake {
@@ -62,7 +70,7 @@ const std::string& FaultedFile();
 const std::set<unsigned>& SlotsUsed();
 // How many index takes there have been, and the slots the last gave.
 unsigned IndexTakes();
-const std::vector<uint32_t>& IndexSlots();	// record numbers, os.h's RecNo
+const std::vector<uint32_t>& IndexSlots();  // record numbers, os.h's RecNo
 // Whatever the layer did against the seam's rules.
 std::vector<std::string>& Misuses();
 

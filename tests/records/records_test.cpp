@@ -62,7 +62,7 @@ const std::string& OnDisk(const std::string& name)
 	while (at < got.size() && at < want.size() && got[at] == want[at])
 		at++;
 	return ::testing::AssertionFailure() << got.size() << " bytes for " << want.size()
-	                                     << ", the first difference at " << at;
+					     << ", the first difference at " << at;
 }
 
 // --- Runs that end in the fatal stop, each in a process of its own ---
@@ -71,9 +71,9 @@ struct Ended {
 	bool stopped = false;
 	int code = 0;
 	Where where = {};
-	std::string faulted;	// the file of the call that failed
+	std::string faulted;  // the file of the call that failed
 	std::map<std::string, std::string> files;
-	std::string note;	// what the run left to say
+	std::string note;  // what the run left to say
 	std::vector<std::string> misuses;
 	long calls[kCallKinds] = {};
 };
@@ -182,7 +182,7 @@ void ExpectStop(const Ended& e, int code, uint16_t file, uint16_t op)
 struct Memory {
 	const char* name;
 	FakeMemory memory;
-	unsigned files;	// the record files it lets be open at once
+	unsigned files;	 // the record files it lets be open at once
 };
 
 std::ostream& operator<<(std::ostream& o, const Memory& m)
@@ -441,7 +441,8 @@ TEST_P(Layer, OpensStopWhereTheyFail)
 	ExpectStop(Alone([] {
 		RecFile f;
 		OpenRec(f, T("MISSING"), 8, kLogFile);
-	}), 2, kLogFile, kOpOpen);
+	}),
+		2, kLogFile, kOpOpen);
 
 	fake::Files()["R"].bytes = Recs(3, 8);
 	for (Call kind : {Call::kOpen, Call::kSize, Call::kCreate}) {
@@ -452,7 +453,8 @@ TEST_P(Layer, OpensStopWhereTheyFail)
 			CloseRec(f);
 			CreateRec(g, T("W"), 8, kTallyFile);
 		});
-		uint16_t op = kind == Call::kOpen ? kOpOpen : kind == Call::kSize ? kOpSize : kOpCreate;
+		uint16_t op = kind == Call::kOpen ? kOpOpen : kind == Call::kSize ? kOpSize
+										  : kOpCreate;
 		ExpectStop(e, 70, kind == Call::kCreate ? kTallyFile : kLogFile, op);
 	}
 	fake::SetFault({});
@@ -625,35 +627,35 @@ TEST(Checks, ABrokenRuleStopsTheRunAndNamesIt)
 		const char* rule;
 	};
 	const Case cases[] = {
-	    {"a file never opened", [] {
-		     RecFile f;
-		     RecCount(f);
-	     },
-	        "os.h: a RecFile that an open or a create set"},
-	    {"a read after the close", [] {
-		     RecFile f;
-		     CreateRec(f, T("R"), 5, kTallyFile);
-		     CloseRec(f);
-		     char b[5];
-		     ReadRecs(f, b, 1);
-	     },
-	        "os.h: an operation on a record file that is open"},
-	    {"a mark outside the blocks peeked", [] {
-		     RecFile f;
-		     CreateRec(f, T("R"), 5, kTallyFile);
-		     WriteRecs(f, "AAAAA", 1);
-		     uint8_t elsewhere[5] = {};
-		     MarkWritten(f, elsewhere);
-	     },
-	        "os.h: MarkWritten points into a record that PeekRecs gave"},
-	    {"a system that shrinks the cache under an open file", [] {
-		     RecFile a, b;
-		     CreateRec(a, T("A"), 5, kTallyFile);
-		     WriteRecs(a, "AAAAA", 1);
-		     fake::Reset({1, 8, false, 0});
-		     CreateRec(b, T("B"), 5, kConfigFile);
-	     },
-	        "cache rule 8"},
+		{"a file never opened", [] {
+			 RecFile f;
+			 RecCount(f);
+		 },
+			"os.h: a RecFile that an open or a create set"},
+		{"a read after the close", [] {
+			 RecFile f;
+			 CreateRec(f, T("R"), 5, kTallyFile);
+			 CloseRec(f);
+			 char b[5];
+			 ReadRecs(f, b, 1);
+		 },
+			"os.h: an operation on a record file that is open"},
+		{"a mark outside the blocks peeked", [] {
+			 RecFile f;
+			 CreateRec(f, T("R"), 5, kTallyFile);
+			 WriteRecs(f, "AAAAA", 1);
+			 uint8_t elsewhere[5] = {};
+			 MarkWritten(f, elsewhere);
+		 },
+			"os.h: MarkWritten points into a record that PeekRecs gave"},
+		{"a system that shrinks the cache under an open file", [] {
+			 RecFile a, b;
+			 CreateRec(a, T("A"), 5, kTallyFile);
+			 WriteRecs(a, "AAAAA", 1);
+			 fake::Reset({1, 8, false, 0});
+			 CreateRec(b, T("B"), 5, kConfigFile);
+		 },
+			"cache rule 8"},
 	};
 	for (const Case& c : cases) {
 		fake::Reset({4, 24, false, 0});
@@ -674,7 +676,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, Policy, ::testing::Values(false, true),
-    [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Copied" : "Slots"; });
+	[](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Copied" : "Slots"; });
 
 // A scan from the first record of a file larger than the cache, as every
 // lookup makes: three slots, blocks of one record, four blocks. The cache
@@ -932,11 +934,12 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, Faults, ::testing::Values(false, true),
-    [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Copied" : "Slots"; });
+	[](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Copied" : "Slots"; });
 
 uint16_t FileOf(const std::string& name)
 {
-	return name == "CONFIG" ? kConfigFile : name == "LOG" ? kLogFile : kTallyFile;
+	return name == "CONFIG" ? kConfigFile : name == "LOG" ? kLogFile
+							      : kTallyFile;
 }
 
 // Every call of every kind fails in turn, once or from then on, with an
@@ -960,10 +963,11 @@ TEST_P(Faults, EveryCallOfARun)
 					if (code == 0 && !moves)
 						continue;
 					SCOPED_TRACE("kind " + std::to_string(kind) + " call " + std::to_string(n) +
-					    (persistent ? " from then on" : " once") + " code " + std::to_string(code));
+						     (persistent ? " from then on" : " once") + " code " + std::to_string(code));
 					fake::SetFault({call, n, persistent, code});
 					Ended e = Alone(Workload);
-					int want = code != 0 ? code : call == Call::kRead ? 100 : 101;
+					int want = code != 0 ? code : call == Call::kRead ? 100
+											  : 101;
 					ExpectStop(e, want, FileOf(e.faulted), kOps[kind]);
 					ASSERT_GE(e.note.size(), 3u);
 					EXPECT_EQ(e.note[2], '\0') << "a record read wrong";

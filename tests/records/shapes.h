@@ -27,4 +27,3 @@ inline const Shape kShapes[] = {
 	{"AsOnDos", {22, 4096, true, 4}},
 	{"AsOnLinux", {34, 65536, false, 0}},
 };
-

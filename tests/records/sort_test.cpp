@@ -55,13 +55,13 @@ const Pattern kPatterns[] = {
 	{"ascending in steps", [](size_t i, size_t, std::mt19937&) { return static_cast<unsigned>(1 + i / 5); }},
 	{"descending", [](size_t i, size_t n, std::mt19937&) { return static_cast<unsigned>(n - i); }},
 	{"about a byte and the top",
-	    [](size_t, size_t, std::mt19937& r) { return kEdges[r() % (sizeof kEdges / sizeof *kEdges)]; }},
+		[](size_t, size_t, std::mt19937& r) { return kEdges[r() % (sizeof kEdges / sizeof *kEdges)]; }},
 	{"the whole range", [](size_t, size_t, std::mt19937& r) { return static_cast<unsigned>(1 + r() % 65535); }},
 	{"sawtooth", [](size_t i, size_t, std::mt19937&) { return static_cast<unsigned>(1 + i % 9); }},
 	{"ascending but for a few",
-	    [](size_t i, size_t, std::mt19937&) { return static_cast<unsigned>(i % 17 == 5 ? 1 : 1 + i); }},
+		[](size_t i, size_t, std::mt19937&) { return static_cast<unsigned>(i % 17 == 5 ? 1 : 1 + i); }},
 	{"ascending but for the last",
-	    [](size_t i, size_t n, std::mt19937&) { return static_cast<unsigned>(i + 1 == n ? 1 : 2 + i); }},
+		[](size_t i, size_t n, std::mt19937&) { return static_cast<unsigned>(i + 1 == n ? 1 : 2 + i); }},
 };
 
 std::string MakeTally(const Pattern& p, size_t n, unsigned seed)
@@ -98,7 +98,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Sort, ::testing::ValuesIn(kShapes),
-    [](const ::testing::TestParamInfo<Shape>& i) { return std::string(i.param.name); });
+	[](const ::testing::TestParamInfo<Shape>& i) { return std::string(i.param.name); });
 
 // Sizes about what the work memory holds, w records: none, one, two, a
 // hold's worth and one either side, two and four of them, and many; every
@@ -122,7 +122,7 @@ TEST_P(Sort, LeavesTheBubbleSortsFile)
 		for (size_t n : Sizes(work)) {
 			for (const Pattern& p : kPatterns) {
 				SCOPED_TRACE(std::string(p.what) + ", " + std::to_string(n) + " records, " +
-				    std::to_string(work) + " bytes of work memory");
+					     std::to_string(work) + " bytes of work memory");
 				Use(work);
 				std::string tally = MakeTally(p, n, static_cast<unsigned>(n * 31 + work));
 				std::string want = bubble::Sorted(tally);
@@ -204,18 +204,18 @@ TEST_P(Sort, AFaultOfABlockStopsTheSortAtIt)
 				char line[40];
 				snprintf(line, sizeof line, "stop %d at %04X:%04X", want, kTallyFile, k.op);
 				EXPECT_EXIT(
-				    {
-					    Use(2048);
-					    Lay(tally);
-					    fake::SetFault({k.call, at, false, code});
-					    fake::OnStop([](int c, Where w) {
-						    fprintf(stderr, "stop %d at %04X:%04X\n", c, w.file, w.op);
-						    _exit(c);
-					    });
-					    SortTally();
-					    _exit(0);
-				    },
-				    ::testing::ExitedWithCode(want), line);
+					{
+						Use(2048);
+						Lay(tally);
+						fake::SetFault({k.call, at, false, code});
+						fake::OnStop([](int c, Where w) {
+							fprintf(stderr, "stop %d at %04X:%04X\n", c, w.file, w.op);
+							_exit(c);
+						});
+						SortTally();
+						_exit(0);
+					},
+					::testing::ExitedWithCode(want), line);
 			}
 		}
 	}

@@ -63,8 +63,14 @@ TEST(Bulletin, Fields)
 		size_t width;
 		const char* text;
 	} cases[] = {
-		{1, 2, " 1"}, {9, 2, " 9"}, {10, 2, "10"}, {20, 2, "20"}, {0, 5, "    0"},
-		{42, 5, "   42"}, {65535, 5, "65535"}, {123456, 5, "123456"},
+		{1, 2, " 1"},
+		{9, 2, " 9"},
+		{10, 2, "10"},
+		{20, 2, "20"},
+		{0, 5, "    0"},
+		{42, 5, "   42"},
+		{65535, 5, "65535"},
+		{123456, 5, "123456"},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(Field(c.n, c.width), c.text) << c.n;
@@ -77,8 +83,8 @@ TEST(Bulletin, WorkedExampleRow)
 	RankedEntry foo = Entry("FOO.ZIP", 42);
 	RankedEntry none = Unlisted();
 	EXPECT_EQ(RankingRow(1, foo, none),
-	    "   @X05 1@X02.@X03 -  @X07FOO.ZIP     @X03   -@X05   42@X03 gets."
-	    "@X05     11@X02.@X03 -                 -@X05    0@X03 gets.");
+		"   @X05 1@X02.@X03 -  @X07FOO.ZIP     @X03   -@X05   42@X03 gets."
+		"@X05     11@X02.@X03 -                 -@X05    0@X03 gets.");
 }
 
 TEST(Bulletin, RowLengthsFollowTheCells)
@@ -127,8 +133,8 @@ TEST(Bulletin, RowLeavesTheNameAsItWas)
 {
 	RankedEntry e = Entry("@CLS@\x1b.ZIP", 7);
 	EXPECT_EQ(RankingRow(3, e, Unlisted()),
-	    "   @X05 3@X02.@X03 -  @X07?CLS??.ZIP  @X03   -@X05    7@X03 gets."
-	    "@X05     13@X02.@X03 -                 -@X05    0@X03 gets.");
+		"   @X05 3@X02.@X03 -  @X07?CLS??.ZIP  @X03   -@X05    7@X03 gets."
+		"@X05     13@X02.@X03 -                 -@X05    0@X03 gets.");
 	EXPECT_EQ(std::string(e.name, sizeof e.name), "@CLS@\x1b.ZIP  ");
 }
 

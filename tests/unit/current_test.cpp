@@ -19,10 +19,10 @@ protected:
 	{
 		MakeDir(src);
 		WriteFileBytes(src + "/CMakeLists.txt",
-		    "cmake_minimum_required(VERSION 3.25)\nproject(p LANGUAGES NONE)\n"
-		    "add_custom_command(OUTPUT out.txt COMMAND ${CMAKE_COMMAND} -E copy "
-		    "${CMAKE_SOURCE_DIR}/in.txt out.txt DEPENDS ${CMAKE_SOURCE_DIR}/in.txt)\n"
-		    "add_custom_target(all_out ALL DEPENDS out.txt)\n");
+			"cmake_minimum_required(VERSION 3.25)\nproject(p LANGUAGES NONE)\n"
+			"add_custom_command(OUTPUT out.txt COMMAND ${CMAKE_COMMAND} -E copy "
+			"${CMAKE_SOURCE_DIR}/in.txt out.txt DEPENDS ${CMAKE_SOURCE_DIR}/in.txt)\n"
+			"add_custom_target(all_out ALL DEPENDS out.txt)\n");
 		WriteFileBytes(src + "/in.txt", "first");
 		Launch l = InDir(s.dir, {VARNOXEL_CMAKE, "-S", src, "-B", s / "build"});
 		l.env = {{"PATH", "/usr/bin:/bin"}};
@@ -48,7 +48,7 @@ TEST_F(Current, ABuildOfAnotherCheckoutOrOneThatFailsIsRefused)
 	MakeDir(s / "other");
 	std::string why = BringUpToDate(VARNOXEL_CMAKE, s / "build", s / "other");
 	EXPECT_NE(why.find(s / "build was configured from " + s / "src, not from this checkout"), std::string::npos)
-	    << why;
+		<< why;
 	EXPECT_FALSE(Exists(s / "build/out.txt"));
 	remove((s / "src/in.txt").c_str());
 	why = BringUpToDate(VARNOXEL_CMAKE, s / "build", s / "src");

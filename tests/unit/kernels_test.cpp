@@ -59,7 +59,8 @@ const FormsFor kFormsFor[] = {
 
 const char* Name(Finder f)
 {
-	return f == FindNameSse41 ? "sse4.1" : f == FindNameSse2 ? "sse2" : "another";
+	return f == FindNameSse41 ? "sse4.1" : f == FindNameSse2 ? "sse2"
+								 : "another";
 }
 
 const FormsFor& Expected(Cpu cpu)
@@ -97,7 +98,7 @@ TEST(Kernels, FormsChosenAreThoseThisProcessorCallsFor)
 	EXPECT_STREQ(Name(ChosenFinder()), Name(w.find)) << "on a processor with " << Describe(cpu);
 	EXPECT_STREQ(Name(RunningFinder()), Name(w.find)) << "on a processor with " << Describe(cpu);
 	printf("sse4.1: %s; the lookup runs its %s form\n", Describe(cpu).c_str(),
-	    Name(RunningFinder()));
+		Name(RunningFinder()));
 }
 #else
 // Elsewhere, arm64 among them, the lookup has no faster form: the
@@ -133,7 +134,7 @@ public:
 		size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
 		size_ = (n + page - 1) / page * page + page;
 		base_ = static_cast<uint8_t*>(mmap(nullptr, size_, PROT_READ | PROT_WRITE,
-		    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+			MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
 		if (base_ == MAP_FAILED)
 			abort();
 		if (mprotect(base_ + size_ - page, page, PROT_NONE) != 0)
@@ -194,7 +195,7 @@ TEST(Kernels, FindAgreesWithTheModel)
 		unsigned want = ModelFind(recs, key);
 		for (const FindForm& form : Finders())
 			ASSERT_EQ(form.f(f.data(), n, reinterpret_cast<const uint8_t*>(key.data())), want)
-			    << form.name << ", " << n << " records, round " << round;
+				<< form.name << ", " << n << " records, round " << round;
 	}
 }
 
@@ -211,12 +212,12 @@ TEST(Kernels, FindAtEveryPlace)
 			std::string recs;
 			for (unsigned i = 0; i < n; i++)
 				recs += i == at ? Record("ARCHIVE1.ZIP", 9)
-				                : Record(i % 2 ? "ARCHIVE2.ZIP" : "BRCHIVE1.ZIP", 9);
+						: Record(i % 2 ? "ARCHIVE2.ZIP" : "BRCHIVE1.ZIP", 9);
 			Fenced f(recs.size());
 			memcpy(f.data(), recs.data(), recs.size());
 			for (const FindForm& form : Finders())
 				ASSERT_EQ(form.f(f.data(), n, reinterpret_cast<const uint8_t*>(key.data())), at)
-				    << form.name << ", " << n << " records, match at " << at;
+					<< form.name << ", " << n << " records, match at " << at;
 		}
 	}
 }

@@ -97,12 +97,12 @@ uint32_t OneSlotFewTags(const uint8_t* key)
 }
 
 struct Shape {
-	size_t slots;		// the index's
+	size_t slots;  // the index's
 	KeyHash hash;
-	size_t cache = 0;	// the work file's blocks, of
-	size_t bytes = 0;	// this many bytes; 0: the cache as built
-	RecNo sized = 0;	// the most records the memory is sized for
-	bool sizing = false;	// sized, with the settings above as the caps
+	size_t cache = 0;  // the work file's blocks, of
+	size_t bytes = 0;  // this many bytes; 0: the cache as built
+	RecNo sized = 0;  // the most records the memory is sized for
+	bool sizing = false;  // sized, with the settings above as the caps
 };
 
 // An index of the slots the system gives as built, and up to its cap when
@@ -174,7 +174,7 @@ protected:
 	while (at < got.size() && at < want.size() && got[at] == want[at])
 		at++;
 	return ::testing::AssertionFailure() << got.size() / 15 << " records for " << want.size() / 15
-	                                     << ", the first difference in record " << at / 15;
+					     << ", the first difference in record " << at / 15;
 }
 
 std::vector<std::string> Numbered(const std::string& prefix, unsigned n)
@@ -213,37 +213,38 @@ TEST_F(IndexedCount, AgreesWithTheScanFromTheFirstRecord)
 	} cases[] = {
 		{"names met again, and new ones among them", TwoRounds(40)},
 		{"names equal in their first twelve",
-		    {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJK", "ABCDEFGHIJKLxx", "ABCDEFGHIJKL", "ABCDEFGHIJKLMNOP",
-		        "ABCDEFGHIJKLM", "ABCDEFGHIJ", "ABCDEFGHIJK"}},
+			{"ABCDEFGHIJKLMNOP", "ABCDEFGHIJK", "ABCDEFGHIJKLxx", "ABCDEFGHIJKL", "ABCDEFGHIJKLMNOP",
+				"ABCDEFGHIJKLM", "ABCDEFGHIJ", "ABCDEFGHIJK"}},
 		{"the empty name among others", {"", "X", "", "Y", "Z", "", "X", "W", "V", "U", "T", ""}},
 		{"names that differ in case only",
-		    {"FILE.ZIP", "file.zip", "File.Zip", "FILE.ZIP", "fILE.ZIP", "file.zip", "FILE.ZIp", "a", "A",
-		        "a", "FILE.ZIP"}},
+			{"FILE.ZIP", "file.zip", "File.Zip", "FILE.ZIP", "fILE.ZIP", "file.zip", "FILE.ZIp", "a", "A",
+				"a", "FILE.ZIP"}},
 		{"a count that reaches 65,535 and stays, met before and after the index fills", hot},
 		{"names of every byte",
-		    {std::string("\0", 1), std::string("\0\0", 2), "\xff", std::string("\xff\0", 2), "\x80\x81",
-		        std::string("\0", 1), "\xff", std::string(12, '\0'), std::string(13, '\0'),
-		        std::string("\0\0", 2)}},
+			{std::string("\0", 1), std::string("\0\0", 2), "\xff", std::string("\xff\0", 2), "\x80\x81",
+				std::string("\0", 1), "\xff", std::string(12, '\0'), std::string(13, '\0'),
+				std::string("\0\0", 2)}},
 	};
 	const Shape shapes[] = {
-	    {size_t{1} << 18, HashKey},
-	    {size_t{1} << 18, AllInOne},
-	    {8, HashKey},
-	    {8, AllInOne},
-	    {8, ByLastByte},
-	    {size_t{1} << 18, OneSlotTagged},
-	    {8, OneSlotFewTags},
-	    {1, HashKey},
-	    {0, HashKey},
-	    {16, ByLastByte, 3, 4 * kTallyRecordSize},
+		{size_t{1} << 18, HashKey},
+		{size_t{1} << 18, AllInOne},
+		{8, HashKey},
+		{8, AllInOne},
+		{8, ByLastByte},
+		{size_t{1} << 18, OneSlotTagged},
+		{8, OneSlotFewTags},
+		{1, HashKey},
+		{0, HashKey},
+		{16, ByLastByte, 3, 4 * kTallyRecordSize},
 	};
 	for (const auto& c : cases) {
 		std::string want = ScanModel(c.names);
 		for (const Shape& sh : shapes) {
 			SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(sh.slots) + " slots, hash " +
-			    (sh.hash == HashKey ? "the lookup's" : sh.hash == AllInOne ? "all in one" :
-			     sh.hash == ByLastByte ? "by a byte" : "in one slot, tagged by a byte") +
-			    (sh.cache ? ", a cache of three blocks" : ""));
+				     (sh.hash == HashKey ? "the lookup's" : sh.hash == AllInOne ? "all in one"
+								    : sh.hash == ByLastByte	? "by a byte"
+												: "in one slot, tagged by a byte") +
+				     (sh.cache ? ", a cache of three blocks" : ""));
 			EXPECT_TRUE(SameTally(Tally(c.names, sh), want));
 		}
 	}
@@ -265,8 +266,12 @@ TEST_F(IndexedCount, NamesThatDifferInTheirLastByteAndMeetInOneSlotAreTwo)
 	};
 	ASSERT_EQ(home(a), home(b)) << "the pair no longer meets in one slot: find another";
 	std::vector<std::string> names = {a, b, a, b, b, "OTHER.ZIP", b};
-	const std::string two = std::string("\x0c" "FILE0042.ZIB\x02\x00", 15) +
-	    std::string("\x0c" "FILE0042.ZIK\x04\x00", 15);
+	const std::string two = std::string("\x0c"
+					    "FILE0042.ZIB\x02\x00",
+					15) +
+				std::string("\x0c"
+					    "FILE0042.ZIK\x04\x00",
+					15);
 	// Through the index, and, with none, through the scan's kernels.
 	for (size_t slots : {size_t{1} << 18, size_t{0}}) {
 		SCOPED_TRACE(std::to_string(slots) + " slots");
@@ -326,7 +331,7 @@ TEST_F(IndexedCount, RecordsTheIndexNeverSawAreTheScans)
 uint32_t OwnSlot(const uint8_t* key)
 {
 	return static_cast<uint32_t>(std::stoul(std::string(reinterpret_cast<const char*>(key) + 2, key[0] - 1)))
-	    << 24;
+	       << 24;
 }
 
 TEST_F(IndexedCount, ThroughTheIndexALookupReadsOnlyItsRecordsBlock)
@@ -415,24 +420,24 @@ std::vector<std::string> RandomNames(uint64_t seed, unsigned downloads, unsigned
 TEST_F(IndexedCount, RandomLogsAgreeWithTheScan)
 {
 	const Shape shapes[] = {
-	    {size_t{1} << 18, HashKey},
-	    {64, HashKey},
-	    {7, HashKey},
-	    {0, HashKey},
-	    {4096, AllInOne},
-	    {300, ByLastByte},
-	    {4096, OneSlotTagged},
-	    {300, OneSlotFewTags, 3, 4096},
-	    {size_t{1} << 18, HashKey, 2, 3 * kTallyRecordSize},
-	    {150, ByLastByte, 3, 4096},
-	    {1, HashKey, 2, 7 * kTallyRecordSize},
+		{size_t{1} << 18, HashKey},
+		{64, HashKey},
+		{7, HashKey},
+		{0, HashKey},
+		{4096, AllInOne},
+		{300, ByLastByte},
+		{4096, OneSlotTagged},
+		{300, OneSlotFewTags, 3, 4096},
+		{size_t{1} << 18, HashKey, 2, 3 * kTallyRecordSize},
+		{150, ByLastByte, 3, 4096},
+		{1, HashKey, 2, 7 * kTallyRecordSize},
 	};
 	for (uint64_t seed = 1; seed <= 3; seed++) {
 		std::vector<std::string> names = RandomNames(seed, 3000, 400);
 		std::string want = ScanModel(names);
 		for (const Shape& sh : shapes) {
 			SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(sh.slots) + " slots, cache " +
-			    std::to_string(sh.cache) + "x" + std::to_string(sh.bytes));
+				     std::to_string(sh.cache) + "x" + std::to_string(sh.bytes));
 			EXPECT_TRUE(SameTally(Tally(names, sh), want));
 		}
 	}
@@ -450,7 +455,7 @@ TEST_F(IndexedCount, TheIndexGrowsToAllItTookAndNoFurther)
 		uint32_t first;
 		RecNo room;
 	} cases[] = {{8, 1, 6}, {100, 1, 75}, {100, 3, 75}, {5, 4, 3}, {4096, 2, 3072}, {4096, 4096, 3072},
-	    {300, 299, 225}};
+		{300, 299, 225}};
 	for (KeyHash hash : {HashKey, AllInOne, ByLastByte, OneSlotFewTags}) {
 		std::vector<std::string> names = TwoRounds(200);
 		std::string want = ScanModel(names);
@@ -476,7 +481,7 @@ TEST_F(IndexedCount, TheIndexStartsWithTheSlotsInMemoryAndGrowsPastThem)
 		size_t slots, near;
 		RecNo room;
 	} cases[] = {{64, 8, 48}, {64, 1, 48}, {100, 7, 75}, {4096, 16, 3072}, {8, 64, 6}, {300, 299, 225},
-	    {16, 16, 12}};
+		{16, 16, 12}};
 	for (KeyHash hash : {HashKey, AllInOne, ByLastByte}) {
 		std::vector<std::string> names = TwoRounds(200);
 		std::string want = ScanModel(names);
@@ -518,23 +523,23 @@ TEST_F(IndexedCount, SizedFromTheLogAtEverySizeAndPastTheCaps)
 	struct {
 		const char* what;
 		Shape sh;
-		uint32_t first;	// the index's first slots; 0: the lookup's own
+		uint32_t first;	 // the index's first slots; 0: the lookup's own
 		RecNo indexed;
 	} cases[] = {
-	    // 267 records: 267 + 89 + 2 slots, which take 268.
-	    {"for the names", {kAsBuilt, HashKey, 0, 0, distinct, true}, 0, 267},
-	    {"for the names, grown from one slot", {kAsBuilt, ByLastByte, 0, 0, distinct, true}, 1, 267},
-	    {"for the downloads", {kAsBuilt, HashKey, 0, 0, downloads, true}, 0, 267},
-	    // 100 records: 100 + 33 + 2 slots, which take 101.
-	    {"for fewer", {kAsBuilt, HashKey, 0, 0, 100, true}, 0, 101},
-	    {"for fewer, grown from one slot", {kAsBuilt, AllInOne, 0, 0, 100, true}, 1, 101},
-	    // None: two slots, which take one.
-	    {"for none", {kAsBuilt, HashKey, 0, 0, 0, true}, 0, 1},
-	    {"past the index's cap", {64, HashKey, 0, 0, 100000, true}, 0, 48},
-	    {"past the index's cap, grown", {64, ByLastByte, 0, 0, 100000, true}, 2, 48},
-	    {"past the cache's cap", {kAsBuilt, HashKey, 3, 4 * kTallyRecordSize, 100000, true}, 0, 267},
-	    {"past both caps", {10, AllInOne, 2, 3 * kTallyRecordSize, 100000, true}, 1, 7},
-	    {"the cache past its cap, the index for fewer", {kAsBuilt, HashKey, 2, 64, 30, true}, 0, 31},
+		// 267 records: 267 + 89 + 2 slots, which take 268.
+		{"for the names", {kAsBuilt, HashKey, 0, 0, distinct, true}, 0, 267},
+		{"for the names, grown from one slot", {kAsBuilt, ByLastByte, 0, 0, distinct, true}, 1, 267},
+		{"for the downloads", {kAsBuilt, HashKey, 0, 0, downloads, true}, 0, 267},
+		// 100 records: 100 + 33 + 2 slots, which take 101.
+		{"for fewer", {kAsBuilt, HashKey, 0, 0, 100, true}, 0, 101},
+		{"for fewer, grown from one slot", {kAsBuilt, AllInOne, 0, 0, 100, true}, 1, 101},
+		// None: two slots, which take one.
+		{"for none", {kAsBuilt, HashKey, 0, 0, 0, true}, 0, 1},
+		{"past the index's cap", {64, HashKey, 0, 0, 100000, true}, 0, 48},
+		{"past the index's cap, grown", {64, ByLastByte, 0, 0, 100000, true}, 2, 48},
+		{"past the cache's cap", {kAsBuilt, HashKey, 3, 4 * kTallyRecordSize, 100000, true}, 0, 267},
+		{"past both caps", {10, AllInOne, 2, 3 * kTallyRecordSize, 100000, true}, 1, 7},
+		{"the cache past its cap, the index for fewer", {kAsBuilt, HashKey, 2, 64, 30, true}, 0, 31},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -575,8 +580,8 @@ TEST_F(IndexedCount, HintsOfTheNamesAheadChangeNothing)
 	names.insert(names.end(), again.rbegin(), again.rend());
 	std::string want = MapModel(names);
 	const Shape shapes[] = {
-	    {kAsBuilt, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
-	    {700000, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
+		{kAsBuilt, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
+		{700000, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
 	};
 	for (const Shape& sh : shapes) {
 		Start(sh);

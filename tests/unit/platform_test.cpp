@@ -24,13 +24,29 @@ TEST(DosError, Table)
 		bool writing;
 		int code;
 	} cases[] = {
-		{ENOTDIR, false, 3}, {ENAMETOOLONG, false, 3}, {ELOOP, false, 3},
-		{ELOOP, true, 3}, {EMFILE, false, 4},
-		{ENFILE, true, 4}, {EACCES, false, 5}, {EPERM, true, 5}, {EROFS, true, 5},
-		{EISDIR, true, 5}, {ETXTBSY, true, 5}, {ENOSPC, true, 101},
-		{EDQUOT, true, 101}, {EFBIG, true, 101}, {EBADF, true, 6}, {ENOMEM, false, 8},
-		{ESPIPE, false, 25}, {EIO, true, 29}, {EIO, false, 30}, {EPIPE, true, 29},
-		{EINVAL, false, 31}, {ENXIO, false, 31}, {EINTR, false, 31},
+		{ENOTDIR, false, 3},
+		{ENAMETOOLONG, false, 3},
+		{ELOOP, false, 3},
+		{ELOOP, true, 3},
+		{EMFILE, false, 4},
+		{ENFILE, true, 4},
+		{EACCES, false, 5},
+		{EPERM, true, 5},
+		{EROFS, true, 5},
+		{EISDIR, true, 5},
+		{ETXTBSY, true, 5},
+		{ENOSPC, true, 101},
+		{EDQUOT, true, 101},
+		{EFBIG, true, 101},
+		{EBADF, true, 6},
+		{ENOMEM, false, 8},
+		{ESPIPE, false, 25},
+		{EIO, true, 29},
+		{EIO, false, 30},
+		{EPIPE, true, 29},
+		{EINVAL, false, 31},
+		{ENXIO, false, 31},
+		{EINTR, false, 31},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(DosError(c.err, "/tmp/x", c.writing), c.code) << c.err;
@@ -41,13 +57,20 @@ TEST(DosError, Table)
 TEST(Text, KeepsAndCutsAt255)
 {
 	struct {
-		size_t set, add;	// characters set, then added
+		size_t set, add;  // characters set, then added
 		unsigned len;
 		bool cut;
 	} cases[] = {
-		{0, 0, 0, false}, {255, 0, 255, false}, {256, 0, 255, true}, {300, 0, 255, true},
-		{200, 55, 255, false}, {200, 56, 255, true}, {254, 1, 255, false}, {255, 1, 255, true},
-		{0, 255, 255, false}, {0, 256, 255, true},
+		{0, 0, 0, false},
+		{255, 0, 255, false},
+		{256, 0, 255, true},
+		{300, 0, 255, true},
+		{200, 55, 255, false},
+		{200, 56, 255, true},
+		{254, 1, 255, false},
+		{255, 1, 255, true},
+		{0, 255, 255, false},
+		{0, 256, 255, true},
 	};
 	for (const auto& c : cases) {
 		std::string a(c.set, 'a'), b(c.add, 'b');
@@ -200,20 +223,20 @@ TEST(IndexMemory, ABrokenCallStopsInTheCheckedBuilds)
 		GTEST_SKIP() << "contracts are checked in the checked builds only (VARNOXEL_CHECKS, the sanitizers', fuzzing)";
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH(
-	    {
-		    SetIndexSlots(5);
-		    TakeIndex();
-		    SetIndexSlot(5, 1);
-	    },
-	    "varnoxel: broken contract: .*os.h: a slot below the count of the last take");
+		{
+			SetIndexSlots(5);
+			TakeIndex();
+			SetIndexSlot(5, 1);
+		},
+		"varnoxel: broken contract: .*os.h: a slot below the count of the last take");
 	EXPECT_DEATH(
-	    {
-		    TextFile t;
-		    AttachStdout(t);
-		    CloseText(t);
-		    WriteText(t, "x", 1);
-	    },
-	    "varnoxel: broken contract: .*os.h: a text file created or attached, not closed");
+		{
+			TextFile t;
+			AttachStdout(t);
+			CloseText(t);
+			WriteText(t, "x", 1);
+		},
+		"varnoxel: broken contract: .*os.h: a text file created or attached, not closed");
 }
 
 // Sized from the work (os.h's SizeWork), an index of a slot and a third
@@ -222,12 +245,18 @@ TEST(IndexMemory, ABrokenCallStopsInTheCheckedBuilds)
 TEST(IndexMemory, SizedFromTheWorkUpToTheCap)
 {
 	struct {
-		size_t set;	// 0: as built
+		size_t set;  // 0: as built
 		RecNo recs;
 		uint32_t slots;
 	} cases[] = {
-	    {0, 1000, 1335}, {0, 0, 2}, {0, 3, 6}, {0, 300000, 400002}, {0, 0xFFFFFFFFu, 1u << 24},
-	    {500, 1000, 500}, {500, 300, 402}, {1u << 20, 0xFFFFFFFFu, 1u << 20},
+		{0, 1000, 1335},
+		{0, 0, 2},
+		{0, 3, 6},
+		{0, 300000, 400002},
+		{0, 0xFFFFFFFFu, 1u << 24},
+		{500, 1000, 500},
+		{500, 300, 402},
+		{1u << 20, 0xFFFFFFFFu, 1u << 20},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(std::to_string(c.set) + " slots set, sized for " + std::to_string(c.recs));
@@ -270,13 +299,13 @@ TEST_F(Records, SizedCacheAndWorkMemoryHoldTheTallyTheLogBounds)
 		rec[i] = static_cast<char>(i * 7 + 1);
 	struct {
 		const char* what;
-		size_t cap;	// the cache's slots; 0: as built
+		size_t cap;  // the cache's slots; 0: as built
 		bool sized;
 		bool reads;
 	} cases[] = {
-	    {"sized", 0, true, false},
-	    {"not sized", 0, false, true},
-	    {"sized past a cap of four blocks", 4, true, true},
+		{"sized", 0, true, false},
+		{"not sized", 0, false, true},
+		{"sized past a cap of four blocks", 4, true, true},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -317,7 +346,7 @@ TEST_F(Records, SizedCacheAndWorkMemoryHoldTheTallyTheLogBounds)
 
 TEST_F(Records, RoundTripAcrossBlocksAndAFileLargerThanTheCache)
 {
-	SetCacheShape(2, 10);	// blocks of two 5-byte records, two of them
+	SetCacheShape(2, 10);  // blocks of two 5-byte records, two of them
 	RecFile f;
 	CreateRec(f, ToText(s / "r"), 5, static_cast<FileCode>(0x0042));
 	std::string all;
@@ -450,15 +479,15 @@ TEST_F(Records, FileThatShrinksUnderTheRun)
 		ReadRecs(f, buf, 1);
 		ASSERT_EQ(truncate((s / "r").c_str(), 12), 0);
 		EXPECT_EXIT(
-		    {
-			    alarm(10);
-			    unsigned run;
-			    if (peek)
-				    PeekRecs(f, 30, &run);
-			    SeekRec(f, 30);
-			    ReadRecs(f, buf, 1);
-		    },
-		    ::testing::ExitedWithCode(100), "");
+			{
+				alarm(10);
+				unsigned run;
+				if (peek)
+					PeekRecs(f, 30, &run);
+				SeekRec(f, 30);
+				ReadRecs(f, buf, 1);
+			},
+			::testing::ExitedWithCode(100), "");
 		CloseRec(f);
 	}
 }
@@ -481,13 +510,13 @@ TEST_F(Records, Failures)
 	EXPECT_EXIT(CreateRec(f, cut, 1, kTallyFile), ::testing::ExitedWithCode(3), "");
 	EXPECT_EQ(ReadFile(Str(cut)), "x");
 	EXPECT_EXIT(
-	    {
-		    CreateRec(f, ToText(s / "gone"), 1, kTallyFile);
-		    CloseRec(f);
-		    unlink((s / "gone").c_str());
-		    EraseRec(f);
-	    },
-	    ::testing::ExitedWithCode(2), "");
+		{
+			CreateRec(f, ToText(s / "gone"), 1, kTallyFile);
+			CloseRec(f);
+			unlink((s / "gone").c_str());
+			EraseRec(f);
+		},
+		::testing::ExitedWithCode(2), "");
 }
 
 // A device is never taken for a work file, nor removed to make one. The
@@ -497,7 +526,7 @@ TEST_F(Records, DeviceIsNeverAWorkFile)
 	std::string dev = s / "full";
 	if (!MakeFullDevice(dev))
 		GTEST_SKIP() << "no device node can be made here (it needs root): "
-		    "the refusal of a device as a work file was not checked";
+				"the refusal of a device as a work file was not checked";
 	RecFile f;
 	EXPECT_EXIT(CreateRec(f, ToText(dev), 1, kTallyFile), ::testing::ExitedWithCode(5), "");
 	struct stat st;

@@ -162,7 +162,7 @@ protected:
 		}
 		if (sorted)
 			std::stable_sort(out.begin(), out.end(),
-			    [](const Entry& a, const Entry& b) { return a.count < b.count; });
+				[](const Entry& a, const Entry& b) { return a.count < b.count; });
 		return out;
 	}
 };
@@ -207,8 +207,14 @@ TEST_F(Tally, RecordBytesOnDisk)
 	Count("ABCDEFGHIJKL");
 	FlushTally();
 	std::string t = ReadFile(s / "varnoxel.1");
-	std::string want = std::string("\x05" "A.ZIP\0\0\0\0\0\0\0" "\x02\x00", 15) +
-	    std::string("\x0c" "ABCDEFGHIJKL" "\x01\x00", 15);
+	std::string want = std::string("\x05"
+				       "A.ZIP\0\0\0\0\0\0\0"
+				       "\x02\x00",
+				   15) +
+			   std::string("\x0c"
+				       "ABCDEFGHIJKL"
+				       "\x01\x00",
+				   15);
 	EXPECT_EQ(t, want);
 }
 
@@ -352,7 +358,7 @@ TEST_F(Tally, SortLeavesTheBubbleSortsFile)
 		for (size_t n : sizes) {
 			for (const std::vector<unsigned>* counts : lists) {
 				SCOPED_TRACE(std::string(sh.what) + ", " + std::to_string(n) + " records" +
-				    (counts == &kFew ? ", few counts" : ", many counts"));
+					     (counts == &kFew ? ", few counts" : ", many counts"));
 				Shape(sh.slots, sh.blockbytes, sh.work);
 				std::mt19937 rng(static_cast<unsigned>(n));
 				std::string tally = MakeTally(n, *counts, rng);
@@ -377,16 +383,16 @@ TEST_F(Tally, AFailedWriteStopsTheSort)
 	std::string out = s / "out";
 	struct rlimit limit = {20 * kTallyRecordSize, 20 * kTallyRecordSize};
 	EXPECT_EXIT(
-	    {
-		    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		    if (fd < 0 || dup2(fd, 1) != 1)
-			    _exit(99);
-		    signal(SIGXFSZ, SIG_IGN);
-		    setrlimit(RLIMIT_FSIZE, &limit);
-		    SortTally();
-		    _exit(0);
-	    },
-	    ::testing::ExitedWithCode(101), "");
+		{
+			int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+			if (fd < 0 || dup2(fd, 1) != 1)
+				_exit(99);
+			signal(SIGXFSZ, SIG_IGN);
+			setrlimit(RLIMIT_FSIZE, &limit);
+			SortTally();
+			_exit(0);
+		},
+		::testing::ExitedWithCode(101), "");
 	EXPECT_EQ(ReadFile(out), "Runtime error 101 at 0003:0004.\r\n");
 	EXPECT_EQ(ReadFile(s / "varnoxel.1").size(), 400 * kTallyRecordSize);
 }
@@ -430,11 +436,11 @@ TEST_F(Tally, TallyCutShortDuringTheCount)
 	FlushTally();
 	ASSERT_EQ(truncate((s / "varnoxel.1").c_str(), 0), 0);
 	EXPECT_EXIT(
-	    {
-		    alarm(10);
-		    Count("N20");
-	    },
-	    ::testing::ExitedWithCode(100), "");
+		{
+			alarm(10);
+			Count("N20");
+		},
+		::testing::ExitedWithCode(100), "");
 }
 
 // Random logs against the model, with the cache as it is and with one far

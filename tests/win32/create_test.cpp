@@ -37,10 +37,20 @@ TEST(Names, Streams)
 		const char* path;
 		bool stream;
 	} cases[] = {
-		{"x.bbs:alt", true}, {"download.dat::$DATA", true}, {"C:\\BBS\\X.BBS:ALT", true}, {"x.bbs:", true},
-		{"NUL:x", true}, {"\\\\?\\C:\\X:Y", true}, {"C:\\BBS\\TOPDL.BBS", false}, {"e:topdl.bbs", false},
-		{"\\\\?\\C:\\X.BBS", false}, {"\\\\.\\pipe\\p", false}, {"TOPDL.BBS", false}, {"NUL:", false},
-		{"C:\\BBS\\PRN:", false}, {"", false},
+		{"x.bbs:alt", true},
+		{"download.dat::$DATA", true},
+		{"C:\\BBS\\X.BBS:ALT", true},
+		{"x.bbs:", true},
+		{"NUL:x", true},
+		{"\\\\?\\C:\\X:Y", true},
+		{"C:\\BBS\\TOPDL.BBS", false},
+		{"e:topdl.bbs", false},
+		{"\\\\?\\C:\\X.BBS", false},
+		{"\\\\.\\pipe\\p", false},
+		{"TOPDL.BBS", false},
+		{"NUL:", false},
+		{"C:\\BBS\\PRN:", false},
+		{"", false},
 	};
 	for (const auto& c : cases) {
 		ASSERT_EQ(ToWindows(T(c.path), &g_p), 0) << c.path;
@@ -55,9 +65,15 @@ TEST(Names, AsWindowsMakesThem)
 		const wchar_t* path;
 		bool refused;
 	} cases[] = {
-		{L"download.dat", true}, {L"C:\\D\\download.dat.", true}, {L"DOWNLOAD.DAT . .", true},
-		{L"D\\config.1234  ", true}, {L"\\\\?\\Z:\\x\\CONFIG.$1F.", true}, {L"config.x", false},
-		{L"topdl.bbs.", false}, {L"download.dat\\x", false}, {L"download.datx", false},
+		{L"download.dat", true},
+		{L"C:\\D\\download.dat.", true},
+		{L"DOWNLOAD.DAT . .", true},
+		{L"D\\config.1234  ", true},
+		{L"\\\\?\\Z:\\x\\CONFIG.$1F.", true},
+		{L"config.x", false},
+		{L"topdl.bbs.", false},
+		{L"download.dat\\x", false},
+		{L"download.datx", false},
 	};
 	for (const auto& c : cases) {
 		unsigned n = static_cast<unsigned>(lstrlenW(c.path));
@@ -125,7 +141,7 @@ TEST_F(Bulletin, StandardOutputAsTheLog)
 {
 	Put(L"A.DAT", "the log");
 	HANDLE out = CreateFileW(L"A.DAT", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-	    nullptr);
+		nullptr);
 	ASSERT_NE(out, INVALID_HANDLE_VALUE);
 	HANDLE was = GetStdHandle(STD_OUTPUT_HANDLE);
 	ASSERT_TRUE(SetStdHandle(STD_OUTPUT_HANDLE, out));
@@ -146,8 +162,8 @@ TEST_F(Bulletin, ALinkOfThisAccountsIsFollowed)
 {
 	Put(L"B.BBS", "the night before");
 	if (!CreateSymbolicLinkW(L"L.BBS", L"B.BBS", 0x2 /* SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE */) ||
-	    !(GetFileAttributesW(L"L.BBS") & FILE_ATTRIBUTE_REPARSE_POINT) ||
-	    GetFileAttributesW(L"L.BBS") == INVALID_FILE_ATTRIBUTES)
+		!(GetFileAttributesW(L"L.BBS") & FILE_ATTRIBUTE_REPARSE_POINT) ||
+		GetFileAttributesW(L"L.BBS") == INVALID_FILE_ATTRIBUTES)
 		GTEST_SKIP() << "no symbolic link made here (Wine 8 makes none; Windows needs the right to)";
 	EXPECT_EQ(Open("L.BBS"), 0);
 	EXPECT_EQ(Get(L"B.BBS"), "");
@@ -159,13 +175,13 @@ TEST_F(Bulletin, AnotherAccountsLinkIsNot)
 {
 	Put(L"B.BBS", "the night before");
 	if (!CreateSymbolicLinkW(L"L.BBS", L"B.BBS", 0x2) || GetFileAttributesW(L"L.BBS") == INVALID_FILE_ATTRIBUTES ||
-	    !(GetFileAttributesW(L"L.BBS") & FILE_ATTRIBUTE_REPARSE_POINT))
+		!(GetFileAttributesW(L"L.BBS") & FILE_ATTRIBUTE_REPARSE_POINT))
 		GTEST_SKIP() << "no symbolic link made here (Wine 8 makes none; Windows needs the right to)";
 	BYTE sid[SECURITY_MAX_SID_SIZE];
 	DWORD n = sizeof sid;
 	ASSERT_TRUE(CreateWellKnownSid(WinLocalServiceSid, nullptr, sid, &n));
 	HANDLE link = CreateFileW(L"L.BBS", WRITE_OWNER, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-	    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+		nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 	ASSERT_NE(link, INVALID_HANDLE_VALUE);
 	DWORD set = SetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, sid, nullptr, nullptr, nullptr);
 	CloseHandle(link);

@@ -87,12 +87,34 @@ TEST(Paths, DeviceNames)
 		const char* path;
 		bool device;
 	} cases[] = {
-		{"CON", true}, {"con", true}, {"Con.txt", true}, {"NUL", true}, {"nul.dat.x", true},
-		{"AUX", true}, {"PRN", true}, {"COM1", true}, {"com9.log", true}, {"LPT1", true},
-		{"lpt3.TXT", true}, {"COM0", true}, {"C:\\BBS\\CON", true}, {"D\\NUL", true}, {"CON:", true},
-		{"NUL  .dat", true}, {"CONIN$", true}, {"conout$", true}, {"\\\\.\\COM1", true},
-		{"CONFIG.1", false}, {"CONS", false}, {"COM10", false}, {"LPT", false}, {"NULL", false},
-		{"X.CON", false}, {"DOWNLOAD.DAT", false}, {"C:\\CON\\X", false}, {"", false},
+		{"CON", true},
+		{"con", true},
+		{"Con.txt", true},
+		{"NUL", true},
+		{"nul.dat.x", true},
+		{"AUX", true},
+		{"PRN", true},
+		{"COM1", true},
+		{"com9.log", true},
+		{"LPT1", true},
+		{"lpt3.TXT", true},
+		{"COM0", true},
+		{"C:\\BBS\\CON", true},
+		{"D\\NUL", true},
+		{"CON:", true},
+		{"NUL  .dat", true},
+		{"CONIN$", true},
+		{"conout$", true},
+		{"\\\\.\\COM1", true},
+		{"CONFIG.1", false},
+		{"CONS", false},
+		{"COM10", false},
+		{"LPT", false},
+		{"NULL", false},
+		{"X.CON", false},
+		{"DOWNLOAD.DAT", false},
+		{"C:\\CON\\X", false},
+		{"", false},
 	};
 	for (const auto& c : cases) {
 		ASSERT_EQ(ToWindows(T(c.path), &g_p), 0);
@@ -134,11 +156,21 @@ TEST(Errors, Table)
 		DWORD e;
 		int code;
 	} cases[] = {
-		{ERROR_FILE_NOT_FOUND, 2}, {ERROR_PATH_NOT_FOUND, 3}, {ERROR_TOO_MANY_OPEN_FILES, 4},
-		{ERROR_ACCESS_DENIED, 5}, {ERROR_INVALID_HANDLE, 6}, {ERROR_NOT_ENOUGH_MEMORY, 8},
-		{ERROR_OUTOFMEMORY, 8}, {ERROR_DISK_FULL, 101}, {ERROR_HANDLE_DISK_FULL, 101},
-		{ERROR_SHARING_VIOLATION, 32}, {ERROR_LOCK_VIOLATION, 33}, {ERROR_INVALID_NAME, 123},
-		{ERROR_FILENAME_EXCED_RANGE, 206}, {ERROR_NO_DATA, 232}, {ERROR_BROKEN_PIPE, 109},
+		{ERROR_FILE_NOT_FOUND, 2},
+		{ERROR_PATH_NOT_FOUND, 3},
+		{ERROR_TOO_MANY_OPEN_FILES, 4},
+		{ERROR_ACCESS_DENIED, 5},
+		{ERROR_INVALID_HANDLE, 6},
+		{ERROR_NOT_ENOUGH_MEMORY, 8},
+		{ERROR_OUTOFMEMORY, 8},
+		{ERROR_DISK_FULL, 101},
+		{ERROR_HANDLE_DISK_FULL, 101},
+		{ERROR_SHARING_VIOLATION, 32},
+		{ERROR_LOCK_VIOLATION, 33},
+		{ERROR_INVALID_NAME, 123},
+		{ERROR_FILENAME_EXCED_RANGE, 206},
+		{ERROR_NO_DATA, 232},
+		{ERROR_BROKEN_PIPE, 109},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(DosCodeOf(c.e), c.code) << c.e;
@@ -162,7 +194,7 @@ TEST_F(WorkFile, HeldStaleAndReplaced)
 	ASSERT_TRUE(GetFileSizeEx(h, &n));
 	EXPECT_EQ(n.QuadPart, 0);
 	HANDLE second = CreateFileW(L"T.1", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-	    0, nullptr);
+		0, nullptr);
 	EXPECT_EQ(second, INVALID_HANDLE_VALUE);
 	EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 	HANDLE again;
@@ -192,7 +224,7 @@ TEST_F(WorkFile, RunFilesByAnySpelling)
 	for (wchar_t c : dir)
 		full += static_cast<char>(c);
 	for (const std::string& spelling :
-	    std::vector<std::string>{"A.DAT", "a.dat", ".\\A.DAT", "D\\..\\a.DAT", full + "\\A.DAT", full + "/a.dat"}) {
+		std::vector<std::string>{"A.DAT", "a.dat", ".\\A.DAT", "D\\..\\a.DAT", full + "\\A.DAT", full + "/a.dat"}) {
 		CreateDirectoryW(L"D", nullptr);
 		EXPECT_TRUE(IsRunFile(Path(spelling))) << spelling;
 	}
@@ -238,11 +270,11 @@ TEST_F(Records, WriteCloseOpenRead)
 	EXPECT_EQ(GetFileAttributesW(L"T.1"), INVALID_FILE_ATTRIBUTES);
 	DefaultCacheShape();
 	EXPECT_EXIT(
-	    {
-		    RecFile e;
-		    OpenRec(e, T("A.DAT"), 15, kLogFile);
-	    },
-	    ::testing::ExitedWithCode(2), "");
+		{
+			RecFile e;
+			OpenRec(e, T("A.DAT"), 15, kLogFile);
+		},
+		::testing::ExitedWithCode(2), "");
 }
 
 // A cache the system has no memory for stops the open with 8.

@@ -75,9 +75,10 @@ HANDLE OpenFor(const std::wstring& path, bool write, bool keep = false)
 {
 	if (path.empty() || path == L"-")
 		return nullptr;
-	DWORD how = !write ? OPEN_EXISTING : keep ? OPEN_ALWAYS : CREATE_ALWAYS;
+	DWORD how = !write ? OPEN_EXISTING : keep ? OPEN_ALWAYS
+						  : CREATE_ALWAYS;
 	HANDLE h = CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-	    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
+		FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
 	if (h == INVALID_HANDLE_VALUE)
 		return nullptr;
 	LARGE_INTEGER zero = {};
@@ -102,7 +103,7 @@ std::wstring Block(const Case& c)
 {
 	std::vector<std::wstring> vars = c.env;
 	for (const wchar_t* name : {L"SystemRoot", L"SystemDrive", L"windir", L"PATH", L"TEMP", L"TMP",
-	         L"WINEPREFIX"}) {
+		     L"WINEPREFIX"}) {
 		wchar_t v[4096];
 		DWORD n = GetEnvironmentVariableW(name, v, 4096);
 		if (n > 0 && n < 4096)
@@ -154,7 +155,7 @@ Started Start(const Case& c)
 		cmd += L" " + Quote(a);
 	std::wstring env = Block(c);
 	s.ok = CreateProcessW(c.program.c_str(), &cmd[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-	    &env[0], c.cwd.empty() ? nullptr : c.cwd.c_str(), &si, &s.pi) != 0;
+		       &env[0], c.cwd.empty() ? nullptr : c.cwd.c_str(), &si, &s.pi) != 0;
 	for (HANDLE h : {out, err, in})
 		if (h != nullptr)
 			CloseHandle(h);
@@ -251,7 +252,7 @@ int wmain(int argc, wchar_t** argv)
 		HANDLE pipe = nullptr;
 		if (!cases[k].pipe.empty())
 			pipe = CreateNamedPipeW((L"\\\\.\\pipe\\" + cases[k].pipe).c_str(), PIPE_ACCESS_DUPLEX,
-			    PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+				PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
 		Started s = Start(cases[k]);
 		if (cases[k].hold && k + 1 < cases.size()) {
 			AwaitOutput(s);

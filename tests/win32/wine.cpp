@@ -59,8 +59,9 @@ bool AddToWineSuite(WinAdder add)
 
 WineSession* WineSuiteSession(std::string* failed)
 {
-	return Suite().Get(0, WineSession::Unavailable().empty(),
-	    [](size_t) { return std::make_unique<WineSession>(); }, failed);
+	return Suite().Get(
+		0, WineSession::Unavailable().empty(),
+		[](size_t) { return std::make_unique<WineSession>(); }, failed);
 }
 
 std::string WineSession::Summary(size_t) const
@@ -77,7 +78,7 @@ std::string WineSession::Unavailable()
 	for (const char* exe : {"varnoxel.exe", "wincase.exe", "win32_tests.exe"})
 		if (!Exists(Program(exe)))
 			return "no " + std::string(exe) + " in '" + WindowsBuild() +
-			    "' (cmake --preset windows && cmake --build --preset windows, or set VARNOXEL_WINDOWS_BUILD)";
+			       "' (cmake --preset windows && cmake --build --preset windows, or set VARNOXEL_WINDOWS_BUILD)";
 	return "";
 }
 
@@ -96,8 +97,8 @@ std::string WineSession::WinPath(const std::string& host)
 static std::map<std::string, std::string> WineEnv()
 {
 	return {{"WINEPREFIX", Prefix()}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="},
-	    {"HOME", FromEnv("HOME", "/root")},
-	    {"LANG", "C.UTF-8"}, {"PATH", FromEnv("PATH", "/usr/bin:/bin")}};
+		{"HOME", FromEnv("HOME", "/root")},
+		{"LANG", "C.UTF-8"}, {"PATH", FromEnv("PATH", "/usr/bin:/bin")}};
 }
 
 static void Shell(const std::string& cmd, unsigned timeout, const std::string& what)
@@ -118,7 +119,6 @@ static std::string Quoted(const std::string& s)
 		q += c == '\'' ? std::string("'\\''") : std::string(1, c);
 	return q + "'";
 }
-
 
 WineSession::WineSession() = default;
 
@@ -181,7 +181,9 @@ void WineSession::Run()
 		l += "RUN " + (Windows(c.program) ? c.program : WinPath(Program(c.program))) + "\n";
 		for (const std::string& a : c.args)
 			l += "ARG " + a + "\n";
-		l += "CWD " + (c.cwd.empty() ? WinDir(k) : Windows(c.cwd) ? c.cwd : WinPath(c.cwd)) + "\n";
+		l += "CWD " + (c.cwd.empty() ? WinDir(k) : Windows(c.cwd) ? c.cwd
+									  : WinPath(c.cwd)) +
+		     "\n";
 		l += "ENV VARNOXEL_DRIVE_C=" + WinPath(Root()) + "\n";
 		for (const auto& e : c.env)
 			l += "ENV " + e.first + "=" + e.second + "\n";
@@ -197,7 +199,7 @@ void WineSession::Run()
 	// A server already up for the prefix is used as it is, and left up.
 	Launch server;
 	server.args = {"/bin/sh", "-c",
-	    "mkdir -p " + Quoted(Prefix()) + " && " + Quoted(WineServer()) + " -p </dev/null >/dev/null 2>&1"};
+		"mkdir -p " + Quoted(Prefix()) + " && " + Quoted(WineServer()) + " -p </dev/null >/dev/null 2>&1"};
 	server.env = WineEnv();
 	server_ = Execute(server).status == 0;
 	std::string list = s_ / "cases.txt";
@@ -207,8 +209,8 @@ void WineSession::Run()
 	std::string log = s_ / "wine.log";
 	starts++;
 	Shell(Quoted(Wine()) + " " + Quoted(WinPath(Program("wincase.exe"))) + " " + Quoted(WinPath(list)) +
-	        " </dev/null >" + Quoted(log) + " 2>&1 || { s=$?; cat " + Quoted(log) + " >&2; exit $s; }",
-	    240, "wine wincase.exe");
+			" </dev/null >" + Quoted(log) + " 2>&1 || { s=$?; cat " + Quoted(log) + " >&2; exit $s; }",
+		240, "wine wincase.exe");
 	seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 	done_.assign(cases_.size(), WinOutcome());
 	for (size_t k = 0; k < cases_.size(); k++) {

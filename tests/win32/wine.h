@@ -23,9 +23,9 @@ struct WinCase : RunnerCase {
 	WinCase() { program = "varnoxel.exe"; }
 	std::vector<std::string> args;	// UTF-8; the environment beside VARNOXEL_DRIVE_C
 	// cwd: the working directory on the host, or a Windows path; empty: the case's.
-	std::string pipe;	// a named pipe \\.\pipe\<pipe> stands while it runs
-	bool hold = false;	// standard output a pipe read once the next case has run
-	bool keep = false;	// out and err not emptied, written at their end (>>)
+	std::string pipe;  // a named pipe \\.\pipe\<pipe> stands while it runs
+	bool hold = false;  // standard output a pipe read once the next case has run
+	bool keep = false;  // out and err not emptied, written at their end (>>)
 };
 
 using WinOutcome = CaseOutcome;
@@ -41,7 +41,6 @@ public:
 	size_t Add(const WinCase& c);
 	WinCase& Case(size_t k) { return cases_.at(k); }
 	size_t Count() const { return cases_.size(); }
-
 
 	// The case's directory as Windows names it.
 	std::string WinDir(size_t k) const { return WinPath(Dir(k)); }
@@ -69,7 +68,7 @@ public:
 	// taken: the handles Wine makes of a Unix process's own.
 	::Outcome Direct(const std::vector<std::string>& args, const std::string& cwd, const std::string& out);
 
-	unsigned starts = 0;	// how many times Wine started
+	unsigned starts = 0;  // how many times Wine started
 
 private:
 	std::vector<WinCase> cases_;

@@ -20,18 +20,18 @@ namespace {
 struct Night {
 	const char* what;
 	Fault fault;
-	bool other_drive;	// started with C: as the current drive
-	bool replaced;		// the bulletin is the night's
-	const char* why;	// the batch's reason, in its dated line
-	const char* run;	// the run's own last line before it, or empty
+	bool other_drive;  // started with C: as the current drive
+	bool replaced;	// the bulletin is the night's
+	const char* why;  // the batch's reason, in its dated line
+	const char* run;  // the run's own last line before it, or empty
 };
 
 // Each night's case in the session.
 struct Laid {
-	bool out = false;	// left out: no full disk here
+	bool out = false;  // left out: no full disk here
 	size_t k = 0;
-	std::string board;	// its log's bytes
-	ino_t old = 0;		// the old bulletin's file, on the full disk
+	std::string board;  // its log's bytes
+	ino_t old = 0;	// the old bulletin's file, on the full disk
 };
 
 std::vector<Night> g_nights = {
@@ -39,14 +39,14 @@ std::vector<Night> g_nights = {
 	{"a good night from another current drive", Fault::kNone, true, true, "", ""},
 	{"the program missing", Fault::kNoProgram, true, false, "%V\\varnoxel.exe is not there", ""},
 	{"no home directory: status 1", Fault::kNoHome, false, false,
-	    "status 1, see README.TXT",
-	    "*** signoff: thanks for running varnoxel - may your file areas stay busy."},
+		"status 1, see README.TXT",
+		"*** signoff: thanks for running varnoxel - may your file areas stay busy."},
 	{"no log: status 2", Fault::kNoLog, false, false, "status 2, see README.TXT",
-	    "Runtime error 002 at 0002:0001."},
+		"Runtime error 002 at 0002:0001."},
 	{"a directory at the log's name: status 5", Fault::kLogDir, true, false,
-	    "status 5, see README.TXT", "Runtime error 005 at 0002:0001."},
+		"status 5, see README.TXT", "Runtime error 005 at 0002:0001."},
 	{"the bulletin's disk full: status 101", Fault::kFullDisk, false, false,
-	    "status 101, see README.TXT", "Runtime error 101 at 0004:0004."},
+		"status 101, see README.TXT", "Runtime error 101 at 0004:0004."},
 	{"a read-only bulletin", Fault::kReadOnly, false, false, "TOPDL.BBS is read-only", ""},
 };
 std::vector<Laid> g_laid(g_nights.size());
@@ -91,9 +91,9 @@ void AddNights(WineSession& w)
 			// the disk has room for no more. It stays the same file.
 			text = w.Root() + "/FULL/" + host.substr(host.rfind('/') + 1);
 			bat = Replace(bat, "set \"BOARDTEXT=C:\\DESIRE\\TEXT\"",
-			    "set \"BOARDTEXT=" + WineSession::WinPath(text) + "\"");
+				"set \"BOARDTEXT=" + WineSession::WinPath(text) + "\"");
 			bat = Replace(bat, "set \"TEXT=" + WineSession::WinPath(c) + "\\DESIRE\\TEXT\"",
-			    "set \"TEXT=" + WineSession::WinPath(text) + "\"");
+				"set \"TEXT=" + WineSession::WinPath(text) + "\"");
 			MakeDir(text);
 			WriteFileBytes(text + "/TOPDL.BBS", "");
 			l.old = Inode(text + "/TOPDL.BBS");
@@ -123,7 +123,7 @@ bool DatedLine(const std::string& line, const std::string& why)
 	static const std::regex date("[0-9][0-9./-]*[0-9] [0-9: .,APM]+ ");
 	std::smatch m;
 	return std::regex_search(line, m, date) && m.position(0) == 0 &&
-	    line.substr(m.length(0)) == "TOPDL.CMD failed, the old bulletin stays: " + why;
+	       line.substr(m.length(0)) == "TOPDL.CMD failed, the old bulletin stays: " + why;
 }
 
 using WineEvent = WineSuite;
@@ -179,8 +179,8 @@ TEST_F(WineEvent, MovesTheBulletinOnlyAfterAGoodRunAndLogsEachFailure)
 TEST(WindowsBatch, IsWindowsTextWithNoApostropheInItsLines)
 {
 	ExpectBatch(ReadFile(VARNOXEL_SOURCE "/doc/TOPDL.CMD"),
-	    {"set \"VXDIR=D:\\varnoxel\"", "set \"VARNOXEL_DRIVE_C=D:\\DOSBox\\C\"", "set \"DESIRE=C:\\DESIRE\"",
-	        "set \"BOARDTEXT=C:\\DESIRE\\TEXT\"", "set \"TEXT=D:\\DOSBox\\C\\DESIRE\\TEXT\""});
+		{"set \"VXDIR=D:\\varnoxel\"", "set \"VARNOXEL_DRIVE_C=D:\\DOSBox\\C\"", "set \"DESIRE=C:\\DESIRE\"",
+			"set \"BOARDTEXT=C:\\DESIRE\\TEXT\"", "set \"TEXT=D:\\DOSBox\\C\\DESIRE\\TEXT\""});
 }
 
 }  // namespace

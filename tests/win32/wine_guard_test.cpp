@@ -19,7 +19,7 @@
 namespace {
 
 const std::string kDone =
-    "*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
+	"*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
 
 const std::string kLog = LogBytes(GeneratePaths(300, 40, true, 5));
 const std::string kBoardLog = "the board's own log\r\n";
@@ -54,12 +54,12 @@ struct Guard {
 	std::vector<std::string> args;
 	int status;
 	std::string out;
-	std::string console;	// after the banner
+	std::string console;  // after the banner
 	Plant plant = nullptr;
-	std::string absent;	// a file the run must not make
-	std::string pipe;	// a named pipe that stands while it runs
+	std::string absent;  // a file the run must not make
+	std::string pipe;  // a named pipe that stands while it runs
 	std::string outname = "OUT.TXT", errname = "ERR.TXT";
-	bool keep = false;	// standard output and error appended to
+	bool keep = false;  // standard output and error appended to
 	std::vector<std::pair<std::string, std::string>> env;
 	size_t k = 0;
 
@@ -144,7 +144,8 @@ std::vector<Guard> g_guard = {
 	}),
 	Refused("a link to no file", "TOPDL.BBS").With([](const std::string& d) {
 		Link(d, "NEWFILE", "TOPDL.BBS");
-	}, "NEWFILE"),
+	},
+		"NEWFILE"),
 	Refused("the main stream of the board's log", "download.dat::$DATA", 123).Absent("download.dat::$DATA"),
 	Refused("a stream of a new file", "X.BBS:ALT", 123).Absent("X.BBS:ALT"),
 	Refused("a stream on a path with a drive", "%D\\X.BBS:ALT", 123).Absent("X.BBS:ALT"),
@@ -165,14 +166,9 @@ std::vector<Guard> g_guard = {
 	// The banner comes before the log is known; nothing after it is
 	// written to the log, the fatal stop's line neither.
 	G("standard output appended to the log", {"1", "", "COPY.DAT"}, 5, kLog, "").Appended("COPY.DAT", "ERR.TXT"),
-	G("standard error appended to the log", {"1", "", "COPY.DAT"}, 5, StopLine(5, 2, 1), "")
-	    .Appended("OUT.TXT", "COPY.DAT"),
-	G("standard output appended to the configuration", {"1"}, 5, kBoardConfig, "")
-	    .Appended("CONFIG.1", "ERR.TXT")
-	    .Env("DESIRE", "%Z"),
-	G("standard error appended to the configuration", {"1"}, 5, StopLine(5, 1, 1), "")
-	    .Appended("OUT.TXT", "CONFIG.1")
-	    .Env("DESIRE", "%Z"),
+	G("standard error appended to the log", {"1", "", "COPY.DAT"}, 5, StopLine(5, 2, 1), "").Appended("OUT.TXT", "COPY.DAT"),
+	G("standard output appended to the configuration", {"1"}, 5, kBoardConfig, "").Appended("CONFIG.1", "ERR.TXT").Env("DESIRE", "%Z"),
+	G("standard error appended to the configuration", {"1"}, 5, StopLine(5, 1, 1), "").Appended("OUT.TXT", "CONFIG.1").Env("DESIRE", "%Z"),
 };
 
 void AddGuard(WineSession& w)

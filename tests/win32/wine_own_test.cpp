@@ -14,7 +14,7 @@
 namespace {
 
 const std::string kDone =
-    "*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
+	"*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
 
 const std::string kLog = LogBytes(GeneratePaths(600, 70, true, 11));
 
@@ -48,18 +48,18 @@ std::vector<Own> g_own = {
 	{"a pipe as the configuration", {"1"}, {{"DESIRE", "\\\\.\\pipe"}}, 25, StopLine(25, 1, 1), "", "config.1"},
 	{"NUL as the bulletin", {"1", "NUL", "DOWNLOAD.DAT"}, {}, 0, "", kDone + "*** creating bulletin NUL .. done\r\n"},
 	{"a read-only bulletin", {"1", "RO.BBS", "DOWNLOAD.DAT"}, {}, 5, StopLine(5, 4, 2),
-	    kDone + "*** creating bulletin RO.BBS .. "},
+		kDone + "*** creating bulletin RO.BBS .. "},
 	{"a stale tally is replaced", {"1", "B.BBS", "DOWNLOAD.DAT"}, {}, 0, "",
-	    kDone + "*** creating bulletin B.BBS .. done\r\n"},
+		kDone + "*** creating bulletin B.BBS .. done\r\n"},
 	// Wine shows a Unix symbolic link as a plain file: removed through a
 	// handle, what it points to would go.
 	{"a link at the tally's name", {"1", "B.BBS", "DOWNLOAD.DAT"}, {}, 5, StopLine(5, 3, 2), ""},
 	{"the board's characters in the data directory and the bulletin's name", {"1", "\xC3\x84.BBS"},
-	    {{"DESIRE", "%D"}}, 0, "", kDone + "*** creating bulletin \x8E.BBS .. done\r\n"},
+		{{"DESIRE", "%D"}}, 0, "", kDone + "*** creating bulletin \x8E.BBS .. done\r\n"},
 	{"a first run, held at its bulletin", {"1", "", "DOWNLOAD.DAT"}, {}, 0, Bulletin(),
-	    kDone + "*** creating bulletin  .. done\r\n", "", true},
+		kDone + "*** creating bulletin  .. done\r\n", "", true},
 	{"a second run while the first holds the tally", {"1", "TWO.BBS", "DOWNLOAD.DAT"}, {}, 5,
-	    StopLine(5, 3, 2), ""},
+		StopLine(5, 3, 2), ""},
 };
 
 Own* Find(const std::string& what)

@@ -30,8 +30,8 @@ Marks WineMarks(WineSession& w, size_t k, const std::string& full)
 {
 	std::string where = "C:\\B" + std::to_string(k);
 	return {{"%P", where.substr(2)}, {"%K", w.DosDir(k).substr(w.DosDir(k).rfind('\\') + 1)},
-	    {"%Z", w.WinDir(k)}, {"%R", w.WinPath(w.Root())},
-	    {"%L", "C:\\" + std::string(150, 'A') + "\\" + std::string(150, 'B') + "\\DOWNLOAD.DAT"}, {"%F", full}};
+		{"%Z", w.WinDir(k)}, {"%R", w.WinPath(w.Root())},
+		{"%L", "C:\\" + std::string(150, 'A') + "\\" + std::string(150, 'B') + "\\DOWNLOAD.DAT"}, {"%F", full}};
 }
 
 // The rows that need a full disk where none can be had are left out, and
@@ -73,7 +73,7 @@ TEST_P(WineAgree, AsTheLinuxProgramDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Linux, WineAgree, ::testing::ValuesIn(AgreeRows(On::kWindows)),
-    [](const ::testing::TestParamInfo<size_t>& i) { return AgreeName(i.param); });
+	[](const ::testing::TestParamInfo<size_t>& i) { return AgreeName(i.param); });
 
 using WineRun = WineSuite;
 
@@ -95,10 +95,18 @@ TEST_F(WineRun, NamesWithCodesAndControlsAreMarked)
 	EXPECT_EQ(file->want_bulletin, out->want.out);
 	EXPECT_EQ(Lines(out->want.out).size(), 19u);
 	for (const char* cell : {"@X07?CLS?.ZIP   @X03", "@X07?X00?X00.ZIP@X03", "@X07A??NO CARRIE@X03",
-		 "@X07?[2J???     @X03", "@X07CAF\x82.ZIP    @X03"})
+		     "@X07?[2J???     @X03", "@X07CAF\x82.ZIP    @X03"})
 		EXPECT_NE(out->want.out.find(cell), std::string::npos) << cell;
-	EXPECT_NE(stop->want_tally.find(std::string("\x0c" "A\r\nNO CARRIE" "\x01\0", 15)), std::string::npos);
-	EXPECT_NE(stop->want_tally.find(std::string("\x09" "@CLS@.ZIP\0\0\0" "\x03\0", 15)), std::string::npos);
+	EXPECT_NE(stop->want_tally.find(std::string("\x0c"
+						    "A\r\nNO CARRIE"
+						    "\x01\0",
+			  15)),
+		std::string::npos);
+	EXPECT_NE(stop->want_tally.find(std::string("\x09"
+						    "@CLS@.ZIP\0\0\0"
+						    "\x03\0",
+			  15)),
+		std::string::npos);
 }
 
 }  // namespace
