@@ -198,6 +198,25 @@ TEST_P(FaultMatrix, EveryCallWithEveryError)
 	}
 }
 
+// A run of the benchmark's build in s/run on the log s/dl, with a cache of
+// two blocks of ten records beside the log's (VARNOXEL_BENCH_CACHE), under
+// the fault shim, which traces every call to s/trace and, where at is not
+// empty, fails the call numbered at with fault. The trace and the tally of
+// an earlier run go first.
+Outcome SmallCacheRun(const Scratch& s, const std::string& at, const std::string& fault)
+{
+	Launch l = InDir(s / "run", {VARIANT_BIN, "1", "out.bbs", s / "dl"});
+	l.env = {{"LD_PRELOAD", FAULTSHIM}, {"VARNOXEL_TRACE", s / "trace"},
+		{"VARNOXEL_BENCH_CACHE", "2,150"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+	if (!at.empty()) {
+		l.env["VARNOXEL_FAULT_AT"] = at;
+		l.env["VARNOXEL_FAULT"] = fault;
+	}
+	for (const char* f : {"trace", "run/varnoxel.1", "run/varnoxel.1.kept"})
+		remove((s / f).c_str());
+	return Execute(l);
+}
+
 // The ranking phase's calls of a run whose tally is many times its cache:
 // the benchmark's build of the program, which takes the cache's shape from
 // VARNOXEL_BENCH_CACHE, here two blocks of ten records beside the log's,
@@ -213,16 +232,8 @@ TEST(SortFaults, EveryCallOfTheRankingPhase)
 	std::string log = LogBytes(GeneratePaths(900, 400, true, 3));
 	WriteFileBytes(s / "dl", log);
 	auto go = [&](const std::string& at, const std::string& fault) {
-		Launch l = InDir(s / "run", {VARIANT_BIN, "1", "out.bbs", s / "dl"});
-		l.env = {{"LD_PRELOAD", FAULTSHIM}, {"VARNOXEL_TRACE", s / "trace"},
-			{"VARNOXEL_BENCH_CACHE", "2,150"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-		if (!at.empty()) {
-			l.env["VARNOXEL_FAULT_AT"] = at;
-			l.env["VARNOXEL_FAULT"] = fault;
-		}
-		for (const char* f : {"trace", "run/varnoxel.1", "run/varnoxel.1.kept", "run/out.bbs"})
-			remove((s / f).c_str());
-		return Execute(l);
+		remove((s / "run/out.bbs").c_str());
+		return SmallCacheRun(s, at, fault);
 	};
 	Outcome clean = go("", "");
 	ASSERT_EQ(clean.status, 0) << clean.out;
@@ -301,17 +312,8 @@ TEST(BulletinFaults, AnOlderLongerBulletinEndsAsIfEmptiedFirst)
 	WriteFileBytes(s / "dl", LogBytes(GeneratePaths(900, 400, true, 3)));
 	const std::string older(5000, 'X');
 	auto go = [&](const std::string& at, const std::string& fault) {
-		Launch l = InDir(s / "run", {VARIANT_BIN, "1", "out.bbs", s / "dl"});
-		l.env = {{"LD_PRELOAD", FAULTSHIM}, {"VARNOXEL_TRACE", s / "trace"},
-			{"VARNOXEL_BENCH_CACHE", "2,150"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-		if (!at.empty()) {
-			l.env["VARNOXEL_FAULT_AT"] = at;
-			l.env["VARNOXEL_FAULT"] = fault;
-		}
-		for (const char* f : {"trace", "run/varnoxel.1", "run/varnoxel.1.kept"})
-			remove((s / f).c_str());
 		WriteFileBytes(s / "run/out.bbs", older);
-		return Execute(l);
+		return SmallCacheRun(s, at, fault);
 	};
 	remove((s / "run/out.bbs").c_str());
 	Outcome fresh = go("", "");
