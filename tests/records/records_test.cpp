@@ -620,7 +620,10 @@ TEST_P(Layer, OperationsOnOtherFilesLeaveAPointerAlone)
 // an open file; these builds check every contract.
 TEST(Checks, ABrokenRuleStopsTheRunAndNamesIt)
 {
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	// Each misuse dies in a fork of this single-threaded test, not in the
+	// test program started again, which a cross build's emulator cannot do
+	// by the program's own path.
+	GTEST_FLAG_SET(death_test_style, "fast");
 	struct Case {
 		const char* name;
 		std::function<void()> misuse;
