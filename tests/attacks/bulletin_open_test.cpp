@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/attacks/small_board.h"
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
 
@@ -33,17 +34,8 @@ std::string AtCreate(const std::string& bulletin)
 	       bulletin + " .. ";
 }
 
-class BulletinOpen : public ::testing::Test {
+class BulletinOpen : public SmallBoard {
 protected:
-	Scratch s;
-	std::string log;
-
-	void SetUp() override
-	{
-		log = LogBytes({"C:\\A\\ONE.ZIP", "C:\\A\\TWO.ZIP", "C:\\B\\ONE.ZIP"});
-		WriteFileBytes(s / "dl", log);
-	}
-
 	Launch Cmd(std::vector<std::string> args)
 	{
 		args.insert(args.begin(), VARNOXEL_BIN);

@@ -3,22 +3,19 @@
 // and names none ("path not found"), even where the 255 kept would.
 #include <gtest/gtest.h>
 
+#include "tests/attacks/small_board.h"
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
 
 namespace {
 
-class Limits : public ::testing::Test {
+class Limits : public SmallBoard {
 protected:
-	Scratch s;
-	std::string log;
-
 	void SetUp() override
 	{
-		log = LogBytes({"C:\\A\\ONE.ZIP", "C:\\A\\TWO.ZIP", "C:\\B\\ONE.ZIP"});
+		SmallBoard::SetUp();
 		MakeDir(s / "run");
 		MakeDir(s / "home");
-		WriteFileBytes(s / "dl", log);
 	}
 
 	// A path of exactly n characters that ends in tail, its directories

@@ -5,22 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/attacks/small_board.h"
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
 
 namespace {
 
-class Links : public ::testing::Test {
+class Links : public SmallBoard {
 protected:
-	Scratch s;
-	std::string log;
-
-	void SetUp() override
-	{
-		log = LogBytes({"C:\\A\\ONE.ZIP", "C:\\A\\TWO.ZIP", "C:\\B\\ONE.ZIP"});
-		WriteFileBytes(s / "dl", log);
-	}
-
 	Outcome Go(const std::string& dir, std::vector<std::string> args)
 	{
 		args.insert(args.begin(), VARNOXEL_BIN);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/attacks/small_board.h"
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
 
@@ -24,16 +25,12 @@ bool AsRoot()
 	return geteuid() == 0 && Exists("/usr/bin/setpriv");
 }
 
-class Safety : public ::testing::Test {
+class Safety : public SmallBoard {
 protected:
-	Scratch s;
-	std::string log;
-
 	void SetUp() override
 	{
-		log = LogBytes({"C:\\A\\ONE.ZIP", "C:\\A\\TWO.ZIP", "C:\\B\\ONE.ZIP"});
+		SmallBoard::SetUp();
 		MakeDir(s / "run");
-		WriteFileBytes(s / "dl", log);
 	}
 
 	Outcome Go(std::vector<std::string> args, std::map<std::string, std::string> env = {})
