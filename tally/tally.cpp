@@ -61,10 +61,14 @@ void CountDownload(Span name)
 // reading's worst.
 constexpr RecNo kHintFrom = 1u << 16;
 
-void HintDownloads(Span far, Span near)
+// Whether the lookups wait on memory, and the system can bring it nearer.
+static bool Hinting()
 {
-	if (IndexedRecs() < kHintFrom || !HintsHelp())
-		return;
+	return IndexedRecs() >= kHintFrom && HintsHelp();
+}
+
+static void Hint(Span far, Span near)
+{
 	uint8_t key[kTallyRecordSize];
 	if (far.p != nullptr) {
 		SetTallyRecord(key, far, 1);
@@ -81,10 +85,17 @@ void HintDownloads(Span far, Span near)
 constexpr unsigned kHintFar = 12;
 constexpr unsigned kHintNear = 6;
 
+void HintDownloads(Span far, Span near)
+{
+	if (Hinting())
+		Hint(far, near);
+}
+
+// The names ahead are looked for only where they are hinted.
 void HintLogAhead()
 {
-	if (IndexedRecs() >= kHintFrom && HintsHelp())
-		HintDownloads(LogNameAhead(kHintFar), LogNameAhead(kHintNear));
+	if (Hinting())
+		Hint(LogNameAhead(kHintFar), LogNameAhead(kHintNear));
 }
 
 void FlushTally()
