@@ -31,10 +31,8 @@
 	CreateTally(node);
 
 	Say("*** reading datafile .. ");
-	while (!LogAtEnd()) {
-		HintLogAhead();
-		CountDownload(NextLogName());
-	}
+	while (!LogAtEnd())
+		CountNextDownload();
 	FlushTally();
 	SayLine("done");
 	CloseLog();

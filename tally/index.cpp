@@ -96,6 +96,11 @@ static uint32_t Hash(const uint8_t* key)
 }
 #endif
 
+uint32_t LookupHash(const uint8_t* key)
+{
+	return Hash(key);
+}
+
 // The hash scaled to the slots, with a multiply rather than a division:
 // its high bits choose the slot, its low bits make the tag.
 static uint32_t Home(uint32_t h)
@@ -113,12 +118,11 @@ static uint32_t Next(uint32_t i)
 	return i + 1 < g_slots ? i + 1 : 0;
 }
 
-static uint8_t* Indexed(const uint8_t* key)
+static uint8_t* Indexed(const uint8_t* key, uint32_t h)
 {
 	// Nothing to probe, in an index of no slots too.
 	if (g_used == 0)
 		return nullptr;
-	uint32_t h = Hash(key);
 	RecNo tag = Tag(h);
 	for (uint32_t i = Home(h);; i = Next(i)) {
 		RecNo v = IndexSlot(i);
@@ -133,10 +137,10 @@ static uint8_t* Indexed(const uint8_t* key)
 	}
 }
 
-void HintSlot(const uint8_t* key)
+void HintSlot(uint32_t h)
 {
 	if (g_used != 0)
-		HintIndexSlot(Home(Hash(key)));
+		HintIndexSlot(Home(h));
 }
 
 // The record of the first slot of the probe whose tag is the key's: the
@@ -144,11 +148,10 @@ void HintSlot(const uint8_t* key)
 // slots it lies, which are in the slot's cache line or the next.
 constexpr unsigned kHintProbe = 8;
 
-void HintRecord(const uint8_t* key)
+void HintRecord(uint32_t h)
 {
 	if (g_used == 0)
 		return;
-	uint32_t h = Hash(key);
 	RecNo tag = Tag(h);
 	uint32_t i = Home(h);
 	for (unsigned n = 0; n < kHintProbe; n++, i = Next(i)) {
@@ -162,9 +165,9 @@ void HintRecord(const uint8_t* key)
 	}
 }
 
-uint8_t* FindRecord(const uint8_t* key)
+uint8_t* FindRecord(const uint8_t* key, uint32_t h)
 {
-	if (uint8_t* r = Indexed(key))
+	if (uint8_t* r = Indexed(key, h))
 		return r;
 	RecNo n = RecCount(*g_file);
 	for (RecNo k = g_used; k < n;) {
@@ -178,9 +181,8 @@ uint8_t* FindRecord(const uint8_t* key)
 	return nullptr;
 }
 
-static void Insert(const uint8_t* key, RecNo k)
+static void Insert(uint32_t h, RecNo k)
 {
-	uint32_t h = Hash(key);
 	uint32_t i = Home(h);
 	while (IndexSlot(i) != 0)
 		i = Next(i);
@@ -212,13 +214,13 @@ static bool Grow()
 		for (unsigned j = 0; j < run && k < g_used; j++, k++, p += kTallyRecordSize) {
 			if (j + kGrowAhead < run)
 				HintIndexSlot(Home(Hash(p + kGrowAhead * kTallyRecordSize)));
-			Insert(p, k);
+			Insert(Hash(p), k);
 		}
 	}
 	return true;
 }
 
-void IndexRecord(const uint8_t* key, RecNo k)
+void IndexRecord(uint32_t h, RecNo k)
 {
 	if (k != g_used)
 		return;
@@ -226,6 +228,6 @@ void IndexRecord(const uint8_t* key, RecNo k)
 	while (g_used >= g_room)
 		if (!Grow())
 			return;
-	Insert(key, k);
+	Insert(h, k);
 	g_used++;
 }

@@ -44,16 +44,19 @@ Span NextLogName()
 		SeekRec(g_log, k + g_left);
 	}
 	const uint8_t* r = g_next;
-	g_next += kLogRecordSize;
-	g_left--;
-	return ExtractFileName(RecordPath(r));
+	SkipLogRecord();
+	return RecordName(r);
 }
 
-Span LogNameAhead(unsigned ahead)
+const uint8_t* LogRecordAhead(unsigned ahead)
 {
-	if (ahead >= g_left)
-		return {nullptr, 0};
-	return ExtractFileName(RecordPath(g_next + ahead * kLogRecordSize));
+	return ahead < g_left ? g_next + ahead * kLogRecordSize : nullptr;
+}
+
+void SkipLogRecord()
+{
+	g_next += kLogRecordSize;
+	g_left--;
 }
 
 void CloseLog()
@@ -73,4 +76,46 @@ Span ExtractFileName(Span path)
 	while (p > 0 && path.p[p - 1] != '\\')
 		p--;
 	return {path.p + p, path.n - p};
+}
+
+// A register's width of bytes, each marked where it is a "\" by the
+// high bit of its byte in the mark: exactly, since no sum carries from
+// one byte into the next.
+using Word = uintptr_t;
+constexpr unsigned kWord = sizeof(Word);
+constexpr Word kOnes = ~Word{0} / 0xFF;	 // 0x0101...
+
+static Word Backslashes(Word w)
+{
+	Word x = w ^ kOnes * '\\';
+	return ~(((x & kOnes * 0x7F) + kOnes * 0x7F) | x) & kOnes * 0x80;
+}
+
+// The byte of the highest mark, counting from the word's first in memory.
+static unsigned LastMarked(Word m)
+{
+	if constexpr (kWord == 8)
+		return (63 - static_cast<unsigned>(__builtin_clzll(m))) / 8;
+	else
+		return (31 - static_cast<unsigned>(__builtin_clz(m))) / 8;
+}
+
+// The path's words from its end back, each read as it lies in memory
+// (little-endian: its first byte lowest), then its first bytes one at a
+// time, so that no byte before the path is read.
+Span RecordName(const uint8_t* r)
+{
+	Span path = RecordPath(r);
+	unsigned end = path.n;
+	for (; end >= kWord; end -= kWord) {
+		Word w;
+		__builtin_memcpy(&w, path.p + end - kWord, kWord);
+		if (Word m = Backslashes(w)) {
+			unsigned p = end - kWord + LastMarked(m) + 1;
+			return {path.p + p, path.n - p};
+		}
+	}
+	while (end > 0 && path.p[end - 1] != '\\')
+		end--;
+	return {path.p + end, path.n - end};
 }

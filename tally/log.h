@@ -44,10 +44,14 @@ void CloseLog();
 // (platform/records/writeback.h).
 RecFile& LogFile();
 
-// The file name of the record ahead records past the one NextLogName
-// gives next, where it lies, when it lies in the same block; else a span
-// of no bytes at null. The log's position does not move.
-Span LogNameAhead(unsigned ahead);
+// The record ahead records past the one NextLogName gives next, where it
+// lies, when it lies in the same block; else null. The log's position does
+// not move.
+const uint8_t* LogRecordAhead(unsigned ahead);
+
+// Passes the record that NextLogName would give next, one that
+// LogRecordAhead gave, without taking its name again.
+void SkipLogRecord();
 
 // The path of the record at r. A damaged length byte above 150 reads as
 // 150, so that only the record's own bytes are taken.
@@ -60,3 +64,7 @@ inline Span RecordPath(const DownloadRecord& r)
 
 // Everything after the last "\" of path, or all of it when it has none.
 Span ExtractFileName(Span path);
+
+// The file name of the record at r: ExtractFileName(RecordPath(r)), found
+// a word at a time, within the record's own bytes.
+Span RecordName(const uint8_t* r);

@@ -24,6 +24,26 @@ void SetTallyRecord(uint8_t* r, Span name, unsigned n)
 	SetTallyCount(r, n);
 }
 
+// A download's record as it would be appended, with count 1, and the hash
+// of its key, each made once.
+struct Download {
+	uint8_t want[kTallyRecordSize];
+	uint32_t hash;
+};
+
+// The ring of the downloads ahead: g_ring[(g_next + j) % kRing] is the one
+// j past the next, for j below g_ahead. A download comes in kSlotAhead
+// ahead, its slot is hinted then, and its record once it is kRecordAhead
+// ahead: a memory's wait is some dozen downloads counted from the caches.
+constexpr unsigned kRing = 16;
+constexpr unsigned kSlotAhead = 12;
+constexpr unsigned kRecordAhead = 6;
+static_assert(kSlotAhead < kRing && kRecordAhead < kSlotAhead, "the ring holds the downloads hinted");
+
+static Download g_ring[kRing];
+static unsigned g_next;
+static unsigned g_ahead;
+
 void CreateTally(const Text& node)
 {
 	Text path;
@@ -31,14 +51,13 @@ void CreateTally(const Text& node)
 	AddText(path, node);
 	CreateRec(g_tally, path, kTallyRecordSize, kTallyFile);
 	StartIndex(g_tally);
+	g_ahead = 0;
 }
 
-void CountDownload(Span name)
+// The count is raised where the record lies, or the record appended.
+static void Count(const Download& d)
 {
-	uint8_t want[kTallyRecordSize];
-	SetTallyRecord(want, name, 1);
-	// The count is raised where the record lies.
-	if (uint8_t* r = FindRecord(want)) {
+	if (uint8_t* r = FindRecord(d.want, d.hash)) {
 		unsigned c = TallyCount(r);
 		if (c < kTallyCountMax) {
 			SetTallyCount(r, c + 1);
@@ -48,54 +67,59 @@ void CountDownload(Span name)
 	}
 	RecNo n = RecCount(g_tally);
 	SeekRec(g_tally, n);
-	WriteRecs(g_tally, want, 1);
-	IndexRecord(want, n);
+	WriteRecs(g_tally, d.want, 1);
+	IndexRecord(d.hash, n);
 }
 
-// A tally of more records than this, 960 KiB with its index of 1 MiB,
-// outgrows what the processor's caches keep of it beside the work of the
-// machine's other programs, and its lookups wait on memory; below, where
-// the caches hold most of it, a hint costs more than it saves. On a
-// machine at rest a tally of up to twice as many still fits them, and the
-// hints cost it a fifth of its reading; on one at work they halve the
-// reading's worst.
-constexpr RecNo kHintFrom = 1u << 16;
-
-// Whether the lookups wait on memory, and the system can bring it nearer.
-static bool Hinting()
+static void Make(Download& d, Span name)
 {
-	return IndexedRecs() >= kHintFrom && HintsHelp();
+	SetTallyRecord(d.want, name, 1);
+	d.hash = LookupHash(d.want);
 }
 
-static void Hint(Span far, Span near)
+void CountDownload(Span name)
 {
-	uint8_t key[kTallyRecordSize];
-	if (far.p != nullptr) {
-		SetTallyRecord(key, far, 1);
-		HintSlot(key);
+	Download d;
+	Make(d, name);
+	Count(d);
+}
+
+static Download& Ahead(unsigned j)
+{
+	return g_ring[(g_next + j) % kRing];
+}
+
+static void CountFromRing()
+{
+	for (; g_ahead <= kSlotAhead; g_ahead++) {
+		const uint8_t* r = LogRecordAhead(g_ahead);
+		if (r == nullptr)
+			break;
+		Download& d = Ahead(g_ahead);
+		Make(d, RecordName(r));
+		HintSlot(d.hash);
 	}
-	if (near.p != nullptr) {
-		SetTallyRecord(key, near, 1);
-		HintRecord(key);
+	// The log's next block is read, and its first download counted, before
+	// any of its downloads comes into the ring.
+	if (g_ahead == 0) {
+		CountDownload(NextLogName());
+		return;
 	}
+	if (g_ahead > kRecordAhead)
+		HintRecord(Ahead(kRecordAhead).hash);
+	const Download& d = Ahead(0);
+	SkipLogRecord();
+	g_next = (g_next + 1) % kRing;
+	g_ahead--;
+	Count(d);
 }
 
-// How far ahead the names are hinted: a memory's wait is some dozen
-// lookups of names already near.
-constexpr unsigned kHintFar = 12;
-constexpr unsigned kHintNear = 6;
-
-void HintDownloads(Span far, Span near)
+void CountNextDownload()
 {
-	if (Hinting())
-		Hint(far, near);
-}
-
-// The names ahead are looked for only where they are hinted.
-void HintLogAhead()
-{
-	if (Hinting())
-		Hint(LogNameAhead(kHintFar), LogNameAhead(kHintNear));
+	if constexpr (kHintsHelp)
+		CountFromRing();
+	else
+		CountDownload(NextLogName());
 }
 
 void FlushTally()

@@ -59,19 +59,18 @@ void CreateTally(const Text& node);
 // and their order are those of a scan from the first record.
 void CountDownload(Span name);
 
-// Hints of the names counted soon, far and near ahead, for a tally too
-// large for the processor's caches (65,536 records and more): the slot
-// of the far one's record in the index, and the record of the near one,
-// are brought nearer while the names before them are counted, so that
-// their waits on memory overlap. A smaller tally takes no hint; a name of
-// no bytes at null is none.
-// Nothing else changes.
-void HintDownloads(Span far, Span near);
-
-// The hints of the log's names ahead of the one NextLogName gives next,
-// as far and as near as a memory's wait takes; on a small tally, nothing,
-// not even a look at the names.
-void HintLogAhead();
+// Adds the log's next download (tally/log.h's NextLogName), as
+// CountDownload does; the log is then past it. Where the system can bring
+// memory nearer the processor, the downloads that follow it in the log's
+// block wait in a short ring, each with its record and its hash made once,
+// as it comes into reach: the index's slot of one far ahead, and the record
+// that slot points to of one near ahead, are brought nearer while the
+// downloads before them are counted, so that their waits on memory
+// overlap. The counts are made in the log's order all the same, each once
+// its download is next; the ring only ever looks ahead. Its first call
+// after CreateTally starts from the log's position then, and the log is
+// read by nothing else while it counts.
+void CountNextDownload();
 
 // Writes every count held in the cache to the file.
 void FlushTally();

@@ -433,9 +433,3 @@ uint32_t NearIndexSlots()
 {
 	return 0;
 }
-
-// The fake system gives no index memory: there is nothing to hint.
-bool HintsHelp()
-{
-	return false;
-}
