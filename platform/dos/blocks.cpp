@@ -180,7 +180,7 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n)
 	SlotIn(s, kSlotBytes);
 }
 
-const uint8_t* SlotWhere(unsigned)
+uint8_t* SlotWhere(unsigned)
 {
 	return nullptr;
 }

@@ -9,7 +9,9 @@
 //     hold the same block of the same file.
 //  2. A dirty slot is used. A used slot that is not dirty holds what the
 //     file holds on disk for its block, and zeroes past the file's end on
-//     disk (its ondisk): a write past there lives in a dirty slot only.
+//     disk (its ondisk): a write past there lives in a dirty slot only. A
+//     slot of a file in memory is dirty by its own bit or by its block's
+//     in the file's table (rule 10).
 //  3. A bound view holds its slot (the slot's held bit), and the slot holds
 //     the view's block; no slot is held by two views, and a slot that no
 //     view holds has its held bit clear.
@@ -26,6 +28,19 @@
 //     fewer, each the same bytes, so that no open file's block moves.
 //  9. A file's blocks are forgotten (DropFile) only once they hold no
 //     writes: its flush has stored them all.
+// 10. A file in memory, one created where the views are the slots, keeps
+//     a table of its blocks: entry b is where block b lies while a slot
+//     holds it, and null while none does, and every block of it that a
+//     slot holds is in the table. A peek there takes no view, and a
+//     change there sets the block's dirty bit in the table, which a
+//     flush, a close and a file's leaving memory move into the slot's own
+//     (Settle) before any slot of the file is stored or dropped.
+// 11. No slot of a file in memory is given up: before an access takes a
+//     slot that holds a block still wanted (none is free, none read
+//     through), and before a block past the table comes in, every file
+//     leaves memory for good. Its table is emptied, and its views take
+//     the blocks of its latest two peeks, so that their pointers stay
+//     good from then on by rule 5.
 #include "platform/records/cache.h"
 
 #include "platform/util/check.h"
@@ -60,6 +75,21 @@ static Slot g_slots[kSlotsMax];
 static uint16_t g_chain[kChains];  // 1 + the first slot of each chain; 0: none
 static BlockShape g_shape;
 static uint32_t g_clock;
+static unsigned g_inuse;  // used slots
+
+// The tables of the files in memory (rule 10); none on DOS.
+constexpr unsigned kTableRoom = kTableBlocks != 0 ? kTableBlocks : 1;
+struct BlockTable {
+	uint8_t* where[kTableRoom];
+	uint8_t dirty[kTableRoom];
+};
+static BlockTable g_tables[kRecFiles];
+static unsigned g_inmemory;  // files in memory
+
+static bool InMemory(const RecState& f)
+{
+	return kTableBlocks != 0 && f.inmemory;
+}
 
 RecState& FileState(int fi)
 {
@@ -104,10 +134,132 @@ static int Find(int fi, FileOff b)
 	return -1;
 }
 
-const uint8_t* Resident(int fi, FileOff b)
+// The block of record k below the table's records, by a multiply.
+static uint32_t BlockOf(const RecState& f, RecNo k)
 {
+	return static_cast<uint32_t>(static_cast<uint64_t>(k) * f.per >> f.shift);
+}
+
+// Record k of a file in memory where it lies, or null.
+static uint8_t* InTable(int fi, RecNo k, uint32_t* b)
+{
+	const RecState& f = g_recs[fi];
+	if (k >= f.tablerecs || k >= f.recs)
+		return nullptr;
+	*b = BlockOf(f, k);
+	uint8_t* p = g_tables[fi].where[*b];
+	return p != nullptr ? p + (k - *b * f.blockrecs) * f.recsize : nullptr;
+}
+
+const uint8_t* Resident(int fi, RecNo k)
+{
+	const RecState& f = g_recs[fi];
+	if (InMemory(f)) {
+		uint32_t b;
+		return InTable(fi, k, &b);
+	}
+	FileOff b = k / f.blockrecs;
 	int s = Find(fi, b);
-	return s < 0 ? nullptr : SlotWhere(static_cast<unsigned>(s));
+	if (s < 0)
+		return nullptr;
+	const uint8_t* p = SlotWhere(static_cast<unsigned>(s));
+	return p != nullptr ? p + (k - b * f.blockrecs) * f.recsize : nullptr;
+}
+
+// The latest peek's block, and the one before, which stays (os.h's
+// PeekRecs).
+static void Seen(RecState& f, FileOff b, uint8_t* at)
+{
+	if (f.seenat[0] == at)
+		return;
+	f.seen[1] = f.seen[0];
+	f.seenat[1] = f.seenat[0];
+	f.seen[0] = b;
+	f.seenat[0] = at;
+}
+
+uint8_t* PeekInMemory(int fi, RecNo k, unsigned* run)
+{
+	RecState& f = g_recs[fi];
+	uint32_t b;
+	uint8_t* p = InMemory(f) ? InTable(fi, k, &b) : nullptr;
+	if (p == nullptr)
+		return nullptr;
+	Seen(f, b, g_tables[fi].where[b]);
+	unsigned left = f.blockrecs - static_cast<unsigned>(k - b * f.blockrecs);
+	*run = left < f.recs - k ? left : static_cast<unsigned>(f.recs - k);
+	return p;
+}
+
+void SeenInMemory(int fi, FileOff b, uint8_t* p)
+{
+	RecState& f = g_recs[fi];
+	if (!InMemory(f))
+		return;
+	VX_ASSERT(b < kTableBlocks && g_tables[fi].where[b] == p, "cache rule 10: a block in a slot is in the table");
+	Seen(f, b, p);
+}
+
+bool MarkInMemory(int fi, const uint8_t* p)
+{
+	RecState& f = g_recs[fi];
+	if (!InMemory(f))
+		return false;
+	for (unsigned j = 0; j < 2; j++) {
+		uintptr_t at = reinterpret_cast<uintptr_t>(f.seenat[j]);
+		if (at != 0 && reinterpret_cast<uintptr_t>(p) - at < f.blockbytes) {
+			g_tables[fi].dirty[f.seen[j]] = 1;
+			return true;
+		}
+	}
+	return false;
+}
+
+// The table's dirty bits of fi's blocks moved into their slots (rule 10).
+static void Settle(int fi)
+{
+	if (!InMemory(g_recs[fi]))
+		return;
+	BlockTable& t = g_tables[fi];
+	for (unsigned i = 0; i < g_shape.slots; i++) {
+		Slot& s = g_slots[i];
+		if (s.used && s.file == fi && t.dirty[s.block]) {
+			s.dirty = true;
+			t.dirty[s.block] = 0;
+		}
+	}
+}
+
+// A file created where the views are the slots starts in memory, with
+// the multiply that finds a record's block: for k below 2^30, k * per >>
+// shift is k / blockrecs when shift is 32 more than blockrecs's bits and
+// per is 2^shift / blockrecs rounded up past it.
+void StartInMemory(int fi)
+{
+	RecState& f = g_recs[fi];
+	if (kTableBlocks == 0 || g_shape.views != kAnyViews || SlotWhere(0) == nullptr || f.blockrecs >= 1u << 24)
+		return;
+	unsigned bits = 0;
+	while (f.blockrecs >> bits != 0)
+		bits++;
+	f.shift = 32 + bits;
+	f.per = (uint64_t{1} << f.shift) / f.blockrecs + 1;
+	uint64_t recs = static_cast<uint64_t>(kTableBlocks) * f.blockrecs;
+	f.tablerecs = static_cast<uint32_t>(recs < 1u << 30 ? recs : 1u << 30);
+	f.inmemory = true;
+	g_inmemory++;
+}
+
+static void EmptyTable(int fi)
+{
+	RecState& f = g_recs[fi];
+	if (!InMemory(f))
+		return;
+	Settle(fi);
+	__builtin_memset(&g_tables[fi], 0, sizeof g_tables[fi]);
+	f.inmemory = false;
+	f.seenat[0] = f.seenat[1] = nullptr;
+	g_inmemory--;
 }
 
 DosCode ReadyCache(unsigned recsize)
@@ -317,8 +469,11 @@ static unsigned Fetch(int fi, FileOff b)
 	if (s.used && s.dirty)
 		if (DosCode e = Store(v))
 			Fatal(e, {g_recs[s.file].tag, kOpWrite});
+	VX_ASSERT(!s.used || !InMemory(g_recs[s.file]), "cache rule 11: no slot of a file in memory is given up");
 	if (s.used)
 		Unlink(v);
+	else
+		g_inuse++;
 	s.used = false;
 	Load(v, fi, b);
 	s.used = true;
@@ -327,7 +482,41 @@ static unsigned Fetch(int fi, FileOff b)
 	s.block = b;
 	Link(v);
 	Touch(v);
+	if (InMemory(g_recs[fi]))
+		g_tables[fi].where[b] = SlotWhere(v);
 	return v;
+}
+
+// Whether an access of block b of fi would take a slot that holds a
+// block still wanted, or a place past fi's table: then every file leaves
+// memory first (rule 11).
+static bool Crowded(int fi, FileOff b)
+{
+	if (InMemory(g_recs[fi]) && b >= kTableBlocks)
+		return true;
+	if (g_inuse < g_shape.slots || Find(fi, b) >= 0)
+		return false;
+	for (unsigned i = 0; i < g_shape.slots; i++)
+		if (!g_slots[i].held && ReadThrough(g_slots[i]))
+			return false;
+	return true;
+}
+
+// Every file in memory leaves it, its views taking the blocks of its
+// latest two peeks, the latest last, which slots still hold.
+static void LeaveMemory()
+{
+	for (unsigned fi = 0; fi < kRecFiles; fi++) {
+		RecState& f = g_recs[fi];
+		if (!InMemory(f))
+			continue;
+		FileOff seen[2] = {f.seen[0], f.seen[1]};
+		bool was[2] = {f.seenat[0] != nullptr, f.seenat[1] != nullptr};
+		EmptyTable(static_cast<int>(fi));
+		for (unsigned j = 2; j-- > 0;)
+			if (was[j])
+				Access(static_cast<int>(fi), seen[j]);
+	}
 }
 
 View& Access(int fi, FileOff b)
@@ -338,12 +527,17 @@ View& Access(int fi, FileOff b)
 		Touch(v->slot);
 		return *v;
 	}
-	f.last ^= 1;
-	v = &f.views[f.last];
+	v = &f.views[f.last ^ 1];
 	if (v->bound && v->block == b) {
+		f.last ^= 1;
 		Touch(v->slot);
 		return *v;
 	}
+	if (kTableBlocks != 0 && g_inmemory != 0 && Crowded(fi, b)) {
+		LeaveMemory();
+		return Access(fi, b);
+	}
+	f.last ^= 1;
 	Release(*v);
 	Bind(*v, Fetch(fi, b));
 	VX_ASSERT(!f.views[f.last ^ 1].bound || f.views[f.last ^ 1].slot != v->slot, "cache rule 3");
@@ -352,6 +546,7 @@ View& Access(int fi, FileOff b)
 
 bool Held(int fi)
 {
+	Settle(fi);
 	for (unsigned i = 0; i < g_shape.slots; i++)
 		if (g_slots[i].used && g_slots[i].file == fi && g_slots[i].dirty)
 			return true;
@@ -360,6 +555,7 @@ bool Held(int fi)
 
 DosCode FlushFile(int fi)
 {
+	Settle(fi);
 	Sync(fi);
 	for (;;) {
 		int next = -1;
@@ -378,6 +574,7 @@ DosCode FlushFile(int fi)
 
 void DropFile(int fi)
 {
+	EmptyTable(fi);
 	for (View& v : g_recs[fi].views)
 		Release(v);
 	for (unsigned i = 0; i < g_shape.slots; i++) {
@@ -385,6 +582,7 @@ void DropFile(int fi)
 			VX_ASSERT(!g_slots[i].dirty, "cache rule 9");
 			Unlink(i);
 			g_slots[i] = {};
+			g_inuse--;
 		}
 	}
 }

@@ -21,6 +21,15 @@
 // the tally, and room to spare, where the system's views allow (two each).
 constexpr unsigned kRecFiles = 4;
 
+// The blocks of a file in memory that its table holds (cache.cpp, rule 10):
+// as many as the cache has slots, where the memory is addressed as it lies;
+// none on DOS, whose views are copies.
+#if defined(VARNOXEL_DOS)
+constexpr unsigned kTableBlocks = 0;
+#else
+constexpr unsigned kTableBlocks = kSlotsMax;
+#endif
+
 struct View {
 	bool bound;  // to slot, holding block
 	bool changed;  // written since it was taken or last given back
@@ -48,6 +57,14 @@ struct RecState {
 	uint32_t reads;	 // blocks read from the file since its open
 	View views[2];
 	uint8_t last;  // views[last] is the latest access's
+	// In memory (rule 10): its blocks that slots hold are found in its
+	// table, and a peek of one costs its address, a change a store.
+	bool inmemory;
+	uint32_t tablerecs;  // the records of the blocks the table can hold
+	uint64_t per;  // below tablerecs, k / blockrecs is k * per >> shift
+	unsigned shift;
+	FileOff seen[2];  // the blocks of its latest two peeks, the latest first
+	uint8_t* seenat[2];  // where they lie; null: none
 };
 
 // The state of file fi (below kRecFiles), the cache's own.
@@ -64,9 +81,27 @@ unsigned FilesMax();
 // of the access before stays.
 View& Access(int fi, FileOff b);
 
-// Where block b of fi lies in memory when a slot holds it and the system
-// addresses its slots as they lie, else null; nothing else changes.
-const uint8_t* Resident(int fi, FileOff b);
+// Where record k of fi lies in memory when a slot holds its block and the
+// system addresses its slots as they lie, else null; nothing else changes.
+const uint8_t* Resident(int fi, RecNo k);
+
+// Starts fi, just created, in memory where the system's memory allows
+// (cache.cpp, rule 10).
+void StartInMemory(int fi);
+
+// Record k (below the file's records) of fi, a file in memory whose block
+// a slot holds, where it lies, with *run as PeekRecs gives it, and the
+// block noted as the latest peek's; null, and nothing changed, otherwise.
+uint8_t* PeekInMemory(int fi, RecNo k, unsigned* run);
+
+// Notes the block b at p that the access of a peek of fi, a file in
+// memory, has just given.
+void SeenInMemory(int fi, FileOff b, uint8_t* p);
+
+// A change of the record at p, which the latest peek of fi or the one
+// before gave, marked by its block's bit in the table; false, and nothing
+// marked, where fi is not in memory or p lies in neither.
+bool MarkInMemory(int fi, const uint8_t* p);
 
 // A change through v, to be written back.
 void MarkView(View& v, unsigned from, unsigned n);

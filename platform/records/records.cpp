@@ -69,6 +69,8 @@ static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode tag,
 	f.recs = size / recsize;
 	f.seekmax = kOffMax / recsize;
 	rf.id = fi;
+	if (create)
+		StartInMemory(fi);
 }
 
 void OpenRec(RecFile& f, const Text& path, unsigned recsize, FileCode file)
@@ -183,6 +185,10 @@ uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
 {
 	RecState& f = State(rf);
 	VX_ASSERT(run != nullptr, "os.h: PeekRecs sets *run");
+	// A file in memory: the block's address in its table, and no view.
+	if (kTableBlocks != 0 && f.inmemory)
+		if (uint8_t* p = PeekInMemory(rf.id, k, run))
+			return p;
 	RecNo count = RecCount(rf);
 	if (k >= count)
 		Fatal(kDosShortRead, {f.tag, kOpRead});
@@ -191,6 +197,8 @@ uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
 	const View& a = f.views[f.last];
 	FileOff b = a.bound && k - a.block * f.blockrecs < f.blockrecs ? a.block : k / f.blockrecs;
 	View& v = Access(rf.id, b);
+	if (kTableBlocks != 0 && f.inmemory)
+		SeenInMemory(rf.id, b, v.p);
 	unsigned first = static_cast<unsigned>(k - b * f.blockrecs);
 	unsigned r = f.blockrecs - first;
 	*run = r < count - k ? r : count - k;
@@ -202,14 +210,15 @@ void HintRec(RecFile& rf, RecNo k)
 	RecState& f = State(rf);
 	if (k >= f.recs)
 		return;
-	FileOff b = k / f.blockrecs;
-	if (const uint8_t* p = Resident(rf.id, b))
-		__builtin_prefetch(p + (k - b * f.blockrecs) * f.recsize);
+	if (const uint8_t* p = Resident(rf.id, k))
+		__builtin_prefetch(p);
 }
 
 void MarkWritten(RecFile& rf, const uint8_t* p)
 {
 	RecState& f = State(rf);
+	if (kTableBlocks != 0 && f.inmemory && MarkInMemory(rf.id, p))
+		return;
 	bool marked = false;
 	for (View& v : f.views)
 		if (v.bound && p >= v.p && p < v.p + f.blockbytes) {

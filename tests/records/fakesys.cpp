@@ -338,10 +338,11 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n)
 	memset(Bytes(s) + from, 0, n);
 }
 
-// The fake's slots move as the test changes them: no hint reaches them.
-const uint8_t* SlotWhere(unsigned)
+// Slots that are their views lie where the last take put them; copies
+// lie nowhere the layer may reach.
+uint8_t* SlotWhere(unsigned s)
 {
-	return nullptr;
+	return g_memory.copying || !SlotOk(s) ? nullptr : Bytes(s);
 }
 
 uint8_t* TakeView(unsigned s)

@@ -212,6 +212,7 @@ const Memory kMemories[] = {
 	{"OneSlot", {1, 8, false, 0}, 4},
 	{"OneSlotCopied", {1, 8, true, 4}, 2},
 	{"TwoSlots", {2, 24, false, 0}, 4},
+	{"FiveSlots", {5, 40, false, 0}, 4},
 	{"TwoSlotsCopiedTwoViews", {2, 24, true, 2}, 1},
 	{"FiveSlotsCopied", {5, 40, true, 4}, 2},
 	{"AsOnDos", {22, 4096, true, 4}, 2},
@@ -610,6 +611,140 @@ TEST_P(Layer, OperationsOnOtherFilesLeaveAPointerAlone)
 	CloseRec(log);
 	CloseRec(tally);
 	EXPECT_TRUE(Same(OnDisk("TALLY"), counts));
+}
+
+// --- A file in memory (cache rules 10 and 11) ---
+
+// Byte 5 of every record of a work file changed where it lies, and byte
+// 6 of the record of the peek before, each marked, in an order that goes
+// back and forth between the blocks; and in all, the file's bytes as the
+// test expects them (f null: there alone).
+void ChangeWhereTheyLie(RecFile* f, std::string& all, unsigned n)
+{
+	for (unsigned step : {1u, 7u}) {
+		uint8_t* before = nullptr;
+		for (unsigned i = 0; i < n; i++) {
+			unsigned k = i * step % n, run;
+			all[8 * k + 5] ^= static_cast<char>(step);
+			if (i > 0)
+				all[8 * ((i - 1) * step % n) + 6] ^= static_cast<char>(step);
+			if (f == nullptr)
+				continue;
+			uint8_t* p = PeekRecs(*f, k, &run);
+			p[5] ^= static_cast<uint8_t>(step);
+			MarkWritten(*f, p);
+			if (before != nullptr) {
+				before[6] ^= static_cast<uint8_t>(step);
+				MarkWritten(*f, before);
+			}
+			before = p;
+		}
+	}
+}
+
+// Then, for each block but the last, a flush and byte 7 of its first
+// record changed through the pointer of the peek before, the latest being
+// of the next block: the one change that block holds is marked in it, not
+// in the latest peek's. A cache of one slot gives no such pointer.
+void ChangeThroughThePeekBefore(RecFile* f, std::string& all, unsigned n, unsigned per)
+{
+	for (unsigned k = 0; k + per < n; k += per) {
+		all[8 * k + 7] ^= 1;
+		if (f == nullptr)
+			continue;
+		FlushRec(*f);
+		unsigned run;
+		uint8_t* p = PeekRecs(*f, k, &run);
+		PeekRecs(*f, k + per, &run);
+		p[7] ^= 1;
+		MarkWritten(*f, p);
+	}
+}
+
+// A work file that the cache holds whole: where the views are the slots,
+// its records are changed where they lie in its table of blocks, without
+// a view. Every change reaches the file, at a flush, at the close and at
+// the stop, and no block is read again.
+TEST_P(Layer, ChangesOfAFileInMemoryReachTheFile)
+{
+	const unsigned n = memory.slots * (memory.bytes / 8);
+	for (int end = 0; end < 3; end++) {
+		fake::Reset(memory);
+		std::string all = Recs(n, 8);
+		Ended e = Alone([&] {
+			RecFile f;
+			CreateRec(f, T("R"), 8, kTallyFile);
+			WriteRecs(f, all.data(), n);
+			FlushRec(f);
+			ChangeWhereTheyLie(&f, all, n);
+			if (memory.slots > 1)
+				ChangeThroughThePeekBefore(&f, all, n, memory.bytes / 8);
+			g_note = std::to_string(fake::Files()["R"].blockreads.size());
+			if (end == 0) {
+				FlushRec(f);
+				g_note += " " + OnDisk("R");
+			}
+			if (end < 2)
+				CloseRec(f);
+			else
+				Fatal(kDosShortRead, {kTallyFile, kOpRead});
+		});
+		SCOPED_TRACE(end == 0 ? "flushed" : end == 1 ? "closed"
+							     : "stopped");
+		ChangeWhereTheyLie(nullptr, all, n);
+		if (memory.slots > 1)
+			ChangeThroughThePeekBefore(nullptr, all, n, memory.bytes / 8);
+		EXPECT_EQ(e.misuses, std::vector<std::string>{});
+		EXPECT_EQ(e.stopped, end == 2);
+		EXPECT_TRUE(Same(e.files["R"], all));
+		EXPECT_EQ(e.note.substr(0, e.note.find(' ')), "0");
+		if (end == 0) {
+			EXPECT_TRUE(Same(e.note.substr(e.note.find(' ') + 1), all));
+		}
+	}
+}
+
+// A file in memory leaves it when another file's block must take a slot
+// that holds one of its blocks: the changes made where its records lay
+// are written as its blocks are given up, and the records of its latest
+// two peeks stay where they lie, as after any peek (os.h's PeekRecs),
+// and take changes from then on as any file's do. The two peeks are of
+// the blocks that the cache would give up first, the ones used last
+// after those of the file's views, the last two appended.
+TEST_P(Layer, AFileLeavesMemoryWithItsChangesAndItsLatestPeeks)
+{
+	if (GetParam().files < 2)
+		GTEST_SKIP() << "the memory's views let one file be open at a time";
+	if (memory.slots < 5)
+		GTEST_SKIP() << "two blocks peeked beside two viewed and a second file's needs five slots";
+	const unsigned per = memory.bytes / 8, n = (memory.slots - 1) * per;
+	fake::Files()["LOG"].bytes = Recs(3 * per, 8);
+	std::string all = Recs(n, 8);
+	RecFile f, log;
+	CreateRec(f, T("R"), 8, kTallyFile);
+	WriteRecs(f, all.data(), n);
+	FlushRec(f);
+	ChangeWhereTheyLie(&f, all, n);
+	unsigned run;
+	const unsigned early = (memory.slots - 5) * per + 1, late = (memory.slots - 4) * per + 1;
+	uint8_t* first = PeekRecs(f, late, &run);
+	uint8_t* last = PeekRecs(f, early, &run);
+	OpenRec(log, T("LOG"), 8, kLogFile);
+	for (unsigned b = 0; b < 3; b++)
+		ASSERT_EQ(Bytes(PeekRecs(log, b * per, &run), 8), Rec(b * per, 8)) << b;
+	EXPECT_FALSE(fake::Files()["R"].blockwrites.empty()) << "no block of R was given up";
+	ASSERT_EQ(Bytes(first, 8), all.substr(8 * late, 8));
+	ASSERT_EQ(Bytes(last, 8), all.substr(8 * early, 8));
+	for (uint8_t* p : {first, last}) {
+		p[6] ^= 0x5A;
+		MarkWritten(f, p);
+	}
+	all[8 * late + 6] ^= 0x5A;
+	all[8 * early + 6] ^= 0x5A;
+	CloseRec(log);
+	ChangeWhereTheyLie(&f, all, n);
+	CloseRec(f);
+	EXPECT_TRUE(Same(OnDisk("R"), all));
 }
 
 // --- The layer's own checks (platform/util/check.h) ---
