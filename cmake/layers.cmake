@@ -52,6 +52,7 @@ set(VARNOXEL_BULLETIN_SOURCES
 )
 set(VARNOXEL_RECORDS_SOURCES
   platform/records/cache.cpp
+  platform/records/mapped.cpp
   platform/records/records.cpp
   platform/util/check.cpp
   platform/util/text.cpp

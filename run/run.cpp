@@ -32,7 +32,7 @@
 
 	Say("*** reading datafile .. ");
 	while (!LogAtEnd())
-		CountNextDownload();
+		CountNextDownloads();
 	FlushTally();
 	SayLine("done");
 	CloseLog();

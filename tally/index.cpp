@@ -118,7 +118,10 @@ static uint32_t Next(uint32_t i)
 	return i + 1 < g_slots ? i + 1 : 0;
 }
 
-static uint8_t* Indexed(const uint8_t* key, uint32_t h)
+// The probe and the record layer's answer from memory in one piece of code
+// where the optimiser sees the whole program (os.h's PeekRecs, IndexSlot):
+// every lookup makes them.
+__attribute__((flatten)) static uint8_t* Indexed(const uint8_t* key, uint32_t h)
 {
 	// Nothing to probe, in an index of no slots too.
 	if (g_used == 0)
@@ -148,7 +151,7 @@ void HintSlot(uint32_t h)
 // slots it lies, which are in the slot's cache line or the next.
 constexpr unsigned kHintProbe = 8;
 
-void HintRecord(uint32_t h)
+__attribute__((flatten)) void HintRecord(uint32_t h)
 {
 	if (g_used == 0)
 		return;

@@ -34,29 +34,34 @@ static void ReadCutRecord()
 	ReadRecs(g_log, r.b, 1);
 }
 
+static void TakeBlock()
+{
+	RecNo k = RecPos(g_log);
+	if (k == RecCount(g_log))
+		ReadCutRecord();
+	g_next = PeekRecs(g_log, k, &g_left);
+	SeekRec(g_log, k + g_left);
+}
+
 Span NextLogName()
 {
-	if (g_left == 0) {
-		RecNo k = RecPos(g_log);
-		if (k == RecCount(g_log))
-			ReadCutRecord();
-		g_next = PeekRecs(g_log, k, &g_left);
-		SeekRec(g_log, k + g_left);
-	}
+	if (g_left == 0)
+		TakeBlock();
 	const uint8_t* r = g_next;
-	SkipLogRecord();
+	g_next += kLogRecordSize;
+	g_left--;
 	return RecordName(r);
 }
 
-const uint8_t* LogRecordAhead(unsigned ahead)
+const uint8_t* NextLogRecords(unsigned* n)
 {
-	return ahead < g_left ? g_next + ahead * kLogRecordSize : nullptr;
-}
-
-void SkipLogRecord()
-{
-	g_next += kLogRecordSize;
-	g_left--;
+	if (g_left == 0)
+		TakeBlock();
+	const uint8_t* r = g_next;
+	*n = g_left;
+	g_next += g_left * kLogRecordSize;
+	g_left = 0;
+	return r;
 }
 
 void CloseLog()

@@ -44,14 +44,12 @@ void CloseLog();
 // (platform/records/writeback.h).
 RecFile& LogFile();
 
-// The record ahead records past the one NextLogName gives next, where it
-// lies, when it lies in the same block; else null. The log's position does
-// not move.
-const uint8_t* LogRecordAhead(unsigned ahead);
-
-// Passes the record that NextLogName would give next, one that
-// LogRecordAhead gave, without taking its name again.
-void SkipLogRecord();
+// The records that NextLogName would give next, up to the end of the
+// block it takes them from, where they lie (*n of them, at least one),
+// and the log is past them. The pointer stays good until the log's next
+// operation. Only a cut last record is read as a record, whose short read
+// stops the run.
+const uint8_t* NextLogRecords(unsigned* n);
 
 // The path of the record at r. A damaged length byte above 150 reads as
 // 150, so that only the record's own bytes are taken.

@@ -31,19 +31,6 @@ struct Download {
 	uint32_t hash;
 };
 
-// The ring of the downloads ahead: g_ring[(g_next + j) % kRing] is the one
-// j past the next, for j below g_ahead. A download comes in kSlotAhead
-// ahead, its slot is hinted then, and its record once it is kRecordAhead
-// ahead: a memory's wait is some dozen downloads counted from the caches.
-constexpr unsigned kRing = 16;
-constexpr unsigned kSlotAhead = 12;
-constexpr unsigned kRecordAhead = 6;
-static_assert(kSlotAhead < kRing && kRecordAhead < kSlotAhead, "the ring holds the downloads hinted");
-
-static Download g_ring[kRing];
-static unsigned g_next;
-static unsigned g_ahead;
-
 void CreateTally(const Text& node)
 {
 	Text path;
@@ -51,7 +38,6 @@ void CreateTally(const Text& node)
 	AddText(path, node);
 	CreateRec(g_tally, path, kTallyRecordSize, kTallyFile);
 	StartIndex(g_tally);
-	g_ahead = 0;
 }
 
 // The count is raised where the record lies, or the record appended.
@@ -84,42 +70,80 @@ void CountDownload(Span name)
 	Count(d);
 }
 
-static Download& Ahead(unsigned j)
+// The ring of the downloads ahead: download j of the run lies in
+// ring[j % kRing] from when it comes in, kSlotAhead before it is counted,
+// when its slot is hinted, until it is counted; its record is hinted once
+// it is kRecordAhead ahead. A memory's wait is some dozen downloads counted
+// from the caches.
+constexpr unsigned kRing = 16;
+constexpr unsigned kSlotAhead = 12;
+constexpr unsigned kRecordAhead = 6;
+static_assert(kSlotAhead < kRing && kRecordAhead < kSlotAhead, "the ring holds the downloads hinted");
+
+// The bytes below the first n of a word, as it lies in memory.
+static uint64_t Low(unsigned n)
 {
-	return g_ring[(g_next + j) % kRing];
+	static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's first byte is its lowest");
+	return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << 8 * n) - 1;
 }
 
-static void CountFromRing()
+// The name of the log's record at r, where twelve bytes from its start lie
+// in the record, taken as two words and the bytes past it cleared; else
+// as SetTallyRecord takes it.
+static void MakeFromLog(Download& d, const uint8_t* r)
 {
-	for (; g_ahead <= kSlotAhead; g_ahead++) {
-		const uint8_t* r = LogRecordAhead(g_ahead);
-		if (r == nullptr)
-			break;
-		Download& d = Ahead(g_ahead);
-		Make(d, RecordName(r));
-		HintSlot(d.hash);
-	}
-	// The log's next block is read, and its first download counted, before
-	// any of its downloads comes into the ring.
-	if (g_ahead == 0) {
-		CountDownload(NextLogName());
+	Span name = RecordName(r);
+	if (name.p + kTallyNameMax > r + kLogRecordSize) {
+		Make(d, name);
 		return;
 	}
-	if (g_ahead > kRecordAhead)
-		HintRecord(Ahead(kRecordAhead).hash);
-	const Download& d = Ahead(0);
-	SkipLogRecord();
-	g_next = (g_next + 1) % kRing;
-	g_ahead--;
-	Count(d);
+	unsigned len = name.n < kTallyNameMax ? name.n : kTallyNameMax;
+	uint64_t lo;
+	uint32_t hi;
+	__builtin_memcpy(&lo, name.p, 8);
+	__builtin_memcpy(&hi, name.p + 8, 4);
+	lo &= Low(len);
+	hi &= static_cast<uint32_t>(len > 8 ? Low(len - 8) : 0);
+	d.want[kTallyNameLen] = static_cast<uint8_t>(len);
+	__builtin_memcpy(d.want + kTallyName, &lo, 8);
+	__builtin_memcpy(d.want + kTallyName + 8, &hi, 4);
+	SetTallyCount(d.want, 1);
+	d.hash = LookupHash(d.want);
 }
 
-void CountNextDownload()
+static void ComeIn(Download& d, const uint8_t* r)
 {
-	if constexpr (kHintsHelp)
-		CountFromRing();
-	else
-		CountDownload(NextLogName());
+	MakeFromLog(d, r);
+	HintSlot(d.hash);
+}
+
+static void CountThroughRing(const uint8_t* r, unsigned n)
+{
+	Download ring[kRing];
+	unsigned in = 0;
+	for (; in < n && in < kSlotAhead; in++)
+		ComeIn(ring[in % kRing], r + in * kLogRecordSize);
+	for (unsigned i = 0; i < n; i++) {
+		if (in < n) {
+			ComeIn(ring[in % kRing], r + in * kLogRecordSize);
+			in++;
+		}
+		if (i + kRecordAhead < in)
+			HintRecord(ring[(i + kRecordAhead) % kRing].hash);
+		Count(ring[i % kRing]);
+	}
+}
+
+void CountNextDownloads()
+{
+	unsigned n;
+	const uint8_t* r = NextLogRecords(&n);
+	if constexpr (kHintsHelp) {
+		CountThroughRing(r, n);
+	} else {
+		for (unsigned i = 0; i < n; i++)
+			CountDownload(RecordName(r + i * kLogRecordSize));
+	}
 }
 
 void FlushTally()

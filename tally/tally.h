@@ -59,18 +59,16 @@ void CreateTally(const Text& node);
 // and their order are those of a scan from the first record.
 void CountDownload(Span name);
 
-// Adds the log's next download (tally/log.h's NextLogName), as
-// CountDownload does; the log is then past it. Where the system can bring
-// memory nearer the processor, the downloads that follow it in the log's
-// block wait in a short ring, each with its record and its hash made once,
-// as it comes into reach: the index's slot of one far ahead, and the record
-// that slot points to of one near ahead, are brought nearer while the
-// downloads before them are counted, so that their waits on memory
-// overlap. The counts are made in the log's order all the same, each once
-// its download is next; the ring only ever looks ahead. Its first call
-// after CreateTally starts from the log's position then, and the log is
-// read by nothing else while it counts.
-void CountNextDownload();
+// Adds the downloads that the log gives next (tally/log.h's
+// NextLogRecords, to the end of a block), in the log's order, each as
+// CountDownload does; the log is then past them. Where the system can bring
+// memory nearer the processor, each download waits in a short ring, its
+// record and its hash made once as it comes in: the index's slot of one
+// far ahead, and the record that slot points to of one near ahead, are
+// brought nearer while the downloads before them are counted, so that
+// their waits on memory overlap. The counts are still made in the log's
+// order, each once its download is next; the ring only looks ahead.
+void CountNextDownloads();
 
 // Writes every count held in the cache to the file.
 void FlushTally();

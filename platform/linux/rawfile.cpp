@@ -13,6 +13,7 @@
 #include "platform/linux/error.h"
 #include "platform/linux/kernelfs.h"
 #include "platform/linux/path.h"
+#include "platform/linux/rawfile.h"
 #include "platform/linux/runfiles.h"
 #include "platform/linux/sysio.h"
 #include "platform/records/flatblocks.h"
@@ -116,6 +117,16 @@ RawFailure OpenRaw(int i, const Text& dos, bool create, FileId* id)
 	} catch (const std::bad_alloc&) {
 		return {kDosNoMemory, op};
 	}
+}
+
+int RawDescriptor(int id)
+{
+	return g_raw[id].fd;
+}
+
+const std::string& RawPathOf(int id)
+{
+	return g_raw[id].path;
 }
 
 DosCode RawSize(int id, FileOff* size)

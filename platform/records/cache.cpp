@@ -134,85 +134,15 @@ static int Find(int fi, FileOff b)
 	return -1;
 }
 
-// The block of record k below the table's records, by a multiply.
-static uint32_t BlockOf(const RecState& f, RecNo k)
-{
-	return static_cast<uint32_t>(static_cast<uint64_t>(k) * f.per >> f.shift);
-}
-
-// Record k of a file in memory where it lies, or null.
-static uint8_t* InTable(int fi, RecNo k, uint32_t* b)
-{
-	const RecState& f = g_recs[fi];
-	if (k >= f.tablerecs || k >= f.recs)
-		return nullptr;
-	*b = BlockOf(f, k);
-	uint8_t* p = g_tables[fi].where[*b];
-	return p != nullptr ? p + (k - *b * f.blockrecs) * f.recsize : nullptr;
-}
-
 const uint8_t* Resident(int fi, RecNo k)
 {
 	const RecState& f = g_recs[fi];
-	if (InMemory(f)) {
-		uint32_t b;
-		return InTable(fi, k, &b);
-	}
 	FileOff b = k / f.blockrecs;
 	int s = Find(fi, b);
 	if (s < 0)
 		return nullptr;
 	const uint8_t* p = SlotWhere(static_cast<unsigned>(s));
 	return p != nullptr ? p + (k - b * f.blockrecs) * f.recsize : nullptr;
-}
-
-// The latest peek's block, and the one before, which stays (os.h's
-// PeekRecs).
-static void Seen(RecState& f, FileOff b, uint8_t* at)
-{
-	if (f.seenat[0] == at)
-		return;
-	f.seen[1] = f.seen[0];
-	f.seenat[1] = f.seenat[0];
-	f.seen[0] = b;
-	f.seenat[0] = at;
-}
-
-uint8_t* PeekInMemory(int fi, RecNo k, unsigned* run)
-{
-	RecState& f = g_recs[fi];
-	uint32_t b;
-	uint8_t* p = InMemory(f) ? InTable(fi, k, &b) : nullptr;
-	if (p == nullptr)
-		return nullptr;
-	Seen(f, b, g_tables[fi].where[b]);
-	unsigned left = f.blockrecs - static_cast<unsigned>(k - b * f.blockrecs);
-	*run = left < f.recs - k ? left : static_cast<unsigned>(f.recs - k);
-	return p;
-}
-
-void SeenInMemory(int fi, FileOff b, uint8_t* p)
-{
-	RecState& f = g_recs[fi];
-	if (!InMemory(f))
-		return;
-	VX_ASSERT(b < kTableBlocks && g_tables[fi].where[b] == p, "cache rule 10: a block in a slot is in the table");
-	Seen(f, b, p);
-}
-
-bool MarkInMemory(int fi, const uint8_t* p)
-{
-	RecState& f = g_recs[fi];
-	if (!InMemory(f))
-		return false;
-	for (unsigned j = 0; j < 2; j++) {
-		uintptr_t at = reinterpret_cast<uintptr_t>(f.seenat[j]);
-		if (at != 0 && reinterpret_cast<uintptr_t>(p) - at < f.blockbytes) {
-			g_tables[fi].dirty[f.seen[j]] = 1;
-			return true;
-		}
-	}
-	return false;
 }
 
 // The table's dirty bits of fi's blocks moved into their slots (rule 10).
@@ -246,7 +176,10 @@ void StartInMemory(int fi)
 	f.per = (uint64_t{1} << f.shift) / f.blockrecs + 1;
 	uint64_t recs = static_cast<uint64_t>(kTableBlocks) * f.blockrecs;
 	f.tablerecs = static_cast<uint32_t>(recs < 1u << 30 ? recs : 1u << 30);
+	f.where = g_tables[fi].where;
+	f.dirty = g_tables[fi].dirty;
 	f.inmemory = true;
+	NearInMemory(f);
 	g_inmemory++;
 }
 
@@ -258,6 +191,7 @@ static void EmptyTable(int fi)
 	Settle(fi);
 	__builtin_memset(&g_tables[fi], 0, sizeof g_tables[fi]);
 	f.inmemory = false;
+	f.near = 0;
 	f.seenat[0] = f.seenat[1] = nullptr;
 	g_inmemory--;
 }

@@ -61,9 +61,12 @@ struct RecState {
 	// table, and a peek of one costs its address, a change a store.
 	bool inmemory;
 	uint32_t tablerecs;  // the records of the blocks the table can hold
+	uint32_t near;	// the records a peek looks for there: 0 out of memory
 	uint64_t per;  // below tablerecs, k / blockrecs is k * per >> shift
 	unsigned shift;
-	FileOff seen[2];  // the blocks of its latest two peeks, the latest first
+	uint8_t** where;  // its table: where each block lies; null: in no slot
+	uint8_t* dirty;	 // and its blocks' dirty bits
+	uint32_t seen[2];  // the blocks of its latest two peeks, the latest first
 	uint8_t* seenat[2];  // where they lie; null: none
 };
 
@@ -89,19 +92,66 @@ const uint8_t* Resident(int fi, RecNo k);
 // (cache.cpp, rule 10).
 void StartInMemory(int fi);
 
-// Record k (below the file's records) of fi, a file in memory whose block
-// a slot holds, where it lies, with *run as PeekRecs gives it, and the
-// block noted as the latest peek's; null, and nothing changed, otherwise.
-uint8_t* PeekInMemory(int fi, RecNo k, unsigned* run);
+// The records of f that a peek may find in its table, once its records
+// have changed: those of blocks the table can hold, while it is in memory.
+inline void NearInMemory(RecState& f)
+{
+	if (f.inmemory)
+		f.near = f.recs < f.tablerecs ? static_cast<uint32_t>(f.recs) : f.tablerecs;
+}
 
-// Notes the block b at p that the access of a peek of fi, a file in
-// memory, has just given.
-void SeenInMemory(int fi, FileOff b, uint8_t* p);
+// Record k of f, a file in memory, where it lies, and its block in *b,
+// when a slot holds the block; else null, as for any file out of memory.
+inline uint8_t* InMemoryAt(const RecState& f, RecNo k, uint32_t* b)
+{
+	if (k >= f.near)
+		return nullptr;
+	*b = static_cast<uint32_t>(static_cast<uint64_t>(k) * f.per >> f.shift);
+	uint8_t* p = f.where[*b];
+	return p != nullptr ? p + (k - *b * f.blockrecs) * f.recsize : nullptr;
+}
 
-// A change of the record at p, which the latest peek of fi or the one
+// The latest peek's block, and the one before, which stays (os.h's
+// PeekRecs).
+inline void SeenInMemory(RecState& f, uint32_t b, uint8_t* at)
+{
+	if (f.seenat[0] == at)
+		return;
+	f.seen[1] = f.seen[0];
+	f.seenat[1] = f.seenat[0];
+	f.seen[0] = b;
+	f.seenat[0] = at;
+}
+
+// Record k of f, a file in memory whose block a slot holds, where it
+// lies, with *run as PeekRecs gives it, and the block noted as the latest
+// peek's; null, and nothing changed, otherwise.
+inline uint8_t* PeekInMemory(RecState& f, RecNo k, unsigned* run)
+{
+	uint32_t b;
+	uint8_t* p = InMemoryAt(f, k, &b);
+	if (p == nullptr)
+		return nullptr;
+	SeenInMemory(f, b, f.where[b]);
+	unsigned left = f.blockrecs - static_cast<unsigned>(k - b * f.blockrecs);
+	*run = left < f.recs - k ? left : static_cast<unsigned>(f.recs - k);
+	return p;
+}
+
+// A change of the record at p, which the latest peek of f or the one
 // before gave, marked by its block's bit in the table; false, and nothing
-// marked, where fi is not in memory or p lies in neither.
-bool MarkInMemory(int fi, const uint8_t* p);
+// marked, where f is not in memory or p lies in neither.
+inline bool MarkInMemory(RecState& f, const uint8_t* p)
+{
+	for (unsigned j = 0; j < 2; j++) {
+		uintptr_t at = reinterpret_cast<uintptr_t>(f.seenat[j]);
+		if (at != 0 && reinterpret_cast<uintptr_t>(p) - at < f.blockbytes) {
+			f.dirty[f.seen[j]] = 1;
+			return true;
+		}
+	}
+	return false;
+}
 
 // A change through v, to be written back.
 void MarkView(View& v, unsigned from, unsigned n);

@@ -1,6 +1,7 @@
 // The record files of platform/os.h over the cache
 // (platform/records/cache.h), for every system.
 #include "platform/records/cache.h"
+#include "platform/records/mapped.h"
 #include "platform/records/writeback.h"
 #include "platform/util/check.h"
 
@@ -99,7 +100,11 @@ RecNo RecPos(RecFile& rf)
 bool RecEof(RecFile& rf)
 {
 	RecState& f = State(rf);
-	return f.pos >= f.size;
+	if (f.pos < f.size)
+		return false;
+	if (kRawMaps && f.reading)
+		EndMapped(rf.id);
+	return true;
 }
 
 // A position past what an offset holds is past the end of any file.
@@ -176,9 +181,40 @@ void WriteRecs(RecFile& rf, const void* buf, unsigned n)
 		if (f.pos > f.size) {
 			f.size = f.pos;
 			f.recs = f.size / f.recsize;
+			NearInMemory(f);
 		}
 	}
 	VX_ASSERT(f.ondisk <= f.size && f.recs == f.size / f.recsize, "cache rule 6");
+}
+
+// A peek that a file in memory does not answer: through the cache, its
+// views and its blocks; out of line where files lie in memory, so that the
+// answer from memory takes no more than it needs, and in line on DOS,
+// whose every peek comes here.
+#if !defined(VARNOXEL_DOS)
+__attribute__((noinline))
+#endif
+static uint8_t*
+PeekThroughCache(RecFile& rf, RecNo k, unsigned* run)
+{
+	RecState& f = State(rf);
+	RecNo count = RecCount(rf);
+	if (k >= count)
+		Fatal(kDosShortRead, {f.tag, kOpRead});
+	if (kRawMaps && f.reading)
+		if (uint8_t* p = PeekMapped(rf.id, k, run))
+			return p;
+	// Within the block of the access before, as most peeks are, without
+	// a division.
+	const View& a = f.views[f.last];
+	FileOff b = a.bound && k - a.block * f.blockrecs < f.blockrecs ? a.block : k / f.blockrecs;
+	View& v = Access(rf.id, b);
+	if (kTableBlocks != 0 && f.inmemory)
+		SeenInMemory(f, static_cast<uint32_t>(b), v.p);
+	unsigned first = static_cast<unsigned>(k - b * f.blockrecs);
+	unsigned r = f.blockrecs - first;
+	*run = r < count - k ? r : count - k;
+	return v.p + first * f.recsize;
 }
 
 uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
@@ -186,28 +222,21 @@ uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
 	RecState& f = State(rf);
 	VX_ASSERT(run != nullptr, "os.h: PeekRecs sets *run");
 	// A file in memory: the block's address in its table, and no view.
-	if (kTableBlocks != 0 && f.inmemory)
-		if (uint8_t* p = PeekInMemory(rf.id, k, run))
+	if (kTableBlocks != 0)
+		if (uint8_t* p = PeekInMemory(f, k, run))
 			return p;
-	RecNo count = RecCount(rf);
-	if (k >= count)
-		Fatal(kDosShortRead, {f.tag, kOpRead});
-	// Within the block of the access before, as most peeks are, without
-	// a division.
-	const View& a = f.views[f.last];
-	FileOff b = a.bound && k - a.block * f.blockrecs < f.blockrecs ? a.block : k / f.blockrecs;
-	View& v = Access(rf.id, b);
-	if (kTableBlocks != 0 && f.inmemory)
-		SeenInMemory(rf.id, b, v.p);
-	unsigned first = static_cast<unsigned>(k - b * f.blockrecs);
-	unsigned r = f.blockrecs - first;
-	*run = r < count - k ? r : count - k;
-	return v.p + first * f.recsize;
+	return PeekThroughCache(rf, k, run);
 }
 
 void HintRec(RecFile& rf, RecNo k)
 {
 	RecState& f = State(rf);
+	if (kTableBlocks != 0 && f.inmemory) {
+		uint32_t b;
+		if (const uint8_t* p = InMemoryAt(f, k, &b))
+			__builtin_prefetch(p);
+		return;
+	}
 	if (k >= f.recs)
 		return;
 	if (const uint8_t* p = Resident(rf.id, k))
@@ -217,7 +246,7 @@ void HintRec(RecFile& rf, RecNo k)
 void MarkWritten(RecFile& rf, const uint8_t* p)
 {
 	RecState& f = State(rf);
-	if (kTableBlocks != 0 && f.inmemory && MarkInMemory(rf.id, p))
+	if (kTableBlocks != 0 && f.inmemory && MarkInMemory(f, p))
 		return;
 	bool marked = false;
 	for (View& v : f.views)
@@ -241,6 +270,8 @@ void CloseRec(RecFile& rf)
 	RecState& f = State(rf);
 	FlushRec(rf);
 	DropFile(rf.id);
+	if (kRawMaps && f.reading)
+		DropMapped(rf.id);
 	f.open = false;
 	if (DosCode e = RawClose(f.raw))
 		Fatal(e, {f.tag, kOpClose});

@@ -5,6 +5,7 @@
 #include "platform/common/runfiles.h"
 #include "platform/records/flatblocks.h"
 #include "platform/records/raw.h"
+#include "platform/win32/rawfile.h"
 #include "platform/win32/win.h"
 
 namespace {
@@ -145,6 +146,11 @@ RawFailure OpenRaw(int i, const Text& dos, bool create, FileId* id)
 		return f;
 	r.open = true;
 	return f;
+}
+
+HANDLE RawHandle(int id)
+{
+	return g_raw[id].h;
 }
 
 DosCode RawSize(int id, FileOff* size)

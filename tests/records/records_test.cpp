@@ -747,6 +747,139 @@ TEST_P(Layer, AFileLeavesMemoryWithItsChangesAndItsLatestPeeks)
 	EXPECT_TRUE(Same(OnDisk("R"), all));
 }
 
+// --- Files read where they lie (platform/records/mapped.h) ---
+
+// A log of three blocks of maps and part of a fourth, of 8-byte records:
+// a map holds half a megabyte of whole records.
+constexpr unsigned kMapRecs = 512 * 1024 / 8;
+
+class Mapped : public ::testing::TestWithParam<Memory> {
+protected:
+	const unsigned n = 3 * kMapRecs + 100;
+	void SetUp() override
+	{
+		FakeMemory m = GetParam().memory;
+		m.maps = true;
+		fake::Reset(m);
+		fake::Files()["LOG"].bytes = Recs(n, 8);
+	}
+	void TearDown() override { EXPECT_EQ(fake::Misuses(), std::vector<std::string>{}); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Memories, Mapped, ::testing::ValuesIn(kMemories), Name);
+
+// Peeks from the first record to the last, each block's records in one run
+// up to its end or the file's, and back over every block's edge: every
+// record is the file's, the pointer of the peek before stays good, no
+// block is read into the cache, no more than two maps are ever out, and
+// none after the close.
+TEST_P(Mapped, PeeksReadTheMapsAndNoBlock)
+{
+	RecFile f;
+	OpenRec(f, T("LOG"), 8, kLogFile);
+	for (unsigned k = 0; k < n;) {
+		unsigned run;
+		const uint8_t* p = PeekRecs(f, k, &run);
+		ASSERT_EQ(run, std::min(kMapRecs - k % kMapRecs, n - k)) << k;
+		ASSERT_EQ(Bytes(p, 8 * run), Recs(n, 8).substr(8 * k, 8 * run)) << k;
+		k += run;
+	}
+	unsigned run, at = 0;
+	const uint8_t* before = PeekRecs(f, 0, &run);
+	for (unsigned k = kMapRecs - 1; k < n; k += kMapRecs / 2) {
+		const uint8_t* p = PeekRecs(f, k, &run);
+		ASSERT_EQ(Bytes(before, 8), Rec(at, 8)) << k;
+		ASSERT_EQ(Bytes(p, 8), Rec(k, 8)) << k;
+		before = p;
+		at = k;
+	}
+	EXPECT_TRUE(fake::Files()["LOG"].blockreads.empty());
+	EXPECT_LE(fake::MapsOut(), 2);
+	SeekRec(f, n);
+	EXPECT_TRUE(RecEof(f));
+	CloseRec(f);
+	EXPECT_EQ(fake::MapsOut(), 0);
+}
+
+// The records of the peek before stay where they lie across one peek of
+// another block: the sort's pattern, on a file read where it lies.
+TEST_P(Mapped, APointerOutlivesOnePeekOfAnotherBlock)
+{
+	RecFile f;
+	OpenRec(f, T("LOG"), 8, kLogFile);
+	unsigned run;
+	const uint8_t* prev = PeekRecs(f, 0, &run);
+	for (unsigned k = kMapRecs / 3; k < n; k += kMapRecs / 3) {
+		const uint8_t* q = PeekRecs(f, k, &run);
+		ASSERT_EQ(Bytes(prev, 8), Rec(k - kMapRecs / 3, 8)) << k;
+		ASSERT_EQ(Bytes(q, 8), Rec(k, 8)) << k;
+		prev = q;
+	}
+	CloseRec(f);
+}
+
+// A map refused, at the first block or a later one: the cache serves the
+// file's peeks from then on, every record the file's, and the pointer of
+// the peek before, from a map, stays good.
+TEST_P(Mapped, ARefusedMapLeavesTheFileToTheCache)
+{
+	for (long refuse : {1, 2, 3}) {
+		SCOPED_TRACE("map " + std::to_string(refuse) + " refused");
+		FakeMemory m = GetParam().memory;
+		m.maps = true;
+		m.refuse = refuse;
+		fake::Reset(m);
+		fake::Files()["LOG"].bytes = Recs(n, 8);
+		RecFile f;
+		OpenRec(f, T("LOG"), 8, kLogFile);
+		unsigned run;
+		const uint8_t* prev = PeekRecs(f, 0, &run);
+		for (unsigned k = 1; k < n; k += 997) {
+			const uint8_t* q = PeekRecs(f, k, &run);
+			ASSERT_EQ(Bytes(q, 8), Rec(k, 8)) << k;
+			if (GetParam().memory.slots > 1) {
+				ASSERT_EQ(Bytes(prev, 8), Rec(k < 997 ? 0 : k - 997, 8)) << k;
+			}
+			prev = q;
+		}
+		EXPECT_EQ(fake::Files()["LOG"].blockreads.empty(), refuse > 3);
+		CloseRec(f);
+		EXPECT_EQ(fake::MapsOut(), 0);
+		EXPECT_EQ(fake::Misuses(), std::vector<std::string>{});
+	}
+}
+
+// A file cut short by another process: the map of a block it no longer
+// holds is a short read, at once; a cut inside the last block mapped,
+// whose map may show zeroes where the file lost its bytes, is one at the
+// file's end, before the end is reported; a failed query of the file's
+// size stops with its code at the size.
+TEST_P(Mapped, AFileThatShrinksIsAShortRead)
+{
+	for (int how = 0; how < 3; how++) {
+		SCOPED_TRACE(how);
+		Ended e = Alone([how, this] {
+			RecFile f;
+			OpenRec(f, T("LOG"), 8, kLogFile);
+			unsigned run;
+			PeekRecs(f, 0, &run);
+			if (how == 0) {
+				fake::Files()["LOG"].bytes.resize(8 * kMapRecs + 12);
+				PeekRecs(f, 2 * kMapRecs, &run);
+			} else if (how == 1) {
+				PeekRecs(f, 3 * kMapRecs, &run);
+				fake::Files()["LOG"].bytes.resize(8 * (n - 1));
+				SeekRec(f, n);
+				RecEof(f);
+			} else {
+				fake::SetFault({Call::kSize, fake::Calls(Call::kSize) + 1, false, 30});
+				PeekRecs(f, kMapRecs, &run);
+			}
+		});
+		ExpectStop(e, how == 2 ? 30 : 100, kLogFile, how == 2 ? kOpSize : kOpRead);
+	}
+}
+
 // --- The layer's own checks (platform/util/check.h) ---
 
 // A caller that breaks a rule of the seam, or a system beneath that breaks

@@ -185,7 +185,7 @@ protected:
 	// The same names as the run counts them: a log of a record for each,
 	// its path a directory and the name, and the host's bytes after it
 	// that no key may take, read through the ring of the downloads ahead
-	// (tally.h's CountNextDownload).
+	// (tally.h's CountNextDownloads).
 	std::string TallyFromLog(const std::vector<std::string>& names, const Shape& sh, RecNo* indexed = nullptr)
 	{
 		std::string log;
@@ -198,7 +198,7 @@ protected:
 		OpenLog(ToText("download.dat"));
 		CreateTally(ToText("1"));
 		while (!LogAtEnd())
-			CountNextDownload();
+			CountNextDownloads();
 		CloseLog();
 		if (indexed != nullptr)
 			*indexed = IndexedRecs();
