@@ -192,7 +192,7 @@ static void EmptyTable(int fi)
 	__builtin_memset(&g_tables[fi], 0, sizeof g_tables[fi]);
 	f.inmemory = false;
 	f.near = 0;
-	f.seenat[0] = f.seenat[1] = nullptr;
+	f.seenat[0] = f.seenat[1] = f.endat = nullptr;
 	g_inmemory--;
 }
 

@@ -68,6 +68,8 @@ struct RecState {
 	uint8_t* dirty;	 // and its blocks' dirty bits
 	uint32_t seen[2];  // the blocks of its latest two peeks, the latest first
 	uint8_t* seenat[2];  // where they lie; null: none
+	uint32_t endblock;  // the block of its end, after an append
+	uint8_t* endat;	 // where it lies; null: none
 };
 
 // The state of file fi (below kRecFiles), the cache's own.

@@ -156,10 +156,31 @@ void ReadRecs(RecFile& rf, void* buf, unsigned n)
 	}
 }
 
+// An append of a file in memory to the block that holds its end, where it
+// lies, marked by the block's bit (cache rule 10): the tally's new names.
+// A created file's size is always whole records.
+static bool AppendInMemory(RecState& f, const uint8_t* in, unsigned n)
+{
+	FileOff start = static_cast<FileOff>(f.endblock) * f.blockbytes;
+	unsigned bytes = n * f.recsize;
+	if (f.endat == nullptr || f.pos != f.size || f.pos - start + bytes > f.blockbytes || f.recs + n > kRecMax)
+		return false;
+	VX_ASSERT(f.pos >= start && f.size == f.recs * f.recsize, "cache rule 6");
+	__builtin_memcpy(f.endat + (f.pos - start), in, bytes);
+	f.dirty[f.endblock] = 1;
+	f.pos += bytes;
+	f.size = f.pos;
+	f.recs += n;
+	NearInMemory(f);
+	return true;
+}
+
 void WriteRecs(RecFile& rf, const void* buf, unsigned n)
 {
 	RecState& f = State(rf);
 	VX_ASSERT(buf != nullptr || n == 0, "os.h: WriteRecs writes from a buffer");
+	if (kTableBlocks != 0 && f.inmemory && AppendInMemory(f, static_cast<const uint8_t*>(buf), n))
+		return;
 	FileOff left = static_cast<FileOff>(n) * f.recsize;
 	if (left > kOffMax - f.pos || (f.pos + left) / f.recsize > kRecMax)
 		Fatal(kDosShortWrite, {f.tag, kOpWrite});
@@ -182,6 +203,10 @@ void WriteRecs(RecFile& rf, const void* buf, unsigned n)
 			f.size = f.pos;
 			f.recs = f.size / f.recsize;
 			NearInMemory(f);
+		}
+		if (kTableBlocks != 0 && f.inmemory && f.pos == f.size) {
+			f.endblock = static_cast<uint32_t>(b);
+			f.endat = v.p;
 		}
 	}
 	VX_ASSERT(f.ondisk <= f.size && f.recs == f.size / f.recsize, "cache rule 6");

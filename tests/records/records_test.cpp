@@ -704,6 +704,28 @@ TEST_P(Layer, ChangesOfAFileInMemoryReachTheFile)
 	}
 }
 
+// Records appended one at a time to a file in memory, with a flush after
+// each: each append reaches the file, though the block it lands in was
+// written and stored before.
+TEST_P(Layer, AppendsToAFileInMemoryReachTheFile)
+{
+	const unsigned n = memory.slots * (memory.bytes / 8);
+	std::string all = Recs(n, 8);
+	RecFile f;
+	CreateRec(f, T("R"), 8, kTallyFile);
+	for (unsigned k = 0; k < n; k++) {
+		SeekRec(f, RecCount(f));
+		WriteRecs(f, all.data() + 8 * k, 1);
+		FlushRec(f);
+		bool same = Same(OnDisk("R"), all.substr(0, 8 * (k + 1)));
+		EXPECT_TRUE(same) << "record " << k;
+		if (!same)
+			break;
+	}
+	CloseRec(f);
+	EXPECT_TRUE(Same(OnDisk("R"), all));
+}
+
 // A file in memory leaves it when another file's block must take a slot
 // that holds one of its blocks: the changes made where its records lay
 // are written as its blocks are given up, and the records of its latest
