@@ -12,6 +12,7 @@
 // again on every way out of the program (platform/dos/process.cpp).
 #include "platform/dos/indexfile.h"
 
+#include "platform/util/stopnote.h"
 #include "platform/dos/dos.h"
 
 // VXIDX000.TMP to VXIDX099.TMP in the current directory, the tally's.
@@ -42,6 +43,7 @@ static bool Create()
 		Name(k);
 		if (DosCreateNew(g_name, &g_h) == 0) {
 			g_open = true;
+			NameFile(kIndexFile, g_name, sizeof g_name - 1);
 			return true;
 		}
 	}

@@ -1,5 +1,6 @@
 #include "platform/dos/runfiles.h"
 
+#include "platform/util/stopnote.h"
 #include "platform/dos/dos.h"
 #include "platform/util/where.h"
 
@@ -35,15 +36,6 @@ static int Find(const char* name)
 	return -1;
 }
 
-static int Place(const char* name, uint16_t h)
-{
-	RunFile& f = g_files[g_count];
-	for (unsigned i = 0; i < sizeof f.name; i++)
-		f.name[i] = name[i];
-	f.handle = h;
-	return static_cast<int>(g_count++);
-}
-
 // Whether the path's drive letter is a second name that DOS does not
 // know the drive by now: B: where one floppy drive is A: and B:, or A:
 // while it is B:. DOS would ask on the screen for the disk to be changed
@@ -59,21 +51,26 @@ static bool OtherName(const char* z)
 	return now != 0 && now != drive;
 }
 
-DosCode OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id)
+DosCode OpenRunFile(const Text& path, bool create, bool output, FileCode tag, uint16_t* h, int* id)
 {
 	char z[kTextMax + 1];
-	char name[128];
+	NameFile(tag, path.c, path.len);
 	if (!PathZ(path, z))
 		return kDosPathNotFound;
 	if (OtherName(z))
 		return kDosInvalidDrive;
-	if (DosCode e = DosTrueName(z, name))
-		return e;
-	name[sizeof name - 1] = '\0';
-	if (create && Find(name) >= 0)
-		return kDosAccessDenied;
 	if (g_count == kRunFiles)
 		return kDosTooManyOpen;
+	// The canonical name is made in the place of the file, where it stays
+	// once the file is open; the stop names the file by it, whether it
+	// opens or not.
+	char* name = g_files[g_count].name;
+	if (DosCode e = DosTrueName(z, name))
+		return e;
+	name[sizeof g_files[0].name - 1] = '\0';
+	NameFile(tag, name, ZLen(name));
+	if (create && Find(name) >= 0)
+		return kDosAccessDenied;
 	if (DosCode e = create ? DosCreate(z, h) : DosOpen(z, h))
 		return e;
 	bool dev;
@@ -84,7 +81,8 @@ DosCode OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int
 		DosClose(*h);
 		return e;
 	}
-	*id = Place(name, *h);
+	g_files[g_count].handle = *h;
+	*id = static_cast<int>(g_count++);
 	return kDosOk;
 }
 

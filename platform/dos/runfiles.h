@@ -21,7 +21,8 @@ struct RunFile {
 // create of a file the run has opened before, and for a device unless
 // output is set (a text may go to NUL or a printer, as on Linux to
 // /dev/null; records are read from and kept in files only), 4 when the
-// run has made kRunFiles opens and creates.
-DosCode OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id);
+// run has made kRunFiles opens and creates. The fatal stop names the file
+// as tag by its canonical name, or by path until DOS has given one.
+DosCode OpenRunFile(const Text& path, bool create, bool output, FileCode tag, uint16_t* h, int* id);
 
 RunFile& RunFileAt(int id);

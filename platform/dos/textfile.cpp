@@ -1,3 +1,4 @@
+#include "platform/util/stopnote.h"
 #include "platform/util/check.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runfiles.h"
@@ -52,7 +53,7 @@ void CreateText(TextFile& t, const Text& path, FileCode file, NameRule)
 {
 	TextState& s = Take(t, file, kOpCreate);
 	int id;
-	if (DosCode e = OpenRunFile(path, true, true, &s.handle, &id))
+	if (DosCode e = OpenRunFile(path, true, true, file, &s.handle, &id))
 		Fatal(e, {file, kOpCreate});
 	s.used = true;
 	s.owned = true;
@@ -104,6 +105,7 @@ void CloseText(TextFile& t)
 
 void ConsoleWrite(const char* s, unsigned n)
 {
+	NoteConsole(s, n);
 	Put(kStderr, s, n, {kConsoleFile, kOpWrite});
 }
 

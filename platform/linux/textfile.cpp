@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/util/stopnote.h"
 #include "platform/common/textout.h"
 #include "platform/linux/create.h"
 #include "platform/linux/path.h"
@@ -18,13 +19,17 @@ static int g_fd = -1;  // the file created, while it is open
 static bool g_cut;  // a regular file, cut to what was stored
 static uint64_t g_stored;  // bytes stored from its start
 
+// The stop names the file by the path given until it is resolved, then
+// by its Linux path.
 TextHandle OpenText(const Text& dos, FileCode tag, NameRule refused)
 {
+	NameFile(tag, dos.c, dos.len);
 	try {
 		g_path = Resolve(dos, {tag, kOpCreate});
 	} catch (const std::bad_alloc&) {
-		Fatal(kDosNoMemory, {tag, kOpCreate});
+		Fatal(kDosNoMemory, {kMemoryFile, kOpTake});
 	}
+	NameFile(tag, g_path.data(), static_cast<unsigned>(g_path.size()));
 	bool regular;
 	g_fd = CreateOutputFile(g_path, refused, {tag, kOpCreate}, &regular);
 	g_cut = regular;

@@ -3,6 +3,7 @@
 // record layer knows them by; every read and write at its offset through
 // OVERLAPPED.
 #include "platform/common/runfiles.h"
+#include "platform/util/stopnote.h"
 #include "platform/records/flatblocks.h"
 #include "platform/records/raw.h"
 #include "platform/win32/win.h"
@@ -13,6 +14,7 @@ struct RawFile {
 	HANDLE h;
 	bool open;
 	WidePath path;
+	Text dos;  // the path as given, by which the stop names the file
 };
 
 RawFile g_raw[kRunFiles];
@@ -87,13 +89,15 @@ RawFailure Open(RawFile& r, FileId* id)
 	BY_HANDLE_FILE_INFORMATION fi;
 	RawFailure e = NotDisk(h, &fi);
 	// Standard output or error that is the file itself would write into
-	// it: the run's output, or the fatal stop's line, over what it reads.
-	// Its line is not written there either.
-	if (e.code == kDosOk && IsStandard(STD_OUTPUT_HANDLE, fi)) {
+	// it: the run's output, or the fatal stop's lines, over what it reads.
+	// The stop's lines are not written there either.
+	bool out = e.code == kDosOk && IsStandard(STD_OUTPUT_HANDLE, fi);
+	bool err = e.code == kDosOk && IsStandard(STD_ERROR_HANDLE, fi);
+	if (out)
 		QuietStdout();
-		e.code = kDosAccessDenied;
-	}
-	if (e.code == kDosOk && IsStandard(STD_ERROR_HANDLE, fi))
+	if (err)
+		QuietConsole();
+	if (out || err)
 		e.code = kDosAccessDenied;
 	if (e.code != kDosOk) {
 		CloseHandle(h);
@@ -135,9 +139,11 @@ int FreeRaw()
 	return -1;
 }
 
-RawFailure OpenRaw(int i, const Text& dos, bool create, FileId* id)
+RawFailure OpenRaw(int i, const Text& dos, bool create, FileCode tag, FileId* id)
 {
 	RawFile& r = g_raw[i];
+	r.dos = dos;
+	NameFile(tag, r.dos.c, r.dos.len);
 	if (DosCode e = ToWindows(dos, &r.path))
 		return {e, create ? kOpCreate : kOpOpen};
 	RawFailure f = create ? Create(r, id) : Open(r, id);

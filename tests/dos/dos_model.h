@@ -35,8 +35,9 @@ inline const std::string kDoneLines =
 std::string ModelTally(const std::string& log, bool sorted);
 
 // The console after the banner of a run that gets as far as reach, its
-// bulletin argument outbull.
-std::string ModelConsole(Reach reach, const std::string& outbull);
+// bulletin argument outbull; for the usage stop of a node given that is no
+// node, its reason before the usage.
+std::string ModelConsole(Reach reach, const std::string& outbull, const std::string& node = "");
 
 // The cache takes 88 KB (5632 paragraphs) from DOS, in one block behind
 // the program's own, which its block's header paragraph precedes; the

@@ -55,6 +55,15 @@ std::string AtBulletin(const std::string& name)
 
 const std::string kAtBulletin = AtBulletin("BULL.TXT");
 
+// The stop's line after what the console showed: the file named by the
+// canonical name FreeDOS gives it (%D the case's directory), or as given
+// where DOS gave none.
+std::string Then(const std::string& before, const std::string& file, const std::string& path,
+	const std::string& cause)
+{
+	return Stopped(before, file, path, cause);
+}
+
 std::string Log(unsigned downloads)
 {
 	return LogBytes(GeneratePaths(downloads, downloads / 8 + 1, true, 9));
@@ -146,30 +155,35 @@ std::vector<FdCase> g_cases = {
 	{"LargeBoardThroughHimemX", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "", 0, kDoneConsole,
 		nullptr, Bulletin(40000), 40000},
 	{"ReadOnlyBulletin", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(5, kBulletin, kCreate),
-		5, kAtBulletin, ReadOnly("BULL.TXT"), Holds("BULL.TXT", "old")},
-	{"ReadOnlyTally", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(5, kTally, kCreate), 5, "",
-		ReadOnly("VARNOXEL.1"), Holds("VARNOXEL.1", "old")},
+		5, Then(kAtBulletin, "bulletin", "%D\\BULL.TXT", "access denied"), ReadOnly("BULL.TXT"),
+		Holds("BULL.TXT", "old")},
+	{"ReadOnlyTally", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(5, kTally, kCreate), 5,
+		Then("", "tally", "%D\\VARNOXEL.1", "access denied"), ReadOnly("VARNOXEL.1"), Holds("VARNOXEL.1", "old")},
 	{"DirectoryAtTheBulletinsName", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
-		StopLine(5, kBulletin, kCreate), 5, kAtBulletin, Directory("BULL.TXT")},
+		StopLine(5, kBulletin, kCreate), 5, Then(kAtBulletin, "bulletin", "%D\\BULL.TXT", "access denied"),
+		Directory("BULL.TXT")},
 	{"DirectoryAtTheTallysName", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
-		StopLine(5, kTally, kCreate), 5, "", Directory("VARNOXEL.1")},
+		StopLine(5, kTally, kCreate), 5, Then("", "tally", "%D\\VARNOXEL.1", "access denied"),
+		Directory("VARNOXEL.1")},
 	{"NodeThatIsNoDosName", kBootMain, "VARNOXEL.EXE", "+007 BULL.TXT LOG.DAT",
-		StopLine(2, kTally, kCreate), 2, ""},
+		StopLine(2, kTally, kCreate), 2, Then("", "tally", "varnoxel.+007", "file not found")},
 
 	// Critical errors: the cause's own code, at the operation, and no
 	// prompt. FreeDOS's floppy driver reports a drive without a disk as a
 	// general failure (31), not as not ready (21).
 	{"BulletinOnAWriteProtectedFloppy", kBootMain, "VARNOXEL.EXE", "1 B:\\BULL.TXT LOG.DAT",
-		StopLine(19, kBulletin, kCreate), 19, AtBulletin("B:\\BULL.TXT")},
+		StopLine(19, kBulletin, kCreate), 19,
+		Then(AtBulletin("B:\\BULL.TXT"), "bulletin", "B:\\BULL.TXT", "write-protected")},
 	{"LogOnADriveWithoutADisk", kBootNoMedia, "VARNOXEL.EXE", "1 BULL.TXT B:\\LOG.DAT",
-		StopLine(31, kLog, kOpen), 31, ""},
+		StopLine(31, kLog, kOpen), 31, Then("", "download log", "B:\\LOG.DAT", "general failure")},
 	{"BulletinOnADriveWithoutADisk", kBootNoMedia, "VARNOXEL.EXE", "1 B:\\BULL.TXT LOG.DAT",
-		StopLine(31, kBulletin, kCreate), 31, AtBulletin("B:\\BULL.TXT")},
+		StopLine(31, kBulletin, kCreate), 31,
+		Then(AtBulletin("B:\\BULL.TXT"), "bulletin", "B:\\BULL.TXT", "general failure")},
 	// The log on a disk (D:) with a sector that cannot be read, 400
 	// sectors into the log: FreeDOS has the disk's error as sector not
 	// found (27).
 	{"LogWithAnUnreadableSector", kBootBadSector, "VARNOXEL.EXE", "1 BULL.TXT D:\\LOG.DAT",
-		StopLine(27, kLog, kRead), 27, kReading,
+		StopLine(27, kLog, kRead), 27, Then(kReading, "download log", "D:\\LOG.DAT", "sector not found"),
 		[](DosSession& b, size_t k, DosCase&) {
 			b.Setup().dfile = b.Dir(k) + "/LOG.DAT";
 			b.Setup().bad = 400;
@@ -178,11 +192,12 @@ std::vector<FdCase> g_cases = {
 	// B: names the one floppy drive, A:, as DOS knows it now: refused
 	// before DOS asks for the disk to be changed.
 	{"LogOnTheOneFloppysSecondName", kBootOneFloppy, "VARNOXEL.EXE", "1 BULL.TXT B:\\LOG.DAT",
-		StopLine(15, kLog, kOpen), 15, ""},
+		StopLine(15, kLog, kOpen), 15, Then("", "download log", "B:\\LOG.DAT", "invalid drive")},
 	{"BulletinOnTheOneFloppysSecondName", kBootOneFloppy, "VARNOXEL.EXE", "1 b:\\BULL.TXT LOG.DAT",
-		StopLine(15, kBulletin, kCreate), 15, AtBulletin("b:\\BULL.TXT")},
+		StopLine(15, kBulletin, kCreate), 15,
+		Then(AtBulletin("b:\\BULL.TXT"), "bulletin", "b:\\BULL.TXT", "invalid drive")},
 	{"LogOnTheOneFloppysOwnName", kBootOneFloppy, "VARNOXEL.EXE", "1 BULL.TXT A:\\LOG.DAT",
-		StopLine(2, kLog, kOpen), 2, ""},
+		StopLine(2, kLog, kOpen), 2, Then("", "download log", "A:\\LOG.DAT", "file not found")},
 
 	// Extended memory through a driver that fails, in front of HimemX.
 	{"WholeRunThroughTheFakeDriver", kBootMain, "FAKEXMS.EXE", "MOVE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT", "",
@@ -191,7 +206,8 @@ std::vector<FdCase> g_cases = {
 	FailedMove("MoveOfTheCountFails", 500, 40000),
 	FailedMove("LateMoveFails", 20000, 40000),
 	{"FreeFails", kBootMain, "FAKEXMS.EXE", "FREE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT",
-		StopLine(102, kXms, kClose), 102, kDoneConsole, nullptr, Bulletin(3000)},
+		StopLine(102, kXms, kClose), 102, Then(kDoneConsole, "extended memory", "", "the XMS driver refused"),
+		nullptr, Bulletin(3000)},
 
 	// Breaks: the run stops as at a failure, the tally left.
 	Broken("CtrlCDuringTheCount", kBootBreak, "ctrl-c"),
@@ -203,7 +219,8 @@ std::vector<FdCase> g_cases = {
 	WithoutXms({"NamesPastConventionalMemoryWithoutXms", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "",
 		0, kDoneConsole, nullptr, Bulletin(100000), 100000}),
 	WithoutXms({"LogCutShortWithoutXms", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
-		StopLine(100, kLog, kRead), 100, kReading,
+		StopLine(100, kLog, kRead), 100,
+		Then(kReading, "download log", "%D\\LOG.DAT", "read short, the log ends inside a record"),
 		[](DosSession& b, size_t k, DosCase&) { WriteFileBytes(b.Dir(k) + "/LOG.DAT", Log(20000) + "CUT"); },
 		Left("VARNOXEL.1"), 20000}),
 };
@@ -236,6 +253,7 @@ void AddCases(DosSession& b, FreeDosBoot boot)
 		d.err = c.err;
 		c.k = b.Add(d);
 		b.Case(c.k).tail = Tail(c.tail, b.DosDir(c.k));
+		c.console = Tail(c.console, b.DosDir(c.k));
 		WriteFileBytes(b.Dir(c.k) + "/LOG.DAT", Log(c.downloads));
 		if (c.setup)
 			c.setup(b, c.k, b.Case(c.k));
@@ -269,6 +287,10 @@ TEST_P(FreeDos, Case)
 	}
 	if (c.console != "-") {
 		EXPECT_EQ(AfterBanner(o.err), c.console);
+	}
+	// A break's stop line goes to the screen, the console there.
+	if (c.status == 103) {
+		EXPECT_NE(b.screen.find("*** console: ended by Ctrl-C or Ctrl-Break"), std::string::npos) << b.screen;
 	}
 	if (c.check)
 		c.check(b.Dir(c.k));
