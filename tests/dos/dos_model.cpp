@@ -61,6 +61,8 @@ std::string ModelConsole(Reach reach, const std::string& outbull, const std::str
 {
 	std::string bulletin = "*** creating bulletin " + outbull + " .. ";
 	switch (reach) {
+	case Reach::kAsked:
+		return "";
 	case Reach::kUsage:
 		return NodeWhy(node) + kUsageLines;
 	case Reach::kNoHost:

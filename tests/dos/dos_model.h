@@ -8,6 +8,7 @@
 // How far a run gets, and so what it shows and leaves: each stage is past
 // the one before.
 enum class Reach {
+	kAsked,	 // the usage or the version asked for: on standard output alone
 	kUsage,	 // the usage stop
 	kNoHost,  // the usage stop for want of DESIRE and SYSTEM
 	kOpening,  // a stop before the reading: no tally made

@@ -153,6 +153,15 @@ void ExpectWorkedOut(const DosSession& box, const Agree& c, const Laid& l)
 	bool stopped = e.reach >= Reach::kOpening && !done;
 	std::string bulletin = BulletinText(ModelRows(l.log));
 	EXPECT_EQ(o.status, e.status) << o.line;
+	// Asked for, the usage or the version is standard output's alone: its
+	// bytes are the Linux program's (above), and no file is made.
+	if (e.reach == Reach::kAsked) {
+		EXPECT_EQ(o.out.compare(0, 12, "varnoxel 1.0"), 0) << o.out;
+		EXPECT_EQ(o.err, "");
+		std::string tally;
+		EXPECT_FALSE(Look(box.Dir(l.k), TallyName(l.args), &tally));
+		return;
+	}
 	EXPECT_EQ(o.out, stopped ? StopLine(e.status, e.file, e.op) : done && args[1].empty() ? bulletin
 											      : "");
 	// A stop's line names the file of its location; what it says of it, the
