@@ -1,6 +1,7 @@
 #include "platform/dos/runfiles.h"
 
 #include "platform/dos/dos.h"
+#include "platform/records/raw.h"
 #include "platform/util/where.h"
 
 static RunFile g_files[kRunFiles];

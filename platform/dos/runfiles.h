@@ -8,6 +8,7 @@
 
 #include "platform/records/raw.h"
 #include "platform/util/text.h"
+#include "platform/util/where.h"
 
 struct RunFile {
 	char name[128];

@@ -8,6 +8,8 @@
 //   FREE N  every free, said to fail once the real driver has done it
 //           (N unused)
 // It is found as any driver is, through int 2Fh 4310h (tests/dos/fakexms.S).
+#include <stdint.h>
+
 #include "platform/dos/dos.h"
 #include "tests/dos/exec.h"
 
