@@ -5,8 +5,8 @@
 // not, and fails what MODE says, passing everything else to the real
 // driver:
 //   MOVE N  the Nth move from the start (0: none)
-//   FREE N  every free, said to fail once the real driver has done it
-//           (N unused)
+//   FREE N  the Nth free from the start (0: every free), said to fail
+//           once the real driver has done it
 // It is found as any driver is, through int 2Fh 4310h (tests/dos/fakexms.S).
 #include "platform/dos/dos.h"
 #include "tests/dos/exec.h"
@@ -76,7 +76,8 @@ int main(int, char**)
 	cmd[1 + k] = '\r';
 	static uint8_t fcb[37];
 	ExecBlock b = {0, Near(cmd), DataSeg(), Near(fcb), DataSeg(), Near(fcb), DataSeg()};
-	FakeInstall(real, free ? 0 : n, free ? 1 : 0);
+	FakeInstall(real, free ? 0 : n, !free ? 0 : n != 0 ? n
+							   : 0xFFFF);
 	int e = DosExec(prog, &b);
 	FakeRemove();
 	if (e != 0)

@@ -216,6 +216,11 @@ std::vector<FdCase> g_cases = {
 	FailedMove("LateMoveFails", 20000, 40000),
 	{"FreeFails", kBootMain, "FAKEXMS.EXE", "FREE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT",
 		StopLine(102, kXms, kClose), 102, kDoneConsole, nullptr, Bulletin(3000)},
+	// A run that stops, with the cache's and the index's blocks in
+	// extended memory: the index's goes back though the driver refused
+	// the cache's, and the stop's own code stands.
+	{"StopThenTheCachesFreeFails", kBootMain, "FAKEXMS.EXE", "FREE 1 C:\\VARNOXEL.EXE 1 C:\\NODIR\\B.BBS LOG.DAT",
+		StopLine(3, kBulletin, kCreate), 3, AtBulletin("C:\\NODIR\\B.BBS"), nullptr, nullptr, 40000},
 
 	// Breaks: the run stops as at a failure, the tally left.
 	Broken("CtrlCDuringTheCount", kBootBreak, "ctrl-c"),
