@@ -43,6 +43,7 @@ struct FileCase {
 	Reach reach;
 	bool xms;  // the session with a driver, none of its memory free
 	bool planted = false;  // the scratch file's first names taken beside the board
+	const char* front = "";	 // FAKEDOS's words, for a run behind it
 	size_t k = 0;
 };
 
@@ -60,6 +61,10 @@ std::vector<FileCase> g_cases = {
 		"1 C:\\NODIR\\B.BBS LOG.DAT", 3, "Runtime error 003 at 0004:0002.\r\n", Reach::kBulletin, false},
 	{"a file and a directory at the scratch file's first names: both passed over and kept", Wide,
 		"1 B.BBS LOG.DAT", 0, "", Reach::kDone, false, true},
+	// DOS takes a break at a call with BREAK=ON, the close too: the stop
+	// that it makes removes the file all the same.
+	{"a break at the scratch file's close, once the bulletin is made", Wide, "1 B.BBS LOG.DAT", 103,
+		"Runtime error 103 at 0005:0003.\r\n", Reach::kDone, false, false, "BREAK"},
 };
 
 // The lookups alone, the memory sized from the log as the run sizes it:
@@ -101,8 +106,8 @@ void AddFileCases(DosSession& b, bool xms)
 		if (c.xms != xms)
 			continue;
 		DosCase d;
-		d.program = "VARNOXEL.EXE";
-		d.tail = c.tail;
+		d.program = *c.front != '\0' ? "FAKEDOS.EXE" : "VARNOXEL.EXE";
+		d.tail = *c.front != '\0' ? std::string(c.front) + " C:\\VARNOXEL.EXE " + c.tail : c.tail;
 		if (xms)
 			d.xms = 0;
 		c.k = b.Add(d);
@@ -179,7 +184,7 @@ TEST_F(DosIndexFile, NamesPastConventionalMemoryGiveTheModelsBulletinAndLeaveNoF
 			left.erase("VXIDX001.TMP");
 		}
 		if (c.reach == Reach::kDone) {
-			EXPECT_EQ(o.out, "");
+			EXPECT_EQ(o.out, c.out);
 			EXPECT_EQ(ReadFile(dir + "/B.BBS"), BulletinText(ModelRows(c.log())));
 			EXPECT_EQ(left, std::set<std::string>({"B.BBS"}));
 			continue;
