@@ -12,6 +12,16 @@
 # every free where it is FFFFh, is said to fail with A2h, after the real
 # driver has freed the block, so that the session's memory stays whole. A
 # failure is AX 0 and the error code in BL.
+
+# Counts a call in count; ZF set where it is the call numbered nth.
+.macro	numbered count, nth
+	incw	%cs:\count
+	pushw	%ax
+	movw	%cs:\count, %ax
+	cmpw	%cs:\nth, %ax
+	popw	%ax
+.endm
+
 entry:
 	cmpb	$0x0b, %ah
 	je	move
@@ -21,11 +31,7 @@ entry:
 	je	pass
 	cmpw	$0xffff, %cs:fail_free
 	je	1f
-	incw	%cs:frees
-	pushw	%ax
-	movw	%cs:frees, %ax
-	cmpw	%cs:fail_free, %ax
-	popw	%ax
+	numbered frees, fail_free
 	jne	pass
 1:	lcallw	*%cs:real
 	movb	$0xa2, %bl
@@ -37,11 +43,7 @@ move:
 	jmp	refuse
 1:	cmpw	$0, %cs:fail_move
 	je	pass
-	incw	%cs:moves
-	pushw	%ax
-	movw	%cs:moves, %ax
-	cmpw	%cs:fail_move, %ax
-	popw	%ax
+	numbered moves, fail_move
 	jne	pass
 	movb	$0xa9, %bl
 refuse:
