@@ -2,6 +2,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/records/raw.h"
+#include "platform/util/text.h"
 #include "platform/util/where.h"
 
 static RunFile g_files[kRunFiles];
