@@ -1,6 +1,7 @@
 #include "run/messages.h"
 
 #include "bulletin/art.h"
+#include "platform/os.h"
 
 // The program's name and version, and its command line, as the banner,
 // the usage and the help give them.

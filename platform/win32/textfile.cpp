@@ -5,6 +5,7 @@
 #include "platform/common/stop.h"
 #include "platform/util/stopnote.h"
 #include "platform/common/textout.h"
+#include "platform/os.h"
 #include "platform/win32/win.h"
 
 // A standard handle that the parent left closed is no handle at all here.

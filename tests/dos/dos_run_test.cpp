@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/common/board.h"
 #include "tests/common/support.h"
@@ -256,20 +259,32 @@ TEST_F(DosRun, BytesWrittenOutHere)
 
 }  // namespace
 
-// A bulletin named like the board's log or a node configuration, the log
-// the old bulletin: the arguments swapped. Refused at its create under DOS
-// as on Linux, before any file is opened, and the board's file kept.
+// A bulletin named like the board's log or a node configuration: refused
+// under DOS as on Linux, and the board's file kept; and so is every other
+// spelling that DOS takes for one of them: a name that it cuts to 8.3,
+// blanks that it drops, a backslash or a "." after the name. The name as
+// given is refused before any file is opened, the log's argument the old
+// bulletin as when the arguments are swapped; another spelling at the
+// bulletin's create, where the stop names the file as DOS makes it.
 namespace {
 
 struct NamedCase {
 	const char* bulletin;  // in the case's directory
 	bool refused;
+	const char* made = nullptr;  // refused at the create: the file as DOS makes it
 	size_t k = 0;
 };
 
 std::vector<NamedCase> g_named = {
 	{"DOWNLOAD.DAT", true},
 	{"config.1", true},
+	{"DOWNLOADS.DAT", true, "DOWNLOAD.DAT"},
+	{"DOWNLOAD.DATA", true, "DOWNLOAD.DAT"},
+	{"DOWNLOAD .DAT", true, "DOWNLOAD.DAT"},
+	{"DOWNLOAD.DAT ", true, "DOWNLOAD.DAT"},
+	{"CONFIG.1 ", true, "CONFIG.1"},
+	{"CONFIG.1\\", true, "CONFIG.1"},
+	{"DOWNLOAD.DAT\\.", true, "DOWNLOAD.DAT"},
 	{"CONFIG.BBS", false},
 };
 
@@ -282,7 +297,7 @@ void AddNamed(DosSession& b)
 		DosCase d;
 		d.program = "VARNOXEL.EXE";
 		c.k = b.Add(d);
-		b.Case(c.k).tail = "1 " + b.DosDir(c.k) + "\\" + c.bulletin + " " + b.DosDir(c.k) + "\\TOPDL.NEW";
+		b.Case(c.k).tail = "1 \"" + b.DosDir(c.k) + "\\" + c.bulletin + "\" " + b.DosDir(c.k) + "\\TOPDL.NEW";
 		WriteFileBytes(b.Dir(c.k) + "/DOWNLOAD.DAT", kNamedLog);
 		WriteFileBytes(b.Dir(c.k) + "/CONFIG.1", kNamedConfig);
 		WriteFileBytes(b.Dir(c.k) + "/TOPDL.NEW", "");
@@ -310,10 +325,16 @@ TEST_F(DosNamed, BulletinNamedLikeTheBoardsFiles)
 		}
 		EXPECT_EQ(o.status, 5) << o.line;
 		EXPECT_EQ(o.out, "Runtime error 005 at 0004:0002.\r\n");
-		EXPECT_EQ(AfterBanner(o.err),
-			Stopped("", "bulletin", box_->DosDir(c.k) + "\\" + c.bulletin,
-				"refused, named as the board's log or a node's configuration: arguments swapped?"));
-		EXPECT_FALSE(Exists(box_->Dir(c.k) + "/VARNOXEL.1"));
+		std::string given = box_->DosDir(c.k) + "\\" + c.bulletin;
+		if (c.made == nullptr) {
+			EXPECT_EQ(AfterBanner(o.err),
+				Stopped("", "bulletin", given,
+					"refused, named as the board's log or a node's configuration: arguments swapped?"));
+			EXPECT_FALSE(Exists(box_->Dir(c.k) + "/VARNOXEL.1"));
+		} else {
+			EXPECT_EQ(AfterBanner(o.err), Stopped(kDoneLines + "*** creating bulletin " + given + " .. ", "bulletin",
+							      box_->DosDir(c.k) + "\\" + c.made, "access denied"));
+		}
 	}
 }
 

@@ -6,8 +6,10 @@
 // After every case the probe reports the extended memory free, which must
 // be what it was before the boot's first case: every run gives its blocks
 // back, however it ends.
+#include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "tests/dos/freedos.h"
 #include "tests/common/support.h"
@@ -108,6 +110,23 @@ FdCase FailedMove(const char* name, unsigned n, unsigned downloads = 3000)
 		StopLine(102, kXms, kRead), 102, "-", nullptr, nullptr, downloads, StopLine(102, kXms, kWrite)};
 }
 
+// A bulletin named as DOS will name one of the board's files, which
+// stands in the case's directory: refused, the file kept. The name as
+// given is refused before any file is opened; another spelling at the
+// bulletin's create, where the stop names the file as DOS makes it.
+FdCase BoardFile(const char* name, const char* bulletin, const char* file)
+{
+	const std::string kept = "the board's own file";
+	bool given = std::string(bulletin) == file;
+	return {name, kBootMain, "VARNOXEL.EXE", "1 \"" + std::string(bulletin) + "\" LOG.DAT",
+		StopLine(5, kBulletin, kCreate), 5,
+		given ? Then("", "bulletin", bulletin,
+				"refused, named as the board's log or a node's configuration: arguments swapped?")
+		      : Then(AtBulletin(bulletin), "bulletin", "%D\\" + std::string(file), "access denied"),
+		[file, kept](DosSession& b, size_t k, DosCase&) { WriteFileBytes(b.Dir(k) + "/" + file, kept); },
+		Holds(file, kept)};
+}
+
 // A break typed while the count runs, the console on the screen.
 FdCase Broken(const char* name, FreeDosBoot boot, const char* keys)
 {
@@ -167,6 +186,20 @@ std::vector<FdCase> g_cases = {
 		Directory("VARNOXEL.1")},
 	{"NodeThatIsNoDosName", kBootMain, "VARNOXEL.EXE", "+007 BULL.TXT LOG.DAT",
 		StopLine(2, kTally, kCreate), 2, Then("", "tally", "varnoxel.+007", "file not found")},
+	// Other spellings that DOS takes for the board's files: a name cut
+	// to 8.3, blanks dropped, a backslash or a "." after the name.
+	BoardFile("BulletinNamedLikeTheLog", "DOWNLOAD.DAT", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeTheLogCutTo83", "DOWNLOADS.DAT", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeTheLogItsExtensionCut", "DOWNLOAD.DATA", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeTheLogWithABlankInside", "DOWNLOAD .DAT", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeTheLogWithABlankAfter", "DOWNLOAD.DAT ", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeTheLogWithABackslashAndDotAfter", "DOWNLOAD.DAT\\.", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeAConfigurationWithABlankAfter", "CONFIG.1 ", "CONFIG.1"),
+	BoardFile("BulletinNamedLikeAConfigurationWithABackslashAfter", "CONFIG.1\\", "CONFIG.1"),
+	// And of the run's own tally.
+	{"BulletinNamedLikeTheTallyWithABlankAfter", kBootMain, "VARNOXEL.EXE", "1 \"VARNOXEL.1 \" LOG.DAT",
+		StopLine(5, kBulletin, kCreate), 5, Then(AtBulletin("VARNOXEL.1 "), "bulletin", "%D\\VARNOXEL.1", "access denied"),
+		nullptr, Left("VARNOXEL.1")},
 
 	// Critical errors: the cause's own code, at the operation, and no
 	// prompt. FreeDOS's floppy driver reports a drive without a disk as a
@@ -208,6 +241,13 @@ std::vector<FdCase> g_cases = {
 	{"FreeFails", kBootMain, "FAKEXMS.EXE", "FREE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT",
 		StopLine(102, kXms, kClose), 102, Then(kDoneConsole, "extended memory", "", "the XMS driver refused"),
 		nullptr, Bulletin(3000)},
+	// A run that stops, with the cache's and the index's blocks in
+	// extended memory: the index's goes back though the driver refused
+	// the cache's, and the stop's own code stands.
+	{"StopThenTheCachesFreeFails", kBootMain, "FAKEXMS.EXE", "FREE 1 C:\\VARNOXEL.EXE 1 C:\\NODIR\\B.BBS LOG.DAT",
+		StopLine(3, kBulletin, kCreate), 3,
+		Then(AtBulletin("C:\\NODIR\\B.BBS"), "bulletin", "C:\\NODIR\\B.BBS", "path not found"), nullptr, nullptr,
+		40000},
 
 	// Breaks: the run stops as at a failure, the tally left.
 	Broken("CtrlCDuringTheCount", kBootBreak, "ctrl-c"),

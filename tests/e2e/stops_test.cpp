@@ -3,11 +3,14 @@
 // stops.
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
@@ -165,6 +168,8 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		{"nodir\\out.bbs", 3, "Runtime error 003 at 0004:0002.\r\n", "nodir/out.bbs", "path not found"},
 		{"sub", 5, "Runtime error 005 at 0004:0002.\r\n", "sub", "access denied"},
 		{"sub\\", 5, "Runtime error 005 at 0004:0002.\r\n", "sub/", "access denied"},
+		// A path that ends in a slash names a directory, never a file.
+		{"out/", 3, "Runtime error 003 at 0004:0002.\r\n", "out/", "path not found"},
 		{"full", 101, "Runtime error 101 at 0004:0004.\r\n", "full",
 			"write short, the disk is full or a size limit is reached"},
 		{"Q:\\OUT.BBS", 3, "Runtime error 003 at 0004:0002.\r\n", "Q:\\OUT.BBS", "path not found"},
@@ -179,6 +184,7 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		EXPECT_EQ(AfterBanner(o.err),
 			Stopped(kReading + kDone + kFinding + kDone + Creating(c.target), "bulletin", c.path, c.cause));
 		EXPECT_TRUE(Exists(s / "varnoxel.1")) << c.target;
+		EXPECT_FALSE(Exists(s / "out")) << c.target;
 		remove((s / "varnoxel.1").c_str());
 	}
 	if (!device)

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "tests/common/model.h"
+#include "tests/common/support.h"
 #include "tools/hostsim.h"
 
 namespace {
