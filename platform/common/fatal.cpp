@@ -2,11 +2,13 @@
 // targets and their replays link a stop of their own in its place
 // (tests/fuzz/stop.h), which this file would clash with if it held
 // anything else that they need.
+#include <stdint.h>
+
 #include "platform/common/stop.h"
-#include "platform/util/stopnote.h"
 #include "platform/os.h"
 #include "platform/records/writeback.h"
 #include "platform/util/causes.h"
+#include "platform/util/stopnote.h"
 
 static bool g_stopping;
 static DosCode g_code;

@@ -3,8 +3,8 @@
 // keeps smaller buffers of its own.
 #include "platform/common/textout.h"
 
-#include "platform/util/stopnote.h"
 #include "platform/util/check.h"
+#include "platform/util/stopnote.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "platform/dos/runfiles.h"
 
-#include "platform/util/stopnote.h"
 #include "platform/dos/dos.h"
 #include "platform/records/raw.h"
+#include "platform/util/stopnote.h"
 #include "platform/util/text.h"
 #include "platform/util/where.h"
 

@@ -1,11 +1,11 @@
 #include <stdint.h>
 
-#include "platform/util/stopnote.h"
-#include "platform/util/check.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runfiles.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
+#include "platform/util/check.h"
+#include "platform/util/stopnote.h"
 
 constexpr unsigned kTextFiles = 2;
 constexpr unsigned kTextBuffer = 1024;

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "platform/common/runfiles.h"
-#include "platform/util/stopnote.h"
 #include "platform/linux/create.h"
 #include "platform/linux/error.h"
 #include "platform/linux/kernelfs.h"
@@ -20,6 +19,7 @@
 #include "platform/linux/sysio.h"
 #include "platform/records/flatblocks.h"
 #include "platform/records/raw.h"
+#include "platform/util/stopnote.h"
 #include "platform/util/text.h"
 #include "platform/util/where.h"
 
@@ -112,8 +112,7 @@ int FreeRaw()
 }
 
 // The path is the only memory taken; running out of it is the failure of
-// the open. The stop names the file by its Linux path, which stays in its
-// slot until another open takes the slot.
+// the open. The stop names the file by its Linux path.
 RawFailure OpenRaw(int i, const Text& dos, bool create, FileCode tag, FileId* id)
 {
 	OpCode op = create ? kOpCreate : kOpOpen;

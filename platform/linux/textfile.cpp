@@ -9,12 +9,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/util/stopnote.h"
 #include "platform/common/textout.h"
 #include "platform/linux/create.h"
 #include "platform/linux/path.h"
 #include "platform/linux/sysio.h"
 #include "platform/os.h"
+#include "platform/util/stopnote.h"
 
 static std::string g_path;  // of the file created; empty for standard output
 static int g_fd = -1;  // the file created, while it is open

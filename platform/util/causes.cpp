@@ -1,6 +1,8 @@
 // The words of the fatal stop's console line (platform/util/causes.h).
 #include "platform/util/causes.h"
 
+#include <stdint.h>
+
 namespace {
 
 // An entry: the code it words (0: the words name a file), and the file,

@@ -6,9 +6,9 @@
 
 #include "platform/common/runfiles.h"
 #include "platform/os.h"
-#include "platform/util/stopnote.h"
 #include "platform/records/flatblocks.h"
 #include "platform/records/raw.h"
+#include "platform/util/stopnote.h"
 #include "platform/win32/win.h"
 
 namespace {
@@ -17,7 +17,6 @@ struct RawFile {
 	HANDLE h;
 	bool open;
 	WidePath path;
-	Text dos;  // the path as given, by which the stop names the file
 };
 
 RawFile g_raw[kRunFiles];
@@ -145,8 +144,7 @@ int FreeRaw()
 RawFailure OpenRaw(int i, const Text& dos, bool create, FileCode tag, FileId* id)
 {
 	RawFile& r = g_raw[i];
-	r.dos = dos;
-	NameFile(tag, r.dos.c, r.dos.len);
+	NameFile(tag, dos.c, dos.len);
 	if (DosCode e = ToWindows(dos, &r.path))
 		return {e, create ? kOpCreate : kOpOpen};
 	RawFailure f = create ? Create(r, id) : Open(r, id);

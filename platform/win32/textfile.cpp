@@ -3,9 +3,9 @@
 // between, so nothing turns LF into CR LF or the board's bytes into
 // another code page.
 #include "platform/common/stop.h"
-#include "platform/util/stopnote.h"
 #include "platform/common/textout.h"
 #include "platform/os.h"
+#include "platform/util/stopnote.h"
 #include "platform/win32/win.h"
 
 // A standard handle that the parent left closed is no handle at all here.
@@ -20,9 +20,7 @@ static HANDLE Standard(DWORD which)
 TextHandle OpenText(const Text& dos, FileCode tag, NameRule refused)
 {
 	static WidePath p;
-	static Text named;  // the path as given, by which the stop names the file
-	named = dos;
-	NameFile(tag, named.c, named.len);
+	NameFile(tag, dos.c, dos.len);
 	Where where = {tag, kOpCreate};
 	if (DosCode e = ToWindows(dos, &p))
 		Fatal(e, where);
