@@ -19,10 +19,10 @@ static Why g_why;
 constexpr unsigned kNoteMax = 640;
 
 // Whether byte b of a name may go to the console as it is: not a control
-// byte, DEL or "@", as the bulletin's name cell has it (bulletin/bulletin.cpp):
-// the console goes to cron's mail, to logs and to terminals, and a name
-// of the board's account or of a caller's upload could hold a terminal's
-// controls or the board's codes.
+// byte, DEL or "@", as the bulletin's name cell has it
+// (bulletin/bulletin.cpp). The console goes to cron's mail, to logs and to
+// terminals, and a path that the board's account chose could hold a
+// terminal's controls or the board's codes.
 static bool Plain(uint8_t b)
 {
 	return b >= 0x20 && b != 0x7F && b != '@';
