@@ -4,14 +4,9 @@
 // C:\DESIRE; each case's board is its own directory, and the lines are
 // changed to name it, as a sysop changes them. Built into the DOSBox suite,
 // and with DOS_SUITE_FREEDOS into the FreeDOS suite, whose shell is
-<<<<<<< HEAD
-// FreeCOM, whose DATE dates the log, and whose kernel keeps a read-only
-// file.
-#include <cstdint>
-=======
 // FreeCOM, whose DATE and TIME date the log, whose kernel keeps a read-only
 // file, and whose B: is a write-protected floppy or a drive with no disk.
->>>>>>> sysop-batch
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <regex>
