@@ -13,7 +13,12 @@ top=$1
 dos=$2
 build=$3
 fail() { echo "release doc test: $*" >&2; exit 1; }
-skip() { echo "release doc test: skipped: $*"; exit 77; }
+# CI requires the DOS build (VARNOXEL_REQUIRE_DOS=1): a skip there fails.
+skip() {
+	[ "${VARNOXEL_REQUIRE_DOS:-}" != 1 ] || fail "required, but $*"
+	echo "release doc test: skipped: $*"
+	exit 77
+}
 for f in VARNOXEL.EXE VARNOX10.ZIP VARNOXEL.ZIP; do
 	[ -f "$dos/$f" ] || skip "no $f in $dos (cmake --preset dos && cmake --build --preset dos --target zip)"
 done
