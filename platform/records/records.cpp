@@ -241,10 +241,22 @@ void CloseRec(RecFile& rf)
 void EraseRec(RecFile& rf)
 {
 	RecState& f = Named(rf);
-	if (f.open)
-		CloseRec(rf);
-	if (DosCode e = RawDelete(f.raw))
-		Fatal(e, {f.tag, kOpDelete});
+	if (!f.open) {
+		if (DosCode e = RawDelete(f.raw))
+			Fatal(e, {f.tag, kOpDelete});
+		return;
+	}
+	FlushRec(rf);
+	DropFile(rf.id);
+	f.open = false;
+	RawFailure failed = RawErase(f.raw);
+	if (failed.code != kDosOk)
+		Fatal(failed.code, {f.tag, failed.op});
+}
+
+void ReadAsOwnerOf(RecFile& rf)
+{
+	RawOwnerReads(State(rf).raw);
 }
 
 bool HoldsWrites(RecFile& f)

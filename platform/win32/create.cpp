@@ -226,7 +226,8 @@ DosCode CreateWorkFile(const WidePath& p, HANDLE* h)
 		return kDosAccessDenied;
 	if (DosCode e = RemoveStale(p))
 		return e;
-	*h = CreateFileW(p.w, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+	// DELETE, for its delete through this handle (RawErase).
+	*h = CreateFileW(p.w, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
 		FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 	if (*h != INVALID_HANDLE_VALUE)
 		return kDosOk;

@@ -196,3 +196,23 @@ DosCode RawDelete(int id)
 {
 	return DeleteFileW(g_raw[id].path.w) ? kDosOk : LastCode();
 }
+
+// Marked for deletion through its own handle, which shares nothing with
+// another run's open until it is closed: the file goes with the handle,
+// and another run's file of that name never does.
+RawFailure RawErase(int id)
+{
+	RawFile& r = g_raw[id];
+	FILE_DISPOSITION_INFO gone = {TRUE};
+	RawFailure f = {kDosOk, kOpDelete};
+	if (!SetFileInformationByHandle(r.h, FileDispositionInfo, &gone, sizeof gone))
+		f.code = LastCode();
+	DosCode closed = RawClose(id);
+	if (f.code == kDosOk && closed != kDosOk)
+		f = {closed, kOpClose};
+	return f;
+}
+
+void RawOwnerReads(int)
+{
+}

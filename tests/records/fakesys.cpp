@@ -307,6 +307,28 @@ DosCode RawDelete(int id)
 	return kDosOk;
 }
 
+// The name goes first, while the file is open, as the contract asks.
+RawFailure RawErase(int id)
+{
+	Entry* e = Named(id);
+	if (e == nullptr)
+		return {kDosFileNotFound, kOpDelete};
+	if (!e->open)
+		Misuse("an erase of the closed " + e->name);
+	const std::string name = e->name;
+	if (Fails(Call::kDelete, name))
+		return {static_cast<DosCode>(g_fault.code), kOpDelete};
+	if (g_files.erase(name) == 0)
+		return {kDosFileNotFound, kOpDelete};
+	if (DosCode e = RawClose(id))
+		return {e, kOpClose};
+	return {kDosOk, kOpDelete};
+}
+
+void RawOwnerReads(int)
+{
+}
+
 DosCode TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 {
 	if (g_memory.none)
