@@ -56,6 +56,10 @@ static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode tag,
 	if (!create)
 		if (DosCode e = RawSize(raw, &size))
 			Fatal(e, {tag, kOpSize});
+	// Records that no record number could name, which a count of them
+	// would take minutes to reach (DOS's files stop short of them).
+	if (size / recsize > kRecMax)
+		Fatal(kTooManyRecords, {tag, kOpOpen});
 	RecState& f = FileState(fi);
 	f = {};
 	f.open = true;
