@@ -119,7 +119,13 @@ void EraseRec(RecFile& f);
 // as its owner could read it, never with the run's own rights, and where
 // the run cannot take those rights, it reads nothing for that account
 // ("access denied"). Systems without accounts (DOS) read as before.
+#if defined(VARNOXEL_DOS)
+inline void ReadAsOwnerOf(RecFile&)
+{
+}
+#else
 void ReadAsOwnerOf(RecFile& f);
+#endif
 
 // --- Memory sized from the work ---
 //

@@ -67,17 +67,3 @@ DosCode RawDelete(int id)
 {
 	return DosDelete(RunFileAt(id).name);
 }
-
-// One run at a time on DOS: no other can take the name between the close
-// and the delete.
-RawFailure RawErase(int id)
-{
-	if (DosCode e = RawClose(id))
-		return {e, kOpClose};
-	return {RawDelete(id), kOpDelete};
-}
-
-// DOS has no accounts.
-void RawOwnerReads(int)
-{
-}

@@ -205,19 +205,24 @@ DosCode RawDelete(int id)
 }
 
 // The name goes while the file's lock (create.h) is still held.
-RawFailure RawErase(int id)
+DosCode RawErase(int id, OpCode* op)
 {
 	RawFile& r = g_raw[id];
 	struct stat held;
-	RawFailure f = {kDosOk, kOpDelete};
-	if (fstat(r.fd, &held) != 0)
-		f = {DosError(errno, r.path, false), kOpSize};
-	else if (!Named(r.path, held))
-		f.code = kDosFileNotFound;
-	else if (unlink(r.path.c_str()) != 0)
-		f.code = DosError(errno, r.path, true);
+	DosCode e = kDosOk;
+	*op = kOpDelete;
+	if (fstat(r.fd, &held) != 0) {
+		e = DosError(errno, r.path, false);
+		*op = kOpSize;
+	} else if (!Named(r.path, held)) {
+		e = kDosFileNotFound;
+	} else if (unlink(r.path.c_str()) != 0) {
+		e = DosError(errno, r.path, true);
+	}
 	DosCode closed = RawClose(id);
-	if (f.code == kDosOk && closed != kDosOk)
-		f = {closed, kOpClose};
-	return f;
+	if (e == kDosOk && closed != kDosOk) {
+		e = closed;
+		*op = kOpClose;
+	}
+	return e;
 }

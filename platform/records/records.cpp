@@ -245,23 +245,34 @@ void CloseRec(RecFile& rf)
 void EraseRec(RecFile& rf)
 {
 	RecState& f = Named(rf);
-	if (!f.open) {
-		if (DosCode e = RawDelete(f.raw))
-			Fatal(e, {f.tag, kOpDelete});
-		return;
+	OpCode op = kOpDelete;
+	DosCode e;
+#if defined(VARNOXEL_DOS)
+	// One run at a time on DOS: no other takes the name between the close
+	// and the delete, and the pair costs less code there than an erase.
+	if (f.open)
+		CloseRec(rf);
+	e = RawDelete(f.raw);
+#else
+	if (f.open) {
+		FlushRec(rf);
+		DropFile(rf.id);
+		f.open = false;
+		e = RawErase(f.raw, &op);
+	} else {
+		e = RawDelete(f.raw);
 	}
-	FlushRec(rf);
-	DropFile(rf.id);
-	f.open = false;
-	RawFailure failed = RawErase(f.raw);
-	if (failed.code != kDosOk)
-		Fatal(failed.code, {f.tag, failed.op});
+#endif
+	if (e != kDosOk)
+		Fatal(e, {f.tag, op});
 }
 
+#if !defined(VARNOXEL_DOS)
 void ReadAsOwnerOf(RecFile& rf)
 {
 	RawOwnerReads(State(rf).raw);
 }
+#endif
 
 bool HoldsWrites(RecFile& f)
 {

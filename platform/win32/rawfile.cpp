@@ -242,19 +242,18 @@ DosCode RawDelete(int id)
 // the handle, and another run's file of that name never does. A file
 // opened to read, shared and no run's own, is deleted by its name once
 // closed.
-RawFailure RawErase(int id)
+DosCode RawErase(int id, OpCode* op)
 {
 	RawFile& r = g_raw[id];
 	FILE_DISPOSITION_INFO gone = {TRUE};
-	RawFailure f = {kDosOk, kOpDelete};
+	*op = kOpDelete;
 	if (r.work && !SetFileInformationByHandle(r.h, FileDispositionInfo, &gone, sizeof gone))
-		f.code = LastCode();
-	DosCode closed = RawClose(id);
-	if (f.code == kDosOk && closed != kDosOk)
-		f = {closed, kOpClose};
-	if (f.code == kDosOk && !r.work)
-		f.code = RawDelete(id);
-	return f;
+		return LastCode();
+	if (DosCode e = RawClose(id)) {
+		*op = kOpClose;
+		return e;
+	}
+	return r.work ? kDosOk : RawDelete(id);
 }
 
 void RawOwnerReads(int)

@@ -308,21 +308,24 @@ DosCode RawDelete(int id)
 }
 
 // The name goes first, while the file is open, as the contract asks.
-RawFailure RawErase(int id)
+DosCode RawErase(int id, OpCode* op)
 {
+	*op = kOpDelete;
 	Entry* e = Named(id);
 	if (e == nullptr)
-		return {kDosFileNotFound, kOpDelete};
+		return kDosFileNotFound;
 	if (!e->open)
 		Misuse("an erase of the closed " + e->name);
 	const std::string name = e->name;
 	if (Fails(Call::kDelete, name))
-		return {static_cast<DosCode>(g_fault.code), kOpDelete};
+		return static_cast<DosCode>(g_fault.code);
 	if (g_files.erase(name) == 0)
-		return {kDosFileNotFound, kOpDelete};
-	if (DosCode e = RawClose(id))
-		return {e, kOpClose};
-	return {kDosOk, kOpDelete};
+		return kDosFileNotFound;
+	*op = kOpClose;
+	if (DosCode closed = RawClose(id))
+		return closed;
+	*op = kOpDelete;
+	return kDosOk;
 }
 
 void RawOwnerReads(int)
