@@ -8,6 +8,7 @@
 #include "platform/linux/create.h"
 #include "platform/linux/path.h"
 #include "platform/linux/sysio.h"
+#include "platform/os.h"
 
 static std::string g_path;  // of the file created; empty for standard output
 

@@ -5,6 +5,7 @@
 // which file by volume and file index, the name Windows keeps for it,
 // whose link led there), so that nothing swapped at the path between a
 // check and the open is written; and only then is it emptied.
+#include "platform/os.h"
 #include "platform/win32/win.h"
 
 namespace {

@@ -3,8 +3,12 @@
 // and names none ("path not found"), even where the 255 kept would. And
 // the record numbers' limit: a file of more records than they count is
 // refused at its open.
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/attacks/small_board.h"
 #include "tests/common/support.h"
