@@ -5,12 +5,16 @@
 // account made it; a log that the board's configuration names is read
 // with the board's rights; and nothing but a regular file is opened.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/attacks/small_board.h"
 #include "tests/common/support.h"

@@ -2,12 +2,16 @@
 // its tally from its create to its delete lets one run count at a time,
 // and no run ever deletes the tally of another.
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/attacks/small_board.h"
 #include "tests/common/support.h"

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/win32/calls.h"
+#include "platform/util/where.h"
+#include "platform/win32/win.h"
 #include "run/boardfiles.h"
 
 namespace {

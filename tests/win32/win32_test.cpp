@@ -2,6 +2,7 @@
 // Windows paths, device names, the code page, the error table, the work
 // file's create, and record files on real files through platform/os.h.
 #include <cstring>
+#include <cwchar>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
