@@ -5,7 +5,6 @@
 
 #include "platform/common/stop.h"
 #include "platform/linux/args.h"
-#include "platform/linux/create.h"
 #include "platform/linux/runfiles.h"
 #include "platform/os.h"
 
@@ -60,8 +59,6 @@ void StopConsole(const char* s, unsigned n)
 // line goes nowhere.
 void StopProcess(int code, const char* line, unsigned n)
 {
-	// The bulletin being written ends as if it had been emptied first.
-	CutTextForStop();
 	if (!StopLineWithheld())
 		WriteOut(STDOUT_FILENO, line, n);
 	_exit(code);

@@ -69,6 +69,7 @@ constexpr Cause kCauses[] = {
 	{kDosShortWrite, 0, 0, 0, "write short, the disk is full or a size limit is reached"},
 	{kXmsFailed, 0, 0, 0, "the XMS driver refused"},
 	{kBroken, 0, 0, 0, "ended by Ctrl-C or Ctrl-Break"},
+	{kTooManyRecords, 0, 0, 0, "too large, more records than a record number counts"},
 #if defined(_WIN32)
 	{kWinInvalidName, 0, 0, 0, "invalid name"},
 	{kWinNameTooLong, 0, 0, 0, "name too long"},

@@ -168,6 +168,7 @@ TEST(Fatal, Words)
 		{101, 4, 4, "write short, the disk is full or a size limit is reached"},
 		{102, 7, 8, "the XMS driver refused"},
 		{103, 5, 3, "ended by Ctrl-C or Ctrl-Break"},
+		{104, 2, 1, "too large, more records than a record number counts"},
 		// No entry: the number as the system gave it.
 		{87, 2, 1, "error 87"},
 		{0, 2, 1, "error 0"},
