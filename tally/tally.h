@@ -74,4 +74,7 @@ void CountNextDownloads();
 void FlushTally();
 
 void CloseTally();
+
+// Deletes the tally, open or closed (EraseRec): open, its name goes while
+// the run still holds it.
 void DeleteTally();

@@ -1,8 +1,11 @@
 // Raw files on DOS (platform/records/raw.h): the handles of the run's files
 // (runfiles.h), each read and write at an offset a seek and a transfer.
+#include <stdint.h>
+
 #include "platform/dos/blocks.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runfiles.h"
+#include "platform/os.h"
 #include "platform/records/raw.h"
 
 static uint16_t Handle(int id)
@@ -10,10 +13,10 @@ static uint16_t Handle(int id)
 	return RunFileAt(id).handle;
 }
 
-RawFailure RawOpen(const Text& path, bool create, int* id)
+RawFailure RawOpen(const Text& path, bool create, FileCode tag, int* id)
 {
 	uint16_t h;
-	return {OpenRunFile(path, create, false, &h, id), create ? kOpCreate : kOpOpen};
+	return {OpenRunFile(path, create, false, nullptr, tag, &h, id), create ? kOpCreate : kOpOpen};
 }
 
 DosCode RawSize(int id, FileOff* size)

@@ -1,6 +1,9 @@
 #include "platform/dos/runfiles.h"
 
 #include "platform/dos/dos.h"
+#include "platform/records/raw.h"
+#include "platform/util/stopnote.h"
+#include "platform/util/text.h"
 #include "platform/util/where.h"
 
 static RunFile g_files[kRunFiles];
@@ -35,15 +38,6 @@ static int Find(const char* name)
 	return -1;
 }
 
-static int Place(const char* name, uint16_t h)
-{
-	RunFile& f = g_files[g_count];
-	for (unsigned i = 0; i < sizeof f.name; i++)
-		f.name[i] = name[i];
-	f.handle = h;
-	return static_cast<int>(g_count++);
-}
-
 // Whether the path's drive letter is a second name that DOS does not
 // know the drive by now: B: where one floppy drive is A: and B:, or A:
 // while it is B:. DOS would ask on the screen for the disk to be changed
@@ -59,21 +53,66 @@ static bool OtherName(const char* z)
 	return now != 0 && now != drive;
 }
 
-DosCode OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id)
+// The canonical name (int 21h 60h) as DOS makes the file: each part as
+// it stands in a directory, eight characters and three of the extension,
+// blanks dropped, and no backslash after the last. FreeDOS's canonical
+// name keeps blanks and a backslash after the name that its create then
+// drops.
+static void AsMade(char name[128])
+{
+	unsigned w = 0, part = 0, most = 8;
+	for (unsigned r = 0; name[r] != '\0'; r++) {
+		char c = name[r];
+		if (c == '\\' || c == ':') {
+			part = 0;
+			most = 8;
+		} else if (c == '.' && most == 8) {
+			part = 0;
+			most = 3;
+		} else if (c == ' ' || part == most) {
+			continue;
+		} else {
+			part++;
+		}
+		name[w++] = c;
+	}
+	while (w > 3 && name[w - 1] == '\\')
+		w--;
+	name[w] = '\0';
+}
+
+// Whether refused (where not null) refuses the canonical name: the file
+// that DOS creates, whatever the path's spelling.
+static bool Refused(NameRule refused, const char* name)
+{
+	if (refused == nullptr)
+		return false;
+	Text t;
+	SetText(t, name, ZLen(name));
+	return refused(t);
+}
+
+DosCode OpenRunFile(const Text& path, bool create, bool output, NameRule refused, FileCode tag, uint16_t* h, int* id)
 {
 	char z[kTextMax + 1];
-	char name[128];
+	NameFile(tag, path.c, path.len);
 	if (!PathZ(path, z))
 		return kDosPathNotFound;
 	if (OtherName(z))
 		return kDosInvalidDrive;
-	if (DosCode e = DosTrueName(z, name))
-		return e;
-	name[sizeof name - 1] = '\0';
-	if (create && Find(name) >= 0)
-		return kDosAccessDenied;
 	if (g_count == kRunFiles)
 		return kDosTooManyOpen;
+	// The canonical name is made in the place of the file, where it stays
+	// once the file is open; the stop names the file by it, as DOS makes
+	// the file, whether it opens or not.
+	char* name = g_files[g_count].name;
+	if (DosCode e = DosTrueName(z, name))
+		return e;
+	name[sizeof g_files[0].name - 1] = '\0';
+	AsMade(name);
+	NameFile(tag, name, ZLen(name));
+	if (create && (Find(name) >= 0 || Refused(refused, name)))
+		return kDosAccessDenied;
 	if (DosCode e = create ? DosCreate(z, h) : DosOpen(z, h))
 		return e;
 	bool dev;
@@ -84,7 +123,8 @@ DosCode OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int
 		DosClose(*h);
 		return e;
 	}
-	*id = Place(name, *h);
+	g_files[g_count].handle = *h;
+	*id = static_cast<int>(g_count++);
 	return kDosOk;
 }
 

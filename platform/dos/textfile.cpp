@@ -1,8 +1,11 @@
-#include "platform/util/check.h"
+#include <stdint.h>
+
 #include "platform/dos/dos.h"
 #include "platform/dos/runfiles.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
+#include "platform/util/check.h"
+#include "platform/util/stopnote.h"
 
 constexpr unsigned kTextFiles = 2;
 constexpr unsigned kTextBuffer = 1024;
@@ -46,13 +49,13 @@ static void Put(uint16_t h, const char* p, unsigned n, Where where)
 		Fatal(kDosShortWrite, where);
 }
 
-// DOS has no links: the final name is the path's own, which the caller
-// has already held to its rule.
-void CreateText(TextFile& t, const Text& path, FileCode file, NameRule)
+// DOS has no links, but it takes other spellings of a name: the rule is
+// held to the canonical name, the one DOS creates.
+void CreateText(TextFile& t, const Text& path, FileCode file, NameRule refused)
 {
 	TextState& s = Take(t, file, kOpCreate);
 	int id;
-	if (DosCode e = OpenRunFile(path, true, true, &s.handle, &id))
+	if (DosCode e = OpenRunFile(path, true, true, refused, file, &s.handle, &id))
 		Fatal(e, {file, kOpCreate});
 	s.used = true;
 	s.owned = true;
@@ -104,6 +107,7 @@ void CloseText(TextFile& t)
 
 void ConsoleWrite(const char* s, unsigned n)
 {
+	NoteConsole(s, n);
 	Put(kStderr, s, n, {kConsoleFile, kOpWrite});
 }
 

@@ -28,8 +28,8 @@
 //     fewer, each the same bytes, so that no open file's block moves.
 //  9. A file's blocks are forgotten (DropFile) only once they hold no
 //     writes: its flush has stored them all.
-// 10. A file in memory, one created where the views are the slots, keeps
-//     a table of its blocks: entry b is where block b lies while a slot
+// 10. A file in memory, one created where the views are the slots while
+//     no other file is in memory, keeps a table of its blocks: entry b is where block b lies while a slot
 //     holds it, and null while none does, and every block of it that a
 //     slot holds is in the table. A peek there takes no view, and a
 //     change there sets the block's dirty bit in the table, which a
@@ -43,6 +43,7 @@
 //     good from then on by rule 5.
 #include "platform/records/cache.h"
 
+#include "platform/records/blocks.h"
 #include "platform/util/check.h"
 
 // Bits rather than bools: DOS keeps hundreds of these in its data segment.
@@ -77,14 +78,15 @@ static BlockShape g_shape;
 static uint32_t g_clock;
 static unsigned g_inuse;  // used slots
 
-// The tables of the files in memory (rule 10); none on DOS.
+// The table of the file in memory (rule 10), one at a time: a run has one
+// work file, and the program's image stays small; none on DOS.
 constexpr unsigned kTableRoom = kTableBlocks != 0 ? kTableBlocks : 1;
 struct BlockTable {
 	uint8_t* where[kTableRoom];
 	uint8_t dirty[kTableRoom];
 };
-static BlockTable g_tables[kRecFiles];
-static unsigned g_inmemory;  // files in memory
+static BlockTable g_table;
+static unsigned g_inmemory;  // files in memory: 0 or 1
 
 static bool InMemory(const RecState& f)
 {
@@ -150,7 +152,7 @@ static void Settle(int fi)
 {
 	if (!InMemory(g_recs[fi]))
 		return;
-	BlockTable& t = g_tables[fi];
+	BlockTable& t = g_table;
 	for (unsigned i = 0; i < g_shape.slots; i++) {
 		Slot& s = g_slots[i];
 		if (s.used && s.file == fi && t.dirty[s.block]) {
@@ -167,7 +169,8 @@ static void Settle(int fi)
 void StartInMemory(int fi)
 {
 	RecState& f = g_recs[fi];
-	if (kTableBlocks == 0 || g_shape.views != kAnyViews || SlotWhere(0) == nullptr || f.blockrecs >= 1u << 24)
+	if (kTableBlocks == 0 || g_inmemory != 0 || g_shape.views != kAnyViews || SlotWhere(0) == nullptr ||
+		f.blockrecs >= 1u << 24)
 		return;
 	unsigned bits = 0;
 	while (f.blockrecs >> bits != 0)
@@ -176,8 +179,8 @@ void StartInMemory(int fi)
 	f.per = (uint64_t{1} << f.shift) / f.blockrecs + 1;
 	uint64_t recs = static_cast<uint64_t>(kTableBlocks) * f.blockrecs;
 	f.tablerecs = static_cast<uint32_t>(recs < 1u << 30 ? recs : 1u << 30);
-	f.where = g_tables[fi].where;
-	f.dirty = g_tables[fi].dirty;
+	f.where = g_table.where;
+	f.dirty = g_table.dirty;
 	f.inmemory = true;
 	NearInMemory(f);
 	g_inmemory++;
@@ -189,7 +192,7 @@ static void EmptyTable(int fi)
 	if (!InMemory(f))
 		return;
 	Settle(fi);
-	__builtin_memset(&g_tables[fi], 0, sizeof g_tables[fi]);
+	__builtin_memset(&g_table, 0, sizeof g_table);
 	f.inmemory = false;
 	f.near = 0;
 	f.seenat[0] = f.seenat[1] = f.endat = nullptr;
@@ -417,7 +420,7 @@ static unsigned Fetch(int fi, FileOff b)
 	Link(v);
 	Touch(v);
 	if (InMemory(g_recs[fi]))
-		g_tables[fi].where[b] = SlotWhere(v);
+		g_recs[fi].where[b] = SlotWhere(v);
 	return v;
 }
 

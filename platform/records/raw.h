@@ -31,14 +31,17 @@ constexpr unsigned kRunFiles = 8;
 // Opens the existing file at path for reading, or with create creates it
 // empty for reading and writing, replacing any file of that name, under the
 // system's rules for paths and for the files a run may create (os.h). *id
-// names the file from then on, for RawDelete after its close too. A failure
-// names its operation: the open's or the create's (kOpOpen, kOpCreate), or
-// kOpSize for one in learning what the file is, once it is open.
+// names the file from then on, for RawDelete after its close too; file
+// is the location's, by which the system names the file for the fatal
+// stop's console line (platform/util/stopnote.h). A failure names its
+// operation: the open's or the create's (kOpOpen, kOpCreate), or kOpSize
+// for one in learning what the file is, once it is open; memory that runs
+// out is kDosNoMemory.
 struct RawFailure {
 	DosCode code;  // kDosOk: none
 	OpCode op;
 };
-RawFailure RawOpen(const Text& path, bool create, int* id);
+RawFailure RawOpen(const Text& path, bool create, FileCode file, int* id);
 
 // The size in bytes of the file opened.
 DosCode RawSize(int id, FileOff* size);
@@ -79,3 +82,18 @@ DosCode RawClose(int id);
 
 // Deletes the closed file by the name it was opened by.
 DosCode RawDelete(int id);
+
+// Deletes the open file by the name it was opened by, and closes it, so
+// that no other run can have taken that name meanwhile: a system whose
+// runs lock their files removes the name while this file still holds its
+// lock, and only where the name still leads to this file (else "file not
+// found", and nothing is removed). A failure sets *op to its operation:
+// the delete's, the close's, or the size query's for one in learning
+// which file is open. Every system but DOS, where one run at a time
+// closes the file and deletes it (RawClose, RawDelete).
+DosCode RawErase(int id, OpCode* op);
+
+// Opens for reading take, from now on, the rights of the account that owns
+// the open file id (os.h's ReadAsOwnerOf). DOS has no accounts, and no
+// such call.
+void RawOwnerReads(int id);

@@ -1,9 +1,14 @@
 // The record files of platform/os.h over the cache
 // (platform/records/cache.h), for every system.
+#include <stdint.h>
+
+#include "platform/os.h"
 #include "platform/records/cache.h"
 #include "platform/records/mapped.h"
+#include "platform/records/raw.h"
 #include "platform/records/writeback.h"
 #include "platform/util/check.h"
+#include "platform/util/stopnote.h"
 
 // Record numbers are 32 bits, as on DOS, whose files stop short of 4 GB;
 // a larger file counts as many records as a number holds.
@@ -37,26 +42,37 @@ static int FreeState()
 	return -1;
 }
 
+// Until the system has its own name for the file, the stop names it by
+// the path given, which stays while the open is made.
 static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode tag, bool create)
 {
 	OpCode op = create ? kOpCreate : kOpOpen;
+	NameFile(tag, path.c, path.len);
+	// Memory for the cache is the run's own, whichever file's open first
+	// asks for it: the stop names the memory, not the file.
 	if (DosCode e = ReadyCache(recsize))
-		Fatal(e, {tag, op});
+		Fatal(e, {kMemoryFile, kOpTake});
 	int fi = FreeState();
 	if (fi < 0)
 		Fatal(kDosTooManyOpen, {tag, op});
 	// A block holds whole records, one at the least: a cache too small
 	// for that is no cache.
 	if (recsize == 0 || recsize > BlockBytes())
-		Fatal(kDosNoMemory, {tag, op});
+		Fatal(kDosNoMemory, {kMemoryFile, kOpTake});
 	int raw;
-	RawFailure failed = RawOpen(path, create, &raw);
+	RawFailure failed = RawOpen(path, create, tag, &raw);
+	if (failed.code == kDosNoMemory)
+		Fatal(kDosNoMemory, {kMemoryFile, kOpTake});
 	if (failed.code != kDosOk)
 		Fatal(failed.code, {tag, failed.op});
 	FileOff size = 0;
 	if (!create)
 		if (DosCode e = RawSize(raw, &size))
 			Fatal(e, {tag, kOpSize});
+	// Records that no record number could name, which a count of them
+	// would take minutes to reach (DOS's files stop short of them).
+	if (size / recsize > kRecMax)
+		Fatal(kTooManyRecords, {tag, kOpOpen});
 	RecState& f = FileState(fi);
 	f = {};
 	f.open = true;
@@ -306,11 +322,34 @@ void CloseRec(RecFile& rf)
 void EraseRec(RecFile& rf)
 {
 	RecState& f = Named(rf);
+	OpCode op = kOpDelete;
+	DosCode e;
+#if defined(VARNOXEL_DOS)
+	// One run at a time on DOS: no other takes the name between the close
+	// and the delete, and the pair costs less code there than an erase.
 	if (f.open)
 		CloseRec(rf);
-	if (DosCode e = RawDelete(f.raw))
-		Fatal(e, {f.tag, kOpDelete});
+	e = RawDelete(f.raw);
+#else
+	if (f.open) {
+		FlushRec(rf);
+		DropFile(rf.id);
+		f.open = false;
+		e = RawErase(f.raw, &op);
+	} else {
+		e = RawDelete(f.raw);
+	}
+#endif
+	if (e != kDosOk)
+		Fatal(e, {f.tag, op});
 }
+
+#if !defined(VARNOXEL_DOS)
+void ReadAsOwnerOf(RecFile& rf)
+{
+	RawOwnerReads(State(rf).raw);
+}
+#endif
 
 bool HoldsWrites(RecFile& f)
 {

@@ -4,10 +4,22 @@
 // clean run, so an operation added later is covered without a change here.
 // Then the same for the calls of the ranking phase, in a run whose cache is
 // far smaller than its tally.
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
@@ -21,12 +33,14 @@ struct Call {
 	long result;
 	std::string path;
 	std::string file;  // what the call works on: "config", "log", ...
+	std::string name;  // the path it was opened by; none for the console and standard output
 };
 
 std::vector<Call> ReadTrace(const std::string& path)
 {
 	std::vector<Call> calls;
 	std::map<int, std::string> names = {{1, "stdout"}, {2, "console"}};
+	std::map<int, std::string> paths;
 	std::ifstream in(path);
 	std::string line;
 	while (std::getline(in, line)) {
@@ -44,12 +58,17 @@ std::vector<Call> ReadTrace(const std::string& path)
 			file = "bulletin";
 		if (c.op == "open" || c.op == "create") {
 			c.file = file;
-			if (c.result >= 0)
+			c.name = c.path;
+			if (c.result >= 0) {
 				names[static_cast<int>(c.result)] = file;
+				paths[static_cast<int>(c.result)] = c.path;
+			}
 		} else if (c.op == "delete") {
 			c.file = file;
+			c.name = c.path;
 		} else {
 			c.file = names.count(c.fd) ? names[c.fd] : "other";
+			c.name = paths.count(c.fd) ? paths[c.fd] : "";
 		}
 		calls.push_back(c);
 	}
@@ -91,6 +110,26 @@ const std::map<std::string, int> kFileCode = {{"config", 1}, {"log", 2}, {"tally
 	{"bulletin", 4}, {"console", 5}, {"stdout", 6}};
 const std::map<std::string, int> kOpCode = {{"open", 1}, {"create", 2}, {"read", 3},
 	{"write", 4}, {"size", 6}, {"close", 8}, {"delete", 9}};
+
+// The console's line of the stop at c with code, written out here: the
+// file in words, the path it was opened by, and the cause for the code, or
+// for the code at that file and operation where the program says more.
+std::string Note(const std::string& before, int code, const Call& c)
+{
+	const std::map<std::string, std::string> file = {{"config", "node configuration"}, {"log", "download log"},
+		{"tally", "tally"}, {"bulletin", "bulletin"}, {"stdout", "standard output"}};
+	const std::map<int, std::string> cause = {{2, "file not found"}, {4, "too many open files"},
+		{5, "access denied"}, {6, "invalid handle"}, {29, "write fault"}, {30, "read fault"},
+		{100, "read short"}, {101, "write short, the disk is full or a size limit is reached"}};
+	std::string why = cause.at(code);
+	if (code == 100 && c.file == "log")
+		why = "read short, the log ends inside a record";
+	if (code == 100 && c.file == "config")
+		why = "read short, the file is shorter than 10,000 bytes";
+	if (code == 29 && c.file == "stdout")
+		why = "write fault, or the reader of its pipe has gone";
+	return Stopped(before, file.at(c.file), c.name, why);
+}
 
 std::string Line(int code, const Call& c)
 {
@@ -190,12 +229,13 @@ TEST_P(FaultMatrix, EveryCallWithEveryError)
 			EXPECT_EQ(o.out.substr(o.out.size() - line.size()), line);
 			EXPECT_EQ(o.out.find("Runtime error"), o.out.size() - line.size());
 			// The console holds what was written before the failure, and
-			// nothing after it.
+			// then the stop's line, unless the console itself failed.
 			size_t before = 0;
 			for (const Call& g : got)
 				if (g.index < c.index && g.file == "console" && g.op == "write" && g.result > 0)
 					before += static_cast<size_t>(g.result);
-			EXPECT_EQ(o.err, clean.err.substr(0, before));
+			std::string shown = clean.err.substr(0, before);
+			EXPECT_EQ(o.err, c.file == "console" ? shown : Note(shown, f.code, c));
 			EXPECT_EQ(Exists(s / "run/varnoxel.1"), created < c.index && c.index <= deleted);
 		}
 	}
@@ -226,7 +266,8 @@ Outcome SmallCacheRun(const Scratch& s, const std::string& at, const std::string
 // so that the sort reads and writes the tally's blocks. Each call between
 // the phase's message and its "done" fails in turn with each error that
 // matters for it: the run stops there with the code and the tally's read
-// or write, the console ends with the message, and the tally stays; a
+// or write, the console ends with the message cut off by the stop's line,
+// and the tally stays; a
 // transfer of part of the bytes is carried on, and the run is as it was.
 TEST(SortFaults, EveryCallOfTheRankingPhase)
 {
@@ -292,11 +333,106 @@ TEST(SortFaults, EveryCallOfTheRankingPhase)
 			}
 			EXPECT_EQ(o.status, f.code);
 			EXPECT_EQ(o.out, Line(f.code, c));
-			EXPECT_EQ(o.err, clean.err.substr(0, upto));
+			EXPECT_EQ(o.err, Note(clean.err.substr(0, upto), f.code, c));
 			EXPECT_EQ(ReadFile(s / "run/varnoxel.1").size(), tally);
 			EXPECT_FALSE(Exists(s / "run/out.bbs"));
 		}
 	}
+}
+
+// A run under the shim that stops itself at a call (VARNOXEL_STOP_BEFORE
+// or VARNOXEL_STOP_AFTER in its environment): while it stands there, act
+// runs, and the run is then let go where act returns true, or killed
+// (SIGKILL). Its standard output and console go to the files out and err.
+// *stopped is false where it ended without stopping.
+Outcome Stopping(const Launch& launch, const std::string& out, const std::string& err,
+	const std::function<bool()>& act, bool* stopped)
+{
+	Launch l = launch;
+	l.args = EmulatedArgs(l.args, l.cwd);
+	std::vector<std::string> envs;
+	for (const auto& kv : l.env)
+		envs.push_back(kv.first + "=" + kv.second);
+	std::vector<char*> argv, envp;
+	for (std::string& a : l.args)
+		argv.push_back(&a[0]);
+	argv.push_back(nullptr);
+	for (std::string& e : envs)
+		envp.push_back(&e[0]);
+	envp.push_back(nullptr);
+	pid_t pid = fork();
+	if (pid == 0) {
+		int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(l.cwd.c_str()) != 0)
+			_exit(120);
+		alarm(l.timeout);
+		execve(argv[0], argv.data(), envp.data());
+		_exit(127);
+	}
+	Outcome o;
+	int st;
+	*stopped = false;
+	if (pid > 0 && waitpid(pid, &st, WUNTRACED) == pid && WIFSTOPPED(st)) {
+		*stopped = true;
+		kill(pid, act() ? SIGCONT : SIGKILL);
+		waitpid(pid, &st, 0);
+	}
+	o.status = pid < 0 ? -1 : WIFEXITED(st) ? WEXITSTATUS(st)
+						: 128 + WTERMSIG(st);
+	o.out = ReadFile(out);
+	o.err = ReadFile(err);
+	return o;
+}
+
+// The calls of a clean run of the launch under the shim, traced to the
+// file trace.
+std::vector<Call> Traced(Launch l, const std::string& trace)
+{
+	l.env["LD_PRELOAD"] = FAULTSHIM;
+	l.env["VARNOXEL_TRACE"] = trace;
+	l.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+	remove(trace.c_str());
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 0) << o.out;
+	return ReadTrace(trace);
+}
+
+// A run that stands between its last use of the tally and the tally's
+// delete holds the tally still: a second run for the node stops at once at
+// the tally's create, and touches nothing. Were the tally's lock let go
+// before its name, the second run would take the name, and the first run's
+// delete would then find it gone or remove the second run's tally.
+TEST(TallyFaults, ARunAtItsTallysDeleteStillHoldsIt)
+{
+	Scratch s;
+	MakeDir(s / "run");
+	std::string log = LogBytes({"C:\\A\\ONE.ZIP", "C:\\A\\TWO.ZIP", "C:\\B\\ONE.ZIP"});
+	WriteFileBytes(s / "dl", log);
+	Launch first = InDir(s / "run", {VARNOXEL_BIN, "1", s / "one.bbs", s / "dl"});
+	long erase = 0;
+	for (const Call& c : Traced(first, s / "trace"))
+		if (c.file == "tally" && c.op == "delete")
+			erase = c.index;
+	ASSERT_NE(erase, 0);
+	first.env = {{"LD_PRELOAD", FAULTSHIM}, {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+		{"VARNOXEL_STOP_BEFORE", std::to_string(erase)}};
+	Outcome second;
+	bool stopped;
+	Outcome o = Stopping(
+		first, s / "one.out", s / "one.err", [&] {
+			second = Execute(InDir(s / "run", {VARNOXEL_BIN, "1", s / "two.bbs", s / "dl"}));
+			return true;
+		},
+		&stopped);
+	ASSERT_TRUE(stopped);
+	EXPECT_EQ(second.status, 5) << second.out;
+	EXPECT_EQ(second.out, StopLine(5, 3, 2));
+	EXPECT_FALSE(Exists(s / "two.bbs"));
+	EXPECT_EQ(o.status, 0) << o.out;
+	EXPECT_EQ(o.out, "");
+	EXPECT_EQ(ReadFile(s / "one.bbs"), BulletinText(ModelRows(log)));
+	EXPECT_EQ(ListDir(s / "run"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Bulletin, FaultMatrix, ::testing::Values(false, true),
@@ -352,6 +488,57 @@ TEST(BulletinFaults, AnOlderLongerBulletinEndsAsIfEmptiedFirst)
 		SCOPED_TRACE(c.what);
 		Outcome o = c.at == 0 ? go("", "") : go(std::to_string(c.at), c.fault);
 		EXPECT_EQ(o.status, c.status) << o.out;
+		EXPECT_EQ(ReadFile(s / "run/out.bbs"), c.left);
+	}
+}
+
+// A run killed while it writes the bulletin over an older and longer one
+// (SIGKILL, as a power loss would end it) leaves the bulletin cut short:
+// empty before its first write, as far as its writes went after them,
+// never the new bytes over the old bulletin's tail. The bulletin is
+// emptied as soon as its checks have passed, before a byte of it is
+// written.
+TEST(BulletinFaults, AKilledRunLeavesItCutShortNeverMixed)
+{
+	Scratch s;
+	MakeDir(s / "run");
+	std::string log = LogBytes(GeneratePaths(900, 400, true, 3));
+	WriteFileBytes(s / "dl", log);
+	const std::string older(5000, 'X');
+	const std::string bulletin = BulletinText(ModelRows(log));
+	ASSERT_LT(bulletin.size(), older.size());
+	Launch l = InDir(s / "run", {VARNOXEL_BIN, "1", "out.bbs", s / "dl"});
+	long written = 0;
+	for (const Call& c : Traced(l, s / "trace"))
+		if (written == 0 && c.file == "bulletin" && c.op == "write")
+			written = c.index;
+	ASSERT_NE(written, 0);
+	struct {
+		const char* what;
+		const char* stop;
+		const char* fault;  // of the bulletin's first write
+		std::string left;
+	} cases[] = {
+		{"killed before the bulletin's first write", "VARNOXEL_STOP_BEFORE", "", ""},
+		{"killed after it", "VARNOXEL_STOP_AFTER", "", bulletin},
+		{"killed after a first write that stored half", "VARNOXEL_STOP_AFTER", "short",
+			bulletin.substr(0, bulletin.size() / 2)},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		WriteFileBytes(s / "run/out.bbs", older);
+		remove((s / "run/varnoxel.1").c_str());
+		l.env = {{"LD_PRELOAD", FAULTSHIM}, {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+			{c.stop, std::to_string(written)}};
+		if (*c.fault != '\0') {
+			l.env["VARNOXEL_FAULT_AT"] = std::to_string(written);
+			l.env["VARNOXEL_FAULT"] = c.fault;
+		}
+		bool stopped;
+		Outcome o = Stopping(
+			l, s / "out", s / "err", [] { return false; }, &stopped);
+		ASSERT_TRUE(stopped);
+		EXPECT_EQ(o.status, 128 + SIGKILL);
 		EXPECT_EQ(ReadFile(s / "run/out.bbs"), c.left);
 	}
 }

@@ -4,13 +4,22 @@
 // caches from one slot up, in memory whose views are its slots and in
 // memory that copies them as DOS's does; the cache's policy, by what it
 // reads; and a fault at every raw call of a run.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/os.h"
+#include "platform/records/raw.h"
 #include "platform/records/writeback.h"
 #include "tests/records/fakesys.h"
 
@@ -469,12 +478,13 @@ TEST_P(Layer, OpensStopWhereTheyFail)
 	ExpectStop(e, 4, kLogFile, kOpOpen);
 	EXPECT_EQ(e.calls[static_cast<int>(Call::kOpen)], GetParam().files);
 
-	// A record that no block holds.
+	// A record that no block holds: the memory is too small, whichever
+	// file asks.
 	e = Alone([this] {
 		RecFile f;
 		CreateRec(f, T("W"), memory.bytes + 1, kTallyFile);
 	});
-	ExpectStop(e, 8, kTallyFile, kOpCreate);
+	ExpectStop(e, 8, kMemoryFile, kOpTake);
 	EXPECT_EQ(e.files.count("W"), 0u);
 }
 
@@ -487,7 +497,7 @@ TEST_P(Layer, NoMemoryIsRefusedBeforeTheCreate)
 		RecFile f;
 		CreateRec(f, T("W"), 8, kTallyFile);
 	});
-	ExpectStop(e, 8, kTallyFile, kOpCreate);
+	ExpectStop(e, 8, kMemoryFile, kOpTake);
 	EXPECT_EQ(e.calls[static_cast<int>(Call::kCreate)], 0);
 }
 

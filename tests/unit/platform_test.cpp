@@ -1,10 +1,13 @@
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include "platform/linux/runfiles.h"
 #include "platform/os.h"
 #include "platform/records/writeback.h"
+#include "platform/util/causes.h"
 #include "platform/util/check.h"
 #include "run/tuning.h"
 #include "tests/common/support.h"
@@ -111,6 +115,79 @@ TEST(Fatal, Line)
 	EXPECT_STREQ(line, "Runtime error 101 at ABCD:00EF.\r\n");
 	FormatRuntimeError(line, static_cast<DosCode>(255), {static_cast<FileCode>(0xFFFF), static_cast<OpCode>(0x0000)});
 	EXPECT_STREQ(line, "Runtime error 255 at FFFF:0000.\r\n");
+}
+
+std::string Cause(int code, unsigned file, unsigned op, Why why = kWhyNone)
+{
+	char out[120];
+	unsigned n = CauseWords(static_cast<DosCode>(code), {static_cast<FileCode>(file), static_cast<OpCode>(op)}, why,
+		out, sizeof out);
+	return std::string(out, n);
+}
+
+// Every file of a location has its words, and every code that a run can
+// stop with has a cause of its own, wherever it strikes; a location or a
+// reason of the program's own says more where it can.
+TEST(Fatal, Words)
+{
+	const char* const files[] = {"node configuration", "download log", "tally", "bulletin", "console",
+		"standard output", "extended memory", "index file", "memory"};
+	char out[40];
+	for (unsigned f = 1; f <= 9; f++)
+		EXPECT_EQ(std::string(out, FileWords(static_cast<FileCode>(f), out, sizeof out)), files[f - 1]);
+	EXPECT_EQ(FileWords(static_cast<FileCode>(10), out, sizeof out), 0u);
+	EXPECT_EQ(FileWords(kLogFile, out, 8), 8u);
+
+	struct {
+		int code;
+		unsigned file, op;
+		const char* words;
+	} cases[] = {
+		{2, 2, 1, "file not found"},
+		{3, 4, 2, "path not found"},
+		{4, 3, 2, "too many open files"},
+		{5, 4, 2, "access denied"},
+		{5, 3, 2, "access denied"},
+		{6, 6, 4, "invalid handle, it is closed"},
+		{6, 3, 3, "invalid handle"},
+		{8, 9, 10, "out of memory, too little free for the run"},
+		{8, 2, 3, "out of memory"},
+		{15, 2, 1, "invalid drive"},
+		{19, 4, 2, "write-protected"},
+		{21, 2, 1, "drive not ready"},
+		{23, 2, 3, "CRC error, data that cannot be read back"},
+		{25, 2, 1, "seek error, not a file: a pipe, a FIFO or a socket"},
+		{25, 1, 1, "seek error, not a file: a pipe, a FIFO or a socket"},
+		{25, 6, 4, "seek error"},
+		{27, 2, 3, "sector not found"},
+		{29, 6, 4, "write fault, or the reader of its pipe has gone"},
+		{29, 3, 4, "write fault"},
+		{30, 2, 3, "read fault"},
+		{31, 4, 2, "general failure"},
+		{32, 2, 1, "sharing violation, another program has it open"},
+		{100, 2, 3, "read short, the log ends inside a record"},
+		{100, 1, 3, "read short, the file is shorter than 10,000 bytes"},
+		{100, 3, 3, "read short"},
+		{101, 4, 4, "write short, the disk is full or a size limit is reached"},
+		{102, 7, 8, "the XMS driver refused"},
+		{103, 5, 3, "ended by Ctrl-C or Ctrl-Break"},
+		{104, 2, 1, "too large, more records than a record number counts"},
+		// No entry: the number as the system gave it.
+		{87, 2, 1, "error 87"},
+		{0, 2, 1, "error 0"},
+		{4321, 2, 1, "error 4321"},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(Cause(c.code, c.file, c.op), c.words) << c.code << " at " << c.file << ":" << c.op;
+	// The program's own refusal of a bulletin by its name; a reason with no
+	// entry of its own has the code's words.
+	EXPECT_EQ(Cause(5, 4, 2, kWhyBoardName),
+		"refused, named as the board's log or a node's configuration: arguments swapped?");
+	EXPECT_EQ(Cause(5, 3, 2, kWhyBoardName), "access denied");
+	EXPECT_EQ(Cause(5, 4, 2, static_cast<Why>(200)), "access denied");
+	char few[5];
+	EXPECT_EQ(CauseWords(kDosFileNotFound, {kLogFile, kOpOpen}, kWhyNone, few, sizeof few), 5u);
+	EXPECT_EQ(std::string(few, 5), "file ");
 }
 
 class DosPath : public ::testing::Test {
@@ -225,13 +302,20 @@ TEST(IndexMemory, ABrokenCallStopsInTheCheckedBuilds)
 	if (!kChecked)
 		GTEST_SKIP() << "contracts are checked in the checked builds only (VARNOXEL_CHECKS, the sanitizers', fuzzing)";
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_DEATH(
-		{
-			SetIndexSlots(5);
-			TakeIndex();
-			SetIndexSlot(5, 1);
-		},
-		"varnoxel: broken contract: .*os.h: a slot below the count of the last take");
+	// The slot just past the take, read, written or hinted.
+	void (*past[])() = {
+		[] { IndexSlot(5); },
+		[] { SetIndexSlot(5, 1); },
+		[] { HintIndexSlot(5); },
+	};
+	for (auto call : past)
+		EXPECT_DEATH(
+			{
+				SetIndexSlots(5);
+				TakeIndex();
+				call();
+			},
+			"varnoxel: broken contract: .*os.h: a slot below the count of the last take");
 	EXPECT_DEATH(
 		{
 			TextFile t;
@@ -260,6 +344,8 @@ TEST(IndexMemory, SizedFromTheWorkUpToTheCap)
 		{500, 1000, 500},
 		{500, 300, 402},
 		{1u << 20, 0xFFFFFFFFu, 1u << 20},
+		// A setting past the system's own cap: the system's.
+		{(1u << 24) + 64, 0xFFFFFFFFu, 1u << 24},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(std::to_string(c.set) + " slots set, sized for " + std::to_string(c.recs));
@@ -290,13 +376,16 @@ protected:
 
 // The cache sized from the log as the run sizes it, once the log is open
 // and before the tally is created: a tally of 300,000 records, more than
-// the cache holds before any sizing, is held whole, and read back without
-// a read of the file; past a cache capped at four blocks it is read back
-// from the file. The work memory holds it whole too, up to its cap.
+// the cache holds before any sizing, and no whole number of its blocks
+// (68 and two thirds), is held whole beside the log's last two blocks, and
+// read back without a read of the file; past a cache capped at four blocks
+// it is read back from the file. The work memory holds it whole too, up to
+// its cap.
 TEST_F(Records, SizedCacheAndWorkMemoryHoldTheTallyTheLogBounds)
 {
 	const RecNo n = 300000;
-	WriteFileBytes(s / "log", std::string(151 * 10, 'x'));
+	// A log of two blocks of 64 KiB, 434 records each.
+	WriteFileBytes(s / "log", std::string(151 * 868, 'x'));
 	std::string rec(15 * 1000, '\0');
 	for (size_t i = 0; i < rec.size(); i++)
 		rec[i] = static_cast<char>(i * 7 + 1);
@@ -326,6 +415,11 @@ TEST_F(Records, SizedCacheAndWorkMemoryHoldTheTallyTheLogBounds)
 		for (RecNo k = 0; k < n; k += 1000)
 			WriteRecs(t, rec.data(), 1000);
 		FlushRec(t);
+		// The log read through as the count reads it, which keeps the
+		// blocks of its latest two reads.
+		uint8_t r[151];
+		while (!RecEof(log))
+			ReadRecs(log, r, 1);
 		uint32_t before = BlocksRead(t);
 		for (RecNo k = 0; k < n;) {
 			unsigned run;
