@@ -6,6 +6,7 @@
 // what it would have done.
 #include <cerrno>
 #include <csignal>
+#include <stdint.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>

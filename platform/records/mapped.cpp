@@ -4,6 +4,7 @@
 #include "platform/records/mapped.h"
 
 #include "platform/records/cache.h"
+#include "platform/records/raw.h"
 
 constexpr unsigned kMapBytes = 512 * 1024;
 

@@ -8,6 +8,8 @@
 // peeks too, from then on.
 #pragma once
 
+#include <stdint.h>
+
 #include "platform/os.h"
 
 // Record k of fi, a file opened for reading, below its records, where the

@@ -5,6 +5,9 @@
 // share goes: within a map, the run stops there with the short read of the
 // map's file; anywhere else, the error goes on to whatever handles it.
 // While a view of it is mapped, no other process can cut the file short.
+#include <stddef.h>
+#include <stdint.h>
+
 #include "platform/os.h"
 #include "platform/records/raw.h"
 #include "platform/win32/rawfile.h"

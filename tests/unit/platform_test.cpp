@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/linux/error.h"
 #include "platform/linux/path.h"
@@ -19,6 +20,7 @@
 #include "platform/util/causes.h"
 #include "platform/util/check.h"
 #include "run/tuning.h"
+#include "tally/log.h"
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
 
