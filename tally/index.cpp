@@ -56,10 +56,25 @@ RecNo IndexedRecs()
 	return g_used;
 }
 
-// The key four bytes at a time, each word mixed in by a multiply and a
-// shift, then a mix that carries every bit into the high bits.
+// Where a register holds eight bytes, the key as two words that overlap
+// (bytes 0 to 7 and 5 to 12), each multiplied by a constant of its own,
+// then a mix that carries every bit into the high half, which is the hash.
+// Elsewhere, as on DOS, whose registers hold four, four bytes at a time,
+// each word mixed in by a multiply and a shift, then a mix that carries
+// every bit into the high bits.
 uint32_t HashKey(const uint8_t* key)
 {
+	if constexpr (sizeof(uintptr_t) >= 8) {
+		static_assert(kTallyKey == 13, "two words of eight cover the key");
+		uint64_t a, b;
+		__builtin_memcpy(&a, key, 8);
+		__builtin_memcpy(&b, key + 5, 8);
+		uint64_t h = a * 0x9E3779B97F4A7C15u ^ b * 0xC2B2AE3D27D4EB4Fu;
+		h ^= h >> 31;
+		h *= 0x94D049BB133111EBu;
+		h ^= h >> 29;
+		return static_cast<uint32_t>(h >> 32);
+	}
 	constexpr unsigned kWords = kTallyKey / 4;
 	static_assert(kWords * 4 + 1 == kTallyKey, "three words and a byte");
 	uint32_t h = key[kTallyKey - 1];

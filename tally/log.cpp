@@ -105,13 +105,40 @@ static unsigned LastMarked(Word m)
 		return (31 - static_cast<unsigned>(__builtin_clz(m))) / 8;
 }
 
-// The path's words from its end back, each read as it lies in memory
-// (little-endian: its first byte lowest), then its first bytes one at a
-// time, so that no byte before the path is read.
+// Sixteen bytes at once, each 0xFF where it is a "\\" and 0 elsewhere, as
+// two words: what a vector register compares in one step where the
+// processor has one, as x86-64's and arm64's do.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+static void Backslashes16(const uint8_t* p, uint64_t* lo, uint64_t* hi)
+{
+	Bytes16 v;
+	__builtin_memcpy(&v, p, 16);
+	Bytes16 m = reinterpret_cast<Bytes16>(v == '\\');
+	__builtin_memcpy(lo, &m, 8);
+	__builtin_memcpy(hi, reinterpret_cast<const uint8_t*>(&m) + 8, 8);
+}
+
+// The path's last sixteen bytes at once, where a register holds eight and
+// the path is that long, then its words from the end back, each read as it
+// lies in memory (little-endian: its first byte lowest), then its first
+// bytes one at a time, so that no byte before the path is read. A DOS
+// name, twelve characters, lies in the last sixteen bytes.
 Span RecordName(const uint8_t* r)
 {
 	Span path = RecordPath(r);
 	unsigned end = path.n;
+	if constexpr (kWord == 8) {
+		if (end >= 16) {
+			uint64_t lo, hi;
+			Backslashes16(path.p + end - 16, &lo, &hi);
+			unsigned p = hi != 0 ? end - 8 + LastMarked(hi) + 1 : lo != 0 ? end - 16 + LastMarked(lo) + 1
+										      : 0;
+			if (p != 0)
+				return {path.p + p, path.n - p};
+			end -= 16;
+		}
+	}
 	for (; end >= kWord; end -= kWord) {
 		Word w;
 		__builtin_memcpy(&w, path.p + end - kWord, kWord);
