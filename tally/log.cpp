@@ -110,7 +110,7 @@ static unsigned LastMarked(Word m)
 // processor has one, as x86-64's and arm64's do.
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
-static void Backslashes16(const uint8_t* p, uint64_t* lo, uint64_t* hi)
+[[maybe_unused]] static void Backslashes16(const uint8_t* p, uint64_t* lo, uint64_t* hi)
 {
 	Bytes16 v;
 	__builtin_memcpy(&v, p, 16);
