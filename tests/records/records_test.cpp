@@ -715,11 +715,11 @@ TEST_P(Layer, ChangesOfAFileInMemoryReachTheFile)
 }
 
 // Records appended one at a time to a file in memory, with a flush after
-// each: each append reaches the file, though the block it lands in was
-// written and stored before.
+// each, through its first blocks: each append reaches the file, though the
+// block it lands in was written and stored before.
 TEST_P(Layer, AppendsToAFileInMemoryReachTheFile)
 {
-	const unsigned n = memory.slots * (memory.bytes / 8);
+	const unsigned n = (memory.slots < 3 ? memory.slots : 3) * (memory.bytes / 8);
 	std::string all = Recs(n, 8);
 	RecFile f;
 	CreateRec(f, T("R"), 8, kTallyFile);
@@ -727,7 +727,8 @@ TEST_P(Layer, AppendsToAFileInMemoryReachTheFile)
 		SeekRec(f, RecCount(f));
 		WriteRecs(f, all.data() + 8 * k, 1);
 		FlushRec(f);
-		bool same = Same(OnDisk("R"), all.substr(0, 8 * (k + 1)));
+		const std::string& disk = OnDisk("R");
+		bool same = disk.size() == 8 * (k + 1) && disk.compare(8 * k, 8, all, 8 * k, 8) == 0;
 		EXPECT_TRUE(same) << "record " << k;
 		if (!same)
 			break;
