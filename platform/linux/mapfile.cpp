@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/common/maps.h"
 #include "platform/linux/error.h"
 #include "platform/linux/rawfile.h"
 #include "platform/os.h"
@@ -18,22 +19,12 @@
 
 namespace {
 
-struct Map {
-	uint8_t* base;	// null: a free entry
-	size_t len;
-	Where fault;
-};
-
-// Two for each file a run opens.
-Map g_maps[2 * kRunFiles];
 bool g_handling;
 
 void OnBus(int sig, siginfo_t* info, void*)
 {
-	uint8_t* at = static_cast<uint8_t*>(info->si_addr);
-	for (const Map& m : g_maps)
-		if (m.base != nullptr && at >= m.base && at < m.base + m.len)
-			Fatal(kDosShortRead, m.fault);
+	if (const MapEntry* m = MapEntryAt(info->si_addr))
+		Fatal(kDosShortRead, m->fault);
 	// Not a map's: what the signal would have done, once this returns.
 	signal(sig, SIG_DFL);
 	raise(sig);
@@ -56,10 +47,7 @@ bool Handle()
 const uint8_t* RawMap(int id, FileOff off, unsigned n, Where fault, DosCode* code)
 {
 	static const FileOff page = static_cast<FileOff>(sysconf(_SC_PAGESIZE));
-	Map* m = nullptr;
-	for (Map& e : g_maps)
-		if (e.base == nullptr)
-			m = &e;
+	MapEntry* m = FreeMapEntry();
 	*code = kDosNoMemory;
 	if (m == nullptr || n == 0 || !Handle())
 		return nullptr;
@@ -78,12 +66,9 @@ const uint8_t* RawMap(int id, FileOff off, unsigned n, Where fault, DosCode* cod
 // The map's base is the page that p lies in.
 void RawUnmap(const uint8_t* p, unsigned)
 {
-	for (Map& m : g_maps) {
-		if (m.base != nullptr && p >= m.base && p < m.base + m.len) {
-			munmap(m.base, m.len);
-			m = {};
-			return;
-		}
+	if (MapEntry* m = MapEntryAt(p)) {
+		munmap(m->base, m->len);
+		*m = {};
 	}
 }
 

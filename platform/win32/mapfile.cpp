@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/common/maps.h"
 #include "platform/os.h"
 #include "platform/records/raw.h"
 #include "platform/win32/rawfile.h"
@@ -15,14 +16,6 @@
 
 namespace {
 
-struct Map {
-	uint8_t* base;	// null: a free entry
-	size_t len;
-	Where fault;
-};
-
-// Two for each file a run opens.
-Map g_maps[2 * kRunFiles];
 bool g_handling;
 
 LONG CALLBACK OnInPage(EXCEPTION_POINTERS* e)
@@ -30,10 +23,8 @@ LONG CALLBACK OnInPage(EXCEPTION_POINTERS* e)
 	const EXCEPTION_RECORD* r = e->ExceptionRecord;
 	if (r->ExceptionCode != EXCEPTION_IN_PAGE_ERROR || r->NumberParameters < 2)
 		return EXCEPTION_CONTINUE_SEARCH;
-	uint8_t* at = reinterpret_cast<uint8_t*>(r->ExceptionInformation[1]);
-	for (const Map& m : g_maps)
-		if (m.base != nullptr && at >= m.base && at < m.base + m.len)
-			Fatal(kDosShortRead, m.fault);
+	if (const MapEntry* m = MapEntryAt(reinterpret_cast<const void*>(r->ExceptionInformation[1])))
+		Fatal(kDosShortRead, m->fault);
 	return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -46,10 +37,7 @@ const uint8_t* RawMap(int id, FileOff off, unsigned n, Where fault, DosCode* cod
 		GetSystemInfo(&si);
 		return static_cast<FileOff>(si.dwAllocationGranularity);
 	}();
-	Map* m = nullptr;
-	for (Map& e : g_maps)
-		if (e.base == nullptr)
-			m = &e;
+	MapEntry* m = FreeMapEntry();
 	*code = kDosNoMemory;
 	if (!g_handling)
 		g_handling = AddVectoredExceptionHandler(1, OnInPage) != nullptr;
@@ -74,12 +62,9 @@ const uint8_t* RawMap(int id, FileOff off, unsigned n, Where fault, DosCode* cod
 
 void RawUnmap(const uint8_t* p, unsigned)
 {
-	for (Map& m : g_maps) {
-		if (m.base != nullptr && p >= m.base && p < m.base + m.len) {
-			UnmapViewOfFile(m.base);
-			m = {};
-			return;
-		}
+	if (MapEntry* m = MapEntryAt(p)) {
+		UnmapViewOfFile(m->base);
+		*m = {};
 	}
 }
 
