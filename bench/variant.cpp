@@ -43,10 +43,10 @@ int main(int argc, char** argv)
 	if (forms != nullptr && *forms == '\0')
 		forms = nullptr;
 	if (forms != nullptr && strcmp(forms, "portable") == 0)
-		UseForms(FindNameScalar);
+		UseFinder(FindNameScalar);
 #if defined(__x86_64__)
 	else if (forms != nullptr && strcmp(forms, "sse2") == 0)
-		UseForms(FindNameSse2);
+		UseFinder(FindNameSse2);
 #endif
 	else if (forms != nullptr)
 		return 2;

@@ -27,7 +27,7 @@ void FirstIndexSlots(uint32_t n);
 
 // Makes FindName run the form given, for the benchmark's check that every
 // form makes the same tally; null gives the form chosen back.
-void UseForms(Finder find);
+void UseFinder(Finder find);
 
 // --- Memory (platform/linux, platform/win32, platform/common) ---
 //

@@ -19,7 +19,7 @@ unsigned FindName(const uint8_t* p, unsigned run, const uint8_t* key)
 	return RunningFinder()(p, run, key);
 }
 
-void UseForms(Finder find)
+void UseFinder(Finder find)
 {
 	g_find = find;
 }

@@ -6,7 +6,7 @@
 // work memory, and looks at records where they lie only one at a time, so
 // that no pointer has to outlive a peek of another block.
 
-constexpr unsigned R = kTallyRecordSize;
+constexpr unsigned kRecBytes = kTallyRecordSize;
 
 // The most records a buffered merge reads and writes at a time.
 constexpr unsigned kStretch = 256;
@@ -48,7 +48,7 @@ static bool InOrder(RecNo n)
 	for (RecNo k = 0; k < n;) {
 		unsigned run;
 		const uint8_t* p = PeekRecs(*g_work.file, k, &run);
-		for (unsigned i = 0; i < run; i++, p += R) {
+		for (unsigned i = 0; i < run; i++, p += kRecBytes) {
 			unsigned c = TallyCount(p);
 			if (c < last)
 				return false;
@@ -61,16 +61,16 @@ static bool InOrder(RecNo n)
 
 static void Swap(uint8_t* a, uint8_t* b)
 {
-	uint8_t t[R];
-	__builtin_memcpy(t, a, R);
-	__builtin_memcpy(a, b, R);
-	__builtin_memcpy(b, t, R);
+	uint8_t t[kRecBytes];
+	__builtin_memcpy(t, a, kRecBytes);
+	__builtin_memcpy(a, b, kRecBytes);
+	__builtin_memcpy(b, t, kRecBytes);
 }
 
 // How many of the n records from k have each value of their counts' low
 // byte and of their high byte, read where they lie; false when their
 // counts stand in order already.
-static bool Census(RecNo k, unsigned n, unsigned* low, unsigned* high)
+static bool CountValues(RecNo k, unsigned n, unsigned* low, unsigned* high)
 {
 	__builtin_memset(low, 0, 256 * sizeof *low);
 	__builtin_memset(high, 0, 256 * sizeof *high);
@@ -81,7 +81,7 @@ static bool Census(RecNo k, unsigned n, unsigned* low, unsigned* high)
 		const uint8_t* p = PeekRecs(*g_work.file, k, &run);
 		if (run > end - k)
 			run = end - k;
-		for (unsigned i = 0; i < run; i++, p += R) {
+		for (unsigned i = 0; i < run; i++, p += kRecBytes) {
 			unsigned c = TallyCount(p);
 			sorted = sorted && c >= last;
 			last = c;
@@ -93,10 +93,10 @@ static bool Census(RecNo k, unsigned n, unsigned* low, unsigned* high)
 	return !sorted;
 }
 
-// The census of one byte made each value's first place among the n
-// records; false where one value has them all, so that the byte orders
-// nothing.
-static bool Places(unsigned* first, unsigned n)
+// Turns the counts of one byte's values among the n records (CountValues)
+// into each value's first place; false where one value has them all, so
+// that the byte orders nothing.
+static bool FirstPlaces(unsigned* first, unsigned n)
 {
 	unsigned sum = 0;
 	for (unsigned v = 0; v < 256; v++) {
@@ -113,21 +113,21 @@ static bool Places(unsigned* first, unsigned n)
 // byte, or the high one after it): each of the n records at from goes to
 // the next place of its value in to, so that records of one value keep
 // their order.
-static void Deal(const uint8_t* from, unsigned n, unsigned at, unsigned* first, uint8_t* to)
+static void Distribute(const uint8_t* from, unsigned n, unsigned at, unsigned* first, uint8_t* to)
 {
-	for (unsigned i = 0; i < n; i++, from += R)
-		__builtin_memcpy(to + first[from[at]]++ * R, from, R);
+	for (unsigned i = 0; i < n; i++, from += kRecBytes)
+		__builtin_memcpy(to + first[from[at]]++ * kRecBytes, from, kRecBytes);
 }
 
 // The same pass over the n records from k, read where they lie.
-static void DealFile(RecNo k, unsigned n, unsigned at, unsigned* first, uint8_t* to)
+static void DistributeFromFile(RecNo k, unsigned n, unsigned at, unsigned* first, uint8_t* to)
 {
 	for (RecNo end = k + n; k < end;) {
 		unsigned run;
 		const uint8_t* p = PeekRecs(*g_work.file, k, &run);
 		if (run > end - k)
 			run = end - k;
-		Deal(p, run, at, first, to);
+		Distribute(p, run, at, first, to);
 		k += run;
 	}
 }
@@ -142,18 +142,18 @@ static void DealFile(RecNo k, unsigned n, unsigned at, unsigned* first, uint8_t*
 static void SortRun(RecNo k, unsigned n)
 {
 	unsigned low[256], high[256];
-	if (!Census(k, n, low, high))
+	if (!CountValues(k, n, low, high))
 		return;
-	bool bylow = Places(low, n), byhigh = Places(high, n);
+	bool bylow = FirstPlaces(low, n), byhigh = FirstPlaces(high, n);
 	uint8_t* a = g_work.p;
-	uint8_t* b = a + g_work.half * R;
+	uint8_t* b = a + g_work.half * kRecBytes;
 	if (bylow && byhigh) {
-		DealFile(k, n, kTallyCount, low, a);
-		Deal(a, n, kTallyCount + 1, high, b);
+		DistributeFromFile(k, n, kTallyCount, low, a);
+		Distribute(a, n, kTallyCount + 1, high, b);
 		Put(k, b, n);
 		return;
 	}
-	DealFile(k, n, bylow ? kTallyCount : kTallyCount + 1, bylow ? low : high, a);
+	DistributeFromFile(k, n, bylow ? kTallyCount : kTallyCount + 1, bylow ? low : high, a);
 	Put(k, a, n);
 }
 
@@ -167,8 +167,8 @@ static void Buffered(RecNo lo, RecNo mid, RecNo hi)
 {
 	unsigned c = g_work.stretch;
 	uint8_t* held = g_work.p;
-	uint8_t* in = held + g_work.side * R;
-	uint8_t* out = in + c * R;
+	uint8_t* in = held + g_work.side * kRecBytes;
+	uint8_t* out = in + c * kRecBytes;
 	unsigned n = mid - lo, i = 0, got = 0, took = 0, put = 0;
 	Get(lo, held, n);
 	while (i < n && (took < got || mid < hi)) {
@@ -178,10 +178,10 @@ static void Buffered(RecNo lo, RecNo mid, RecNo hi)
 			mid += got;
 			took = 0;
 		}
-		const uint8_t* h = held + i * R;
-		const uint8_t* t = in + took * R;
+		const uint8_t* h = held + i * kRecBytes;
+		const uint8_t* t = in + took * kRecBytes;
 		bool second = TallyCount(t) < TallyCount(h);
-		__builtin_memcpy(out + put * R, second ? t : h, R);
+		__builtin_memcpy(out + put * kRecBytes, second ? t : h, kRecBytes);
 		if (second)
 			took++;
 		else
@@ -193,13 +193,13 @@ static void Buffered(RecNo lo, RecNo mid, RecNo hi)
 		}
 	}
 	Put(lo, out, put);
-	Put(lo + put, held + i * R, n - i);
+	Put(lo + put, held + i * kRecBytes, n - i);
 }
 
 // Reverses the order of the n records at recs.
 static void Flip(uint8_t* recs, unsigned n)
 {
-	for (uint8_t *a = recs, *b = recs + (n - 1) * R; a < b; a += R, b -= R)
+	for (uint8_t *a = recs, *b = recs + (n - 1) * kRecBytes; a < b; a += kRecBytes, b -= kRecBytes)
 		Swap(a, b);
 }
 
@@ -208,7 +208,7 @@ static void Flip(uint8_t* recs, unsigned n)
 static void Reverse(RecNo lo, RecNo hi)
 {
 	uint8_t* a = g_work.p;
-	uint8_t* b = a + g_work.half * R;
+	uint8_t* b = a + g_work.half * kRecBytes;
 	while (hi - lo > 1) {
 		RecNo pairs = (hi - lo) / 2;
 		unsigned n = pairs < g_work.half ? static_cast<unsigned>(pairs) : g_work.half;
@@ -270,7 +270,7 @@ void SortTally()
 		return;
 	unsigned bytes;
 	g_work.p = WorkMemory(&bytes);
-	g_work.recs = bytes / R;
+	g_work.recs = bytes / kRecBytes;
 	// The stretches of a buffered merge cost it a little of its first
 	// side and save it two calls of the record layer for each record.
 	g_work.stretch = g_work.recs / 8 < kStretch ? g_work.recs / 8 : kStretch;
@@ -282,7 +282,8 @@ void SortTally()
 		SortRun(k, c);
 		k += c;
 	}
-	for (RecNo w = run; w<n; w = w> n / 2 ? n : 2 * w) {
+	// Runs of w records merged in pairs, w doubling until one run is all n.
+	for (RecNo w = run; w < n; w = (w > n / 2) ? n : 2 * w) {
 		for (RecNo lo = 0; n - lo > w;) {
 			RecNo mid = lo + w;
 			RecNo hi = n - mid > w ? mid + w : n;

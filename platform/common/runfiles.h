@@ -32,3 +32,8 @@ void ForgetIds();
 // RawOpen's does.
 int FreeRaw();
 RawFailure OpenRaw(int i, const Text& path, bool create, FileId* id);
+
+// From now on the fatal stop writes its line nowhere: standard output is
+// one of the run's own files, and the line would go into it. Each system
+// calls it from its OpenRaw.
+void WithholdStopLine();

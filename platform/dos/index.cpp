@@ -22,7 +22,7 @@
 #include "platform/dos/index.h"
 
 #include "platform/util/check.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/indexfile.h"
 #include "platform/os.h"
 #include "platform/records/sizes.h"

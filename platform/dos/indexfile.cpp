@@ -12,7 +12,7 @@
 // again on every way out of the program (platform/dos/process.cpp).
 #include "platform/dos/indexfile.h"
 
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 
 // VXIDX000.TMP to VXIDX099.TMP in the current directory, the tally's.
 constexpr unsigned kNames = 100;

@@ -1,7 +1,7 @@
 // Raw files on DOS (platform/records/raw.h): the handles of the run's files
 // (runfiles.h), each read and write at an offset a seek and a transfer.
 #include "platform/dos/blocks.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/runfiles.h"
 #include "platform/records/raw.h"
 
@@ -44,8 +44,8 @@ DosCode RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 DosCode RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 {
 	uint16_t done;
-	DosCode e = DosReadAt(Handle(id), off, SlotInto(s), 0, static_cast<uint16_t>(n), &done);
-	SlotIn(s, done);
+	DosCode e = DosReadAt(Handle(id), off, StageForRead(s), 0, static_cast<uint16_t>(n), &done);
+	StoreRead(s, done);
 	*got = done;
 	return e;
 }
@@ -53,7 +53,7 @@ DosCode RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 DosCode RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
 {
 	uint16_t done;
-	DosCode e = DosWriteAt(Handle(id), off, SlotOut(s, n), 0, static_cast<uint16_t>(n), &done);
+	DosCode e = DosWriteAt(Handle(id), off, StageForWrite(s, n), 0, static_cast<uint16_t>(n), &done);
 	*put = done;
 	return e;
 }

@@ -1,6 +1,6 @@
 #include "platform/dos/runfiles.h"
 
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/util/where.h"
 
 static RunFile g_files[kRunFiles];

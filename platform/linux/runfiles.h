@@ -27,9 +27,7 @@ bool IsRunId(const struct stat& st);
 // file cannot be learned is a failure of that handle's size query.
 int StandardHandleOf(const struct stat& st);
 
-// From now on the fatal stop writes its line nowhere: standard output is
-// one of the run's own files, and the line would go into it.
-void WithholdStopLine();
+// Whether the fatal stop writes its line nowhere (WithholdStopLine).
 bool StopLineWithheld();
 
 // Forgets every file, as a new run would start; for tests that make

@@ -18,15 +18,15 @@ static int g_fd = -1;  // the file created, while it is open
 static bool g_cut;  // a regular file, cut to what was stored
 static uint64_t g_stored;  // bytes stored from its start
 
-TextHandle OpenText(const Text& dos, FileCode tag, NameRule refused)
+TextHandle OpenText(const Text& dos, FileCode file, NameRule refused)
 {
 	try {
-		g_path = Resolve(dos, {tag, kOpCreate});
+		g_path = Resolve(dos, {file, kOpCreate});
 	} catch (const std::bad_alloc&) {
-		Fatal(kDosNoMemory, {tag, kOpCreate});
+		Fatal(kDosNoMemory, {file, kOpCreate});
 	}
 	bool regular;
-	g_fd = CreateOutputFile(g_path, refused, {tag, kOpCreate}, &regular);
+	g_fd = CreateOutputFile(g_path, refused, {file, kOpCreate}, &regular);
 	g_cut = regular;
 	g_stored = 0;
 	return static_cast<TextHandle>(g_fd);

@@ -10,14 +10,14 @@
 //  2. A dirty slot is used. A used slot that is not dirty holds what the
 //     file holds on disk for its block, and zeroes past the file's end on
 //     disk (its ondisk): a write past there lives in a dirty slot only.
-//  3. A bound view holds its slot (the slot's held bit), and the slot holds
-//     the view's block; no slot is held by two views, and a slot that no
-//     view holds has its held bit clear.
+//  3. A bound view pins its slot (the slot's pinned bit), and the slot holds
+//     the view's block; no slot is pinned by two views, and a slot that no
+//     view pins has its pinned bit clear.
 //  4. A changed view is bound, its slot is dirty, and the bytes it changed
 //     lie from lo up to hi, within its file's block.
-//  5. No access takes a held slot: the view of a file's latest access stays
-//     until that file's next access, and the view of the access before it
-//     stays too, unless every slot is held (Reclaim).
+//  5. No access takes a pinned slot: the view of a file's latest access
+//     stays until that file's next access, and the view of the access before
+//     it stays too, unless every slot is pinned (Reclaim).
 //  6. A file's size counts the writes held for it: ondisk <= size, recs is
 //     size / recsize, and a block is blockrecs whole records, blockbytes =
 //     blockrecs * recsize bytes, no more than a slot holds.
@@ -38,7 +38,7 @@ struct Slot {
 	uint8_t file;
 	uint8_t used : 1;  // holding block of file
 	uint8_t dirty : 1;  // holding writes not yet in the file
-	uint8_t held : 1;  // by a view
+	uint8_t pinned : 1;  // by a view, which no access may take
 };
 
 constexpr unsigned PowerOfTwoUpTo(unsigned n)
@@ -151,29 +151,29 @@ static void Touch(unsigned s)
 static void Bind(View& v, unsigned s)
 {
 	VX_ASSERT(!v.bound, "cache rule 3: a view holds one slot");
-	VX_ASSERT(g_slots[s].used && !g_slots[s].held, "cache rule 3: no slot is held by two views");
+	VX_ASSERT(g_slots[s].used && !g_slots[s].pinned, "cache rule 3: no slot is pinned by two views");
 	v.bound = true;
 	v.changed = false;
 	v.lo = v.hi = 0;
 	v.slot = static_cast<uint16_t>(s);
 	v.block = g_slots[s].block;
 	v.p = TakeView(s);
-	g_slots[s].held = true;
+	g_slots[s].pinned = true;
 }
 
 static void Release(View& v)
 {
 	if (!v.bound)
 		return;
-	VX_ASSERT(g_slots[v.slot].held && g_slots[v.slot].block == v.block, "cache rule 3");
+	VX_ASSERT(g_slots[v.slot].pinned && g_slots[v.slot].block == v.block, "cache rule 3");
 	VX_ASSERT(!v.changed || g_slots[v.slot].dirty, "cache rule 4: a changed view's slot is dirty");
 	GiveView(v.slot, v.p, v.lo, v.hi - v.lo);
-	g_slots[v.slot].held = false;
+	g_slots[v.slot].pinned = false;
 	v.bound = false;
 }
 
 // Copies the changes of fi's views into their slots, and keeps the views.
-static void Sync(int fi)
+static void CopyBackViews(int fi)
 {
 	for (View& v : g_recs[fi].views) {
 		if (!v.bound || !v.changed)
@@ -226,18 +226,18 @@ static DosCode Store(unsigned s)
 static void Load(unsigned s, int fi, FileOff b)
 {
 	RecState& f = g_recs[fi];
-	VX_ASSERT(!g_slots[s].used && !g_slots[s].held, "cache rule 5: a block is read into a slot no one holds");
+	VX_ASSERT(!g_slots[s].used && !g_slots[s].pinned, "cache rule 5: a block is read into a slot no view pins");
 	FileOff start = b * f.blockbytes;
 	unsigned got = 0;
 	if (start < f.ondisk) {
 		FileOff left = f.ondisk - start;
 		unsigned want = left < f.blockbytes ? static_cast<unsigned>(left) : f.blockbytes;
 		if (DosCode e = RawReadBlock(f.raw, start, s, want, &got))
-			Fatal(e, {f.tag, kOpRead});
+			Fatal(e, {f.filecode, kOpRead});
 		f.reads++;
 		// The file shrank under the run: what it held is gone.
 		if (got < want)
-			Fatal(kDosShortRead, {f.tag, kOpRead});
+			Fatal(kDosShortRead, {f.filecode, kOpRead});
 	}
 	ZeroBlock(s, got, f.blockbytes - got);
 }
@@ -250,7 +250,7 @@ static bool ReadThrough(const Slot& s)
 	return f.reading && f.pos >= (s.block + 1) * f.blockbytes;
 }
 
-// With every slot held, which a cache of fewer than two slots a file comes
+// With every slot pinned, which a cache of fewer than two slots a file comes
 // to: the view of fi's access before goes, or else another file's.
 static unsigned Reclaim(int fi)
 {
@@ -288,7 +288,7 @@ static unsigned Victim(int fi)
 				free = static_cast<int>(i);
 			continue;
 		}
-		if (s.held)
+		if (s.pinned)
 			continue;
 		if (ReadThrough(s))
 			return i;
@@ -312,11 +312,11 @@ static unsigned Fetch(int fi, FileOff b)
 	}
 	unsigned v = Victim(fi);
 	Slot& s = g_slots[v];
-	VX_ASSERT(v < g_shape.slots && !s.held, "cache rule 5");
+	VX_ASSERT(v < g_shape.slots && !s.pinned, "cache rule 5");
 	VX_ASSERT(!s.dirty || s.used, "cache rule 2");
 	if (s.used && s.dirty)
 		if (DosCode e = Store(v))
-			Fatal(e, {g_recs[s.file].tag, kOpWrite});
+			Fatal(e, {g_recs[s.file].filecode, kOpWrite});
 	if (s.used)
 		Unlink(v);
 	s.used = false;
@@ -350,7 +350,7 @@ View& Access(int fi, FileOff b)
 	return *v;
 }
 
-bool Held(int fi)
+bool AnyDirty(int fi)
 {
 	for (unsigned i = 0; i < g_shape.slots; i++)
 		if (g_slots[i].used && g_slots[i].file == fi && g_slots[i].dirty)
@@ -360,7 +360,7 @@ bool Held(int fi)
 
 DosCode FlushFile(int fi)
 {
-	Sync(fi);
+	CopyBackViews(fi);
 	for (;;) {
 		int next = -1;
 		for (unsigned i = 0; i < g_shape.slots; i++) {

@@ -90,7 +90,7 @@ RawFailure Open(RawFile& r, FileId* id)
 	// it: the run's output, or the fatal stop's line, over what it reads.
 	// Its line is not written there either.
 	if (e.code == kDosOk && IsStandard(STD_OUTPUT_HANDLE, fi)) {
-		QuietStdout();
+		WithholdStopLine();
 		e.code = kDosAccessDenied;
 	}
 	if (e.code == kDosOk && IsStandard(STD_ERROR_HANDLE, fi))

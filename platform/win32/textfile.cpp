@@ -2,6 +2,7 @@
 // error are written with WriteFile, byte for byte: no C runtime stands
 // between, so nothing turns LF into CR LF or the board's bytes into
 // another code page.
+#include "platform/common/runfiles.h"
 #include "platform/common/textout.h"
 #include "platform/win32/win.h"
 
@@ -14,10 +15,10 @@ static HANDLE Standard(DWORD which)
 
 // A stream's name ("x.bbs:alt", "download.dat::$DATA", the file itself
 // on NTFS) is no name DOS takes.
-TextHandle OpenText(const Text& dos, FileCode tag, NameRule refused)
+TextHandle OpenText(const Text& dos, FileCode file, NameRule refused)
 {
 	static WidePath p;
-	Where where = {tag, kOpCreate};
+	Where where = {file, kOpCreate};
 	if (DosCode e = ToWindows(dos, &p))
 		Fatal(e, where);
 	if (NamesStream(dos, p))
@@ -60,16 +61,16 @@ void CloseTextHandle(TextHandle h, Where where)
 		Fatal(LastCode(), where);
 }
 
-static bool g_quiet;
+static bool g_withheld;
 
-void QuietStdout()
+void WithholdStopLine()
 {
-	g_quiet = true;
+	g_withheld = true;
 }
 
 void StdoutWrite(const char* s, unsigned n)
 {
-	HANDLE h = g_quiet ? nullptr : Standard(STD_OUTPUT_HANDLE);
+	HANDLE h = g_withheld ? nullptr : Standard(STD_OUTPUT_HANDLE);
 	DWORD w;
 	while (h != nullptr && n > 0 && WriteFile(h, s, n, &w, nullptr) && w > 0) {
 		s += w;

@@ -85,12 +85,9 @@ bool NamesStream(const Text& dos, const WidePath& p);
 // check has passed.
 DosCode OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h);
 
-// The fatal stop's line is not written to standard output from now on:
-// it is a file the run reads.
-void QuietStdout();
-
 // Writes to standard output as far as it goes, for the fatal stop, which
-// has nothing left to report a failure to; nothing after QuietStdout.
+// has nothing left to report a failure to; nothing after WithholdStopLine
+// (platform/common/runfiles.h).
 void StdoutWrite(const char* s, unsigned n);
 
 // Creates the work file at p, empty, for this run alone (no sharing), and

@@ -5,7 +5,7 @@ void ResetTuning()
 {
 	UseKeyHash(HashKey);
 	FirstIndexSlots(0);
-	UseForms(nullptr);
+	UseFinder(nullptr);
 	DefaultCacheShape();
 	DefaultIndexSlots();
 	SetNearIndexSlots(0);

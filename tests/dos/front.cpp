@@ -1,6 +1,6 @@
 #include "tests/dos/front.h"
 
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "tests/dos/exec.h"
 
 static char g_tail[128];

@@ -3,7 +3,7 @@
 // changes under them.
 #include "bulletin/bulletin.h"
 #include "platform/dos/blocks.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/index.h"
 #include "platform/os.h"
 #include "platform/records/writeback.h"

@@ -5,7 +5,7 @@
 #include "tests/dos/probe.h"
 
 #include "platform/dos/blocks.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/index.h"
 #include "platform/os.h"
 #include "tests/dos/decimal.h"
