@@ -2,10 +2,11 @@
 // way the rest of the program reaches it. One implementation stands behind
 // it for each system (platform/linux for Linux, platform/win32 for Windows,
 // platform/dos for DOS), over what they share, written once: the record
-// layer (platform/records), what the systems do alike above their own
-// calls (platform/common: the fatal stop, the text output, the index
-// memory) and the small utilities (platform/util). Nothing above this
-// header knows which system it runs on.
+// layer (platform/records), the small utilities (platform/util), what every
+// system does alike above its own calls (platform/common: the fatal stop)
+// and what Linux and Windows share (platform/hosted: the memory's sizing,
+// the index memory, the text output, the raw files' open). Nothing above
+// this header knows which system it runs on.
 //
 // Every operation either does what it says or ends the run through the
 // fatal stop, so callers never see an error: the stop writes

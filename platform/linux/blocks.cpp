@@ -1,15 +1,15 @@
 // Block memory on Linux: the slots in the fixed memory (platform/linux/
 // memory.h), whose views are the slots themselves
-// (platform/records/flatblocks.h); and the work memory beside them. Both are
+// (platform/hosted/flatblocks.h); and the work memory beside them. Both are
 // sized from the work (os.h's SizeWork) up to their caps; the caps and the
 // sizes before any sizing are settings that tests change (run/tuning.h).
 #include <algorithm>
 #include <cstring>
 
-#include "platform/common/flatindex.h"
+#include "platform/hosted/flatindex.h"
 #include "platform/linux/memory.h"
 #include "platform/records/blocks.h"
-#include "platform/records/flatblocks.h"
+#include "platform/hosted/flatblocks.h"
 #include "platform/records/sizes.h"
 #include "run/tuning.h"
 
@@ -33,7 +33,7 @@ static size_t g_bytes = kBlockBytes;
 // any sizing: a tally of 100,000 names is sorted in few passes. Sized, the
 // work memory holds the whole tally, up to 60 MiB: the cap on the three
 // parts of the fixed memory is 128 + 60 + 64 MiB (the index's in
-// platform/common/flatindex.cpp), which with the program itself stays
+// platform/hosted/flatindex.cpp), which with the program itself stays
 // under 256 MiB.
 static constexpr size_t kWorkBytes = 256 * 1024;
 static constexpr size_t kWorkCap = size_t{60} << 20;

@@ -15,7 +15,7 @@
 #include "platform/linux/path.h"
 #include "platform/linux/runfiles.h"
 #include "platform/linux/sysio.h"
-#include "platform/records/flatblocks.h"
+#include "platform/hosted/flatblocks.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The files a run has opened on Linux, by device and inode
-// (platform/common/runfiles.h), so that no file the run reads or works in
+// (platform/hosted/runfiles.h), so that no file the run reads or works in
 // is ever created over: a bulletin or tally path that names the download
 // log, the node configuration file or the tally, in whatever spelling,
 // case or link, is refused before anything is touched. And the files that
@@ -10,7 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "platform/common/runfiles.h"
+#include "platform/hosted/runfiles.h"
 
 // The identity of the file that st describes.
 FileId IdOf(const struct stat& st);

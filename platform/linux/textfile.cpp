@@ -1,4 +1,4 @@
-// Text files on Linux (platform/common/textout.h): descriptors, and the
+// Text files on Linux (platform/hosted/textout.h): descriptors, and the
 // resolved path of the one created, by which a failure is translated.
 // A regular file is written over from its start rather than emptied first
 // (platform/linux/create.h) and cut to what was stored at its close, or at
@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/common/textout.h"
+#include "platform/hosted/textout.h"
 #include "platform/linux/create.h"
 #include "platform/linux/path.h"
 #include "platform/linux/sysio.h"

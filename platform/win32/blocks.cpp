@@ -1,12 +1,12 @@
 // Block memory on Windows: one region of slots from VirtualAlloc, whose
-// views are the slots themselves (platform/records/flatblocks.h); and the
+// views are the slots themselves (platform/hosted/flatblocks.h); and the
 // work memory beside it. As on Linux, each is address space reserved for its
 // cap and committed as far as the sizing from the work (os.h's SizeWork)
 // needs, so that only what the run uses of it is memory. The cache's shape
 // is a setting that tests change (run/tuning.h).
 #include "platform/records/blocks.h"
-#include "platform/records/flatblocks.h"
-#include "platform/common/flatindex.h"
+#include "platform/hosted/flatblocks.h"
+#include "platform/hosted/flatindex.h"
 #include "platform/records/sizes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/win.h"

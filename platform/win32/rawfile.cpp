@@ -2,8 +2,8 @@
 // Windows path for the delete after its close, under the numbers the
 // record layer knows them by; every read and write at its offset through
 // OVERLAPPED.
-#include "platform/common/runfiles.h"
-#include "platform/records/flatblocks.h"
+#include "platform/hosted/runfiles.h"
+#include "platform/hosted/flatblocks.h"
 #include "platform/records/raw.h"
 #include "platform/win32/win.h"
 

@@ -2,8 +2,8 @@
 // error are written with WriteFile, byte for byte: no C runtime stands
 // between, so nothing turns LF into CR LF or the board's bytes into
 // another code page.
-#include "platform/common/runfiles.h"
-#include "platform/common/textout.h"
+#include "platform/hosted/runfiles.h"
+#include "platform/hosted/textout.h"
 #include "platform/win32/win.h"
 
 // A standard handle that the parent left closed is no handle at all here.

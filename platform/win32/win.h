@@ -50,7 +50,7 @@ bool DeviceName(const WidePath& p);
 void AddWide(Text& t, const wchar_t* w, unsigned n);
 
 // The files a run has opened, by volume and file index
-// (platform/common/runfiles.h), so that no file it reads or works in is
+// (platform/hosted/runfiles.h), so that no file it reads or works in is
 // created over, whatever the spelling of its path.
 struct FileId;
 FileId IdOf(const BY_HANDLE_FILE_INFORMATION& fi);
@@ -87,7 +87,7 @@ DosCode OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h);
 
 // Writes to standard output as far as it goes, for the fatal stop, which
 // has nothing left to report a failure to; nothing after WithholdStopLine
-// (platform/common/runfiles.h).
+// (platform/hosted/runfiles.h).
 void StdoutWrite(const char* s, unsigned n);
 
 // Creates the work file at p, empty, for this run alone (no sharing), and

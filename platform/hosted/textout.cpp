@@ -1,7 +1,7 @@
 // os.h's text output for the systems that write through handles of their
-// own (platform/common/textout.h): Linux and Windows. DOS, short of memory,
+// own (platform/hosted/textout.h): Linux and Windows. DOS, short of memory,
 // keeps smaller buffers of its own.
-#include "platform/common/textout.h"
+#include "platform/hosted/textout.h"
 #include "platform/util/check.h"
 
 namespace {

@@ -25,7 +25,7 @@ bool KnownId(FileId id);
 void ForgetIds();
 
 // What each system gives raw.h's RawOpen, which is written once
-// (platform/common/runfiles.cpp): a free number for a raw file, or -1 when
+// (platform/hosted/runfiles.cpp): a free number for a raw file, or -1 when
 // kRunFiles are open; and the open or create of the file at path under
 // number i, as RawOpen says, with every check of the system's passed, and
 // *id set to the file's identity; a failure names its operation as

@@ -1,6 +1,6 @@
-// The files a run has opened (platform/common/runfiles.h), and the open
+// The files a run has opened (platform/hosted/runfiles.h), and the open
 // that remembers them.
-#include "platform/common/runfiles.h"
+#include "platform/hosted/runfiles.h"
 
 static FileId g_ids[kRunFiles];
 static unsigned g_count;

@@ -1,7 +1,7 @@
 // Index memory (os.h) for the systems that address their memory as it
 // lies, Linux and Windows: one array of slots that the system gives,
 // sized from the work (os.h's SizeWork) up to a cap, written once
-// (platform/common/flatindex.cpp). Its size before any sizing, its cap and
+// (platform/hosted/flatindex.cpp). Its size before any sizing, its cap and
 // how much of it counts as lying in memory are settings that tests change
 // (run/tuning.h).
 #pragma once
