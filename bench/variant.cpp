@@ -15,7 +15,8 @@
 
 #include "platform/os.h"
 #include "run/run.h"
-#include "run/tuning.h"
+#include "platform/hosted/sizing_test_helper.h"
+#include "tally/kernels_test_helper.h"
 #include "tally/kernels.h"
 #if defined(__x86_64__)
 #include "tally/kernels_x86.h"

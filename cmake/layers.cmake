@@ -75,6 +75,7 @@ set(VARNOXEL_HOSTED_SOURCES
   platform/hosted/flatblocks.cpp
   platform/hosted/flatindex.cpp
   platform/hosted/runfiles.cpp
+  platform/hosted/sizing.cpp
   platform/hosted/textout.cpp
 )
 # The parts that Linux and Windows both have, each in a file of the same

@@ -121,13 +121,23 @@ void EraseRec(RecFile& f);
 // to a fixed cap and never past it; a work file past the cap is served as
 // far as the capped memory goes (platform/records/cache.cpp, tally/index.h).
 
-// The most records of recsize bytes that the work file will hold: the
-// sizes of the cache's blocks from the next open or create of a record
-// file on, of the index memory from the next take, and of the work memory
-// from its next call. Before the first call each takes the size that the
+// What the work needs, as the core works it out for the most records its
+// work file can come to: the cache's blocks are sized below the seam from
+// the records and their size, the index's slots and the work memory's
+// bytes are the core's own figures (tally/tally.h's SizeTally).
+struct WorkNeeds {
+	RecNo recs;  // of the work file, at the most
+	unsigned recsize;
+	uint32_t indexslots;
+	uint32_t workbytes;
+};
+
+// Sizes the cache's blocks from the next open or create of a record file
+// on, the index memory from the next take, and the work memory from its
+// next call, for needs. Before the first call each takes the size that the
 // system's settings give. The cache's blocks never shrink while a record
 // file is open, so a call while one is open only adds to them.
-void SizeWork(RecNo recs, unsigned recsize);
+void SizeWork(const WorkNeeds& needs);
 
 // --- Index memory ---
 //

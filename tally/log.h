@@ -40,10 +40,6 @@ RecNo LogRecords();
 Span NextLogName();
 void CloseLog();
 
-// The log's record file, for the tests that look into its cache
-// (platform/records/writeback.h).
-RecFile& LogFile();
-
 // The file name of the record ahead records past the one NextLogName
 // gives next, where it lies, when it lies in the same block; else a span
 // of no bytes at null. The log's position does not move.

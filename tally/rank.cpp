@@ -8,9 +8,6 @@
 
 constexpr unsigned kRecBytes = kTallyRecordSize;
 
-// The most records a buffered merge reads and writes at a time.
-constexpr unsigned kStretch = 256;
-
 struct Work {
 	RecFile* file;	// the tally sorted
 	uint8_t* p;
@@ -273,7 +270,7 @@ void SortTally()
 	g_work.recs = bytes / kRecBytes;
 	// The stretches of a buffered merge cost it a little of its first
 	// side and save it two calls of the record layer for each record.
-	g_work.stretch = g_work.recs / 8 < kStretch ? g_work.recs / 8 : kStretch;
+	g_work.stretch = g_work.recs / 8 < kSortStretch ? g_work.recs / 8 : kSortStretch;
 	g_work.side = g_work.recs - 2 * g_work.stretch;
 	g_work.half = g_work.side / 2;
 	unsigned run = g_work.half;

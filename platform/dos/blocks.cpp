@@ -6,7 +6,7 @@
 #include "platform/records/blocks.h"
 #include "platform/util/where.h"
 
-// Slots of 4 KB, up to kSlotsMax of them (4.3 MB). Four views: two for each
+// Slots of 4 KB, up to kSlotsMax of them. Four views: two for each
 // of the two files a run has open at once; larger slots would make larger
 // views, and the data segment has no room for them.
 constexpr unsigned kSlotBytes = 4096;

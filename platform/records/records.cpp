@@ -1,6 +1,7 @@
 // The record files of platform/os.h over the cache
 // (platform/records/cache.h), for every system.
 #include "platform/records/cache.h"
+#include "platform/records/records_test_helper.h"
 #include "platform/records/writeback.h"
 #include "platform/util/check.h"
 

@@ -2,6 +2,7 @@
 // slots, reserved once for the cap and committed as far as each take
 // needs, zero where it was never used and zeroed again where it was.
 #include "platform/hosted/flatindex.h"
+#include "platform/hosted/sizing.h"
 #include "platform/win32/memory.h"
 
 static Region g_region;

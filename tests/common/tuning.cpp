@@ -1,5 +1,5 @@
-// The one reset of every knob (run/tuning.h), for the Linux tests.
-#include "run/tuning.h"
+// The one reset of every knob (tests/common/tuning.h).
+#include "tests/common/tuning.h"
 
 void ResetTuning()
 {

@@ -21,7 +21,7 @@
 //           that builds its own block leaves them so, where the shell's
 //           SET would have upper-cased them
 #include "platform/dos/services.h"
-#include "tests/dos/decimal.h"
+#include "platform/util/text.h"
 #include "tests/dos/exec.h"
 
 static char g_case[1024];
@@ -242,7 +242,7 @@ static uint16_t LeaveXms(uint16_t kb)
 
 static void Number(char* z, unsigned v)
 {
-	z[Decimal(z, v)] = '\0';
+	z[FormatDecimal(z, v, 0, ' ')] = '\0';
 }
 
 int main(int, char**)

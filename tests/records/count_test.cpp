@@ -13,7 +13,7 @@
 #include <random>
 #include <set>
 
-#include "run/tuning.h"
+#include "tally/index_test_helper.h"
 #include "tally/index.h"
 #include "tally/tally.h"
 #include "tests/records/bubble.h"

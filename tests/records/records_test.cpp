@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/os.h"
-#include "platform/records/writeback.h"
+#include "platform/records/records_test_helper.h"
 #include "tests/records/fakesys.h"
 
 namespace {

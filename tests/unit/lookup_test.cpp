@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/linux/runfiles.h"
-#include "platform/records/writeback.h"
-#include "run/tuning.h"
+#include "platform/records/records_test_helper.h"
+#include "tests/common/tuning.h"
 #include "tally/index.h"
 #include "tally/tally.h"
 #include "tests/common/support.h"
@@ -141,7 +141,7 @@ protected:
 			DefaultCacheShape();
 		ForgetRunFiles();
 		if (sh.sizing)
-			SizeWork(sh.sized, kTallyRecordSize);
+			SizeTally(sh.sized);
 		else
 			ForgetWorkSize();
 		CreateTally(ToText("1"));

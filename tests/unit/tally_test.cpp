@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "platform/linux/runfiles.h"
-#include "platform/records/writeback.h"
-#include "run/tuning.h"
+#include "platform/records/records_test_helper.h"
+#include "tests/common/tuning.h"
 #include "tally/log.h"
 #include "tally/rank.h"
 #include "tally/tally.h"
