@@ -3,6 +3,9 @@
 // as many as the sizing allows (platform/hosted/sizing.h).
 #include "platform/hosted/flatindex.h"
 
+#include <stddef.h>
+#include <stdint.h>
+
 #include "platform/hosted/sizing.h"
 #include "platform/hosted/sizing_test_helper.h"
 #include "platform/util/check.h"

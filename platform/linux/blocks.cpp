@@ -3,6 +3,8 @@
 // caps when the blocks are taken, with no record file open; how much of
 // each a run takes is the sizing's (platform/hosted/sizing.h).
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/hosted/sizing.h"
 #include "platform/linux/memory.h"

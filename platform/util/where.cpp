@@ -8,19 +8,20 @@ constexpr unsigned kCodeAt = 14;
 constexpr unsigned kFileAt = 21;
 constexpr unsigned kOpAt = 26;
 
-static void Hex4(char* p, unsigned v)
-{
-	for (int shift = 12; shift >= 0; shift -= 4)
-		*p++ = "0123456789ABCDEF"[(v >> shift) & 0xF];
-}
-
 unsigned FormatRuntimeError(char out[40], DosCode code, Where where)
 {
 	for (unsigned i = 0; i < sizeof kLine; i++)
 		out[i] = kLine[i];
 	// Codes are 0 to 255 on every system; three digits hold them.
 	FormatDecimal(out + kCodeAt, static_cast<unsigned>(code) % 1000, 3, '0');
-	Hex4(out + kFileAt, where.file);
-	Hex4(out + kOpAt, where.op);
+	// The file and the operation, four hex digits each, the colon between.
+	uint32_t v = static_cast<uint32_t>(where.file) << 16 | where.op;
+	for (char* p = out + kOpAt + 3; p >= out + kFileAt; p--) {
+		if (*p == ':')
+			continue;
+		unsigned d = v & 0xF;
+		*p = static_cast<char>(d < 10 ? '0' + d : 'A' - 10 + d);
+		v >>= 4;
+	}
 	return sizeof kLine - 1;
 }

@@ -2,6 +2,9 @@
 // region of address space from VirtualAlloc reserved for its cap and
 // committed as far as the sizing (platform/hosted/sizing.h) needs, so that
 // only what the run uses of it is memory.
+#include <stddef.h>
+#include <stdint.h>
+
 #include "platform/hosted/sizing.h"
 #include "platform/win32/memory.h"
 

@@ -2,8 +2,11 @@
 // Windows path for the delete after its close, under the numbers the
 // record layer knows them by; every read and write at its offset through
 // OVERLAPPED.
-#include "platform/hosted/runfiles.h"
+#include <stdint.h>
+
 #include "platform/hosted/flatblocks.h"
+#include "platform/hosted/runfiles.h"
+#include "platform/os.h"
 #include "platform/records/raw.h"
 #include "platform/win32/win.h"
 

@@ -4,6 +4,7 @@
 // another code page.
 #include "platform/hosted/runfiles.h"
 #include "platform/hosted/textout.h"
+#include "platform/os.h"
 #include "platform/win32/win.h"
 
 // A standard handle that the parent left closed is no handle at all here.

@@ -12,6 +12,7 @@
 
 #include "bulletin/bulletin.h"
 #include "platform/linux/runfiles.h"
+#include "platform/os.h"
 #include "platform/records/writeback.h"
 #include "platform/hosted/sizing_test_helper.h"
 #include "tally/index.h"

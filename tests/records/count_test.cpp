@@ -7,14 +7,20 @@
 // a model of the counting written out here, and the index against the
 // records it must hold.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "tally/index_test_helper.h"
+#include "platform/os.h"
 #include "tally/index.h"
+#include "tally/index_test_helper.h"
 #include "tally/tally.h"
 #include "tests/records/bubble.h"
 #include "tests/records/fakesys.h"

@@ -1,21 +1,27 @@
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
-#include <map>
-#include <random>
 #include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <random>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/linux/runfiles.h"
+#include "platform/os.h"
 #include "platform/records/records_test_helper.h"
-#include "tests/common/tuning.h"
 #include "tally/log.h"
 #include "tally/rank.h"
 #include "tally/tally.h"
-#include "tests/records/bubble.h"
 #include "tests/common/support.h"
+#include "tests/common/tuning.h"
+#include "tests/records/bubble.h"
 #include "tools/hostsim.h"
 
 namespace {
