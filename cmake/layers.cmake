@@ -26,16 +26,19 @@
 # Included from the top directory once the build's own flags are set, so
 # that the libraries take them.
 
-# The core is freestanding, so that the same sources build for DOS: no
-# standard library, no exceptions, no RTTI. Building it so everywhere keeps
-# it that way. Every target that compiles the core's or the record layer's
-# sources links this, privately, and nothing else does: the flags stay on
-# those sources.
+# The core and the platform above the systems' folders are freestanding,
+# so that the same sources build for DOS: no standard library, no
+# exceptions, no RTTI. Building them so everywhere keeps them that way.
+# Every library of those folders links this, privately, and so does DOS's
+# own; Linux's and Windows' own, which take their systems' C++ libraries,
+# and the tools do not: the flags stay on those sources.
 add_library(varnoxel_freestanding INTERFACE)
-target_compile_options(varnoxel_freestanding INTERFACE -ffreestanding -nostdinc++ -fno-exceptions -fno-rtti)
+target_compile_options(varnoxel_freestanding INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-ffreestanding -nostdinc++ -fno-exceptions -fno-rtti>)
 # Nor does it run code before main: its state starts as constants, which
 # clang holds it to (the DOS build, the fuzzing build).
-target_compile_options(varnoxel_freestanding INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Werror=global-constructors>)
+target_compile_options(varnoxel_freestanding INTERFACE
+  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-Werror=global-constructors>)
 
 set(VARNOXEL_RUN_SOURCES
   run/boardfiles.cpp
@@ -118,7 +121,7 @@ function(varnoxel_layer name type)
 endfunction()
 
 # The lookup's faster forms, where the processor has them; they take the
-# compiler's intrinsics and builtins, and are built as the systems are.
+# compiler's own intrinsics and builtins.
 set(VARNOXEL_X86 OFF)
 if(NOT VARNOXEL_DOS AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
   set(VARNOXEL_X86 ON)
@@ -128,8 +131,7 @@ varnoxel_layer(varnoxel_core_bulletin OBJECT ${VARNOXEL_BULLETIN_SOURCES})
 varnoxel_layer(varnoxel_core_run OBJECT ${VARNOXEL_RUN_SOURCES})
 if(VARNOXEL_X86)
   varnoxel_layer(varnoxel_core_tally OBJECT ${VARNOXEL_TALLY_SOURCES})
-  add_library(varnoxel_core_x86 OBJECT ${PROJECT_SOURCE_DIR}/tally/kernels_x86.cpp)
-  target_include_directories(varnoxel_core_x86 PUBLIC ${PROJECT_SOURCE_DIR})
+  varnoxel_layer(varnoxel_core_x86 OBJECT ${PROJECT_SOURCE_DIR}/tally/kernels_x86.cpp)
 else()
   varnoxel_layer(varnoxel_core_tally OBJECT ${VARNOXEL_TALLY_SOURCES} ${VARNOXEL_PORTABLE_FORM})
 endif()
@@ -146,15 +148,13 @@ endif()
 
 # DOS: the system's library, which add_dos_exe links into every DOS program.
 if(VARNOXEL_DOS)
-  add_library(platform_dos OBJECT ${VARNOXEL_DOS_SOURCES})
-  target_include_directories(platform_dos PUBLIC ${PROJECT_SOURCE_DIR})
+  varnoxel_layer(platform_dos OBJECT ${VARNOXEL_DOS_SOURCES})
   return()
 endif()
 
 # Linux and Windows: what they share, the system's own library, and the
 # programs' libraries over them.
-add_library(platform_hosted OBJECT ${VARNOXEL_HOSTED_SOURCES})
-target_include_directories(platform_hosted PUBLIC ${PROJECT_SOURCE_DIR})
+varnoxel_layer(platform_hosted OBJECT ${VARNOXEL_HOSTED_SOURCES})
 string(TOUPPER ${VARNOXEL_SYSTEM} system)
 add_library(platform_${VARNOXEL_SYSTEM} OBJECT ${VARNOXEL_${system}_SOURCES})
 target_include_directories(platform_${VARNOXEL_SYSTEM} PUBLIC ${PROJECT_SOURCE_DIR})
