@@ -105,6 +105,25 @@ static int Find(int fi, FileOff b)
 	return -1;
 }
 
+// The rules walked (below): the file that an access answered from its
+// views, the used slots after an access that read a block in, and the
+// whole cache after a flush, a drop and a take of the memory.
+#if defined(VARNOXEL_CHECKS)
+static void CheckAccess(int fi, FileOff b);
+static void CheckSlots();
+static void CheckCache();
+#else
+static void CheckAccess(int, FileOff)
+{
+}
+static void CheckSlots()
+{
+}
+static void CheckCache()
+{
+}
+#endif
+
 const uint8_t* Resident(int fi, FileOff b)
 {
 	int s = Find(fi, b);
@@ -122,6 +141,7 @@ DosCode ReadyCache(unsigned recsize)
 	if (g_shape.slots > kSlotsMax)
 		g_shape.slots = kSlotsMax;
 	VX_ASSERT(idle || (g_shape.slots >= was.slots && g_shape.bytes == was.bytes), "cache rule 8");
+	CheckCache();
 	return kDosOk;
 }
 
@@ -171,6 +191,7 @@ static void Release(View& v)
 	GiveView(v.slot, v.p, v.lo, v.hi - v.lo);
 	g_slots[v.slot].pinned = false;
 	v.bound = false;
+	v.changed = false;
 }
 
 // Copies the changes of fi's views into their slots, and keeps the views.
@@ -337,17 +358,21 @@ View& Access(int fi, FileOff b)
 	View* v = &f.views[f.last];
 	if (v->bound && v->block == b) {
 		Touch(v->slot);
+		CheckAccess(fi, b);
 		return *v;
 	}
 	f.last ^= 1;
 	v = &f.views[f.last];
 	if (v->bound && v->block == b) {
 		Touch(v->slot);
+		CheckAccess(fi, b);
 		return *v;
 	}
 	Release(*v);
 	Bind(*v, Fetch(fi, b));
 	VX_ASSERT(!f.views[f.last ^ 1].bound || f.views[f.last ^ 1].slot != v->slot, "cache rule 3");
+	CheckAccess(fi, b);
+	CheckSlots();
 	return *v;
 }
 
@@ -370,8 +395,10 @@ DosCode FlushFile(int fi)
 				(next < 0 || s.block < g_slots[next].block))
 				next = static_cast<int>(i);
 		}
-		if (next < 0)
+		if (next < 0) {
+			CheckCache();
 			return kDosOk;
+		}
 		if (DosCode e = Store(static_cast<unsigned>(next)))
 			return e;
 	}
@@ -388,6 +415,7 @@ void DropFile(int fi)
 			g_slots[i] = {};
 		}
 	}
+	CheckCache();
 }
 
 // As the system would on closing the files: the tally keeps what was
@@ -398,3 +426,105 @@ void WriteBackAll()
 		if (g_recs[fi].open)
 			FlushFile(static_cast<int>(fi));
 }
+
+#if defined(VARNOXEL_CHECKS)
+// --- The rules walked, in the checked builds alone ---
+//
+// As SQLite's pager asserts its whole state (assert_pager_state), the
+// checked builds walk the numbered rules: a file's state and its views after
+// every access, every used slot after an access that reads a block in, and
+// besides every slot and chain after every flush, drop and take of the
+// memory. An access that its views answer costs no walk of the slots, so
+// that the lookups of a checked test on a cache of thousands of slots stay
+// fast; the bytes a slot holds (rule 2) are left to the tests.
+
+// Rules 3 to 7 for open file fi and its views.
+static void CheckFile(unsigned fi)
+{
+	const RecState& f = g_recs[fi];
+	VX_ASSERT(f.ondisk <= f.size && f.recs == f.size / f.recsize, "cache rule 6: a file's size counts its held writes");
+	VX_ASSERT(f.blockbytes == f.blockrecs * f.recsize && f.blockbytes <= g_shape.bytes,
+		"cache rule 6: a block is whole records, no more than a slot holds");
+	for (const View& v : f.views) {
+		VX_ASSERT(v.bound || !v.changed, "cache rule 4: a changed view is bound");
+		if (!v.bound)
+			continue;
+		const Slot& s = g_slots[v.slot];
+		VX_ASSERT(v.slot < g_shape.slots && s.used && s.pinned && s.file == fi && s.block == v.block,
+			"cache rule 3: a bound view pins the slot that holds its block");
+		VX_ASSERT(!v.changed || (s.dirty && v.lo <= v.hi && v.hi <= f.blockbytes),
+			"cache rule 4: a changed view's bytes lie within its block, in a dirty slot");
+		VX_ASSERT(s.stamp <= g_clock, "cache rule 7: no used slot's stamp is past the clock");
+	}
+	VX_ASSERT(!f.views[0].bound || !f.views[1].bound || f.views[0].slot != f.views[1].slot,
+		"cache rule 3: no slot is pinned by two views");
+}
+
+static void CheckAccess(int fi, FileOff b)
+{
+	const RecState& f = g_recs[fi];
+	VX_ASSERT(f.open && f.views[f.last].bound && f.views[f.last].block == b,
+		"cache rule 5: the view of a file's latest access holds its block");
+	CheckFile(static_cast<unsigned>(fi));
+}
+
+// Rules 1, 2, 3 and 7 for every slot of the shape, and 3 to 7 for every
+// open file.
+static void CheckSlots()
+{
+	unsigned pinned = 0, bound = 0;
+	for (unsigned i = 0; i < g_shape.slots; i++) {
+		const Slot& s = g_slots[i];
+		if (!s.used) {
+			VX_ASSERT(!s.dirty && !s.pinned && s.next == 0, "cache rules 1 to 3: a free slot lies on no chain, holds no writes and no view");
+			continue;
+		}
+		pinned += s.pinned;
+		VX_ASSERT(s.file < kRecFiles && g_recs[s.file].open, "cache rule 1: a used slot holds a block of an open file");
+		VX_ASSERT(Find(s.file, s.block) == static_cast<int>(i),
+			"cache rule 1: a used slot lies on the chain of its block, which no other slot holds");
+		VX_ASSERT(s.next == 0 || g_slots[s.next - 1].used, "cache rule 1: a chain holds used slots only");
+		VX_ASSERT(s.stamp <= g_clock, "cache rule 7: no used slot's stamp is past the clock");
+	}
+	for (unsigned fi = 0; fi < kRecFiles; fi++) {
+		const RecState& f = g_recs[fi];
+		if (!f.open) {
+			VX_ASSERT(!f.views[0].bound && !f.views[1].bound, "cache rule 3: a file not open holds no view");
+			continue;
+		}
+		CheckFile(fi);
+		bound += f.views[0].bound + f.views[1].bound;
+	}
+	VX_ASSERT(pinned == bound, "cache rule 3: a slot that no view holds has its pinned bit clear");
+}
+
+// Besides, rule 1 for the slots past the shape and every chain, and rule 8
+// against the shape that the last walk saw while a file was open.
+static void CheckCache()
+{
+	CheckSlots();
+	unsigned used = 0, chained = 0;
+	bool open = false;
+	for (unsigned i = 0; i < kSlotsMax; i++) {
+		VX_ASSERT(i < g_shape.slots || !g_slots[i].used, "cache rule 1: a slot past the shape's count is free");
+		used += g_slots[i].used;
+	}
+	for (unsigned c = 0; c < kChains; c++) {
+		for (unsigned k = g_chain[c]; k != 0 && chained <= used; k = g_slots[k - 1].next) {
+			const Slot& s = g_slots[k - 1];
+			VX_ASSERT(k - 1 < g_shape.slots && s.used && Chain(s.file, s.block) == c,
+				"cache rule 1: a chain holds used slots of its own blocks");
+			chained++;
+		}
+	}
+	VX_ASSERT(chained == used, "cache rule 1: every used slot lies on one chain, and no free one");
+	for (const RecState& f : g_recs)
+		open = open || f.open;
+	static BlockShape seen;
+	static bool wasopen;
+	VX_ASSERT(!open || !wasopen || (g_shape.slots >= seen.slots && g_shape.bytes == seen.bytes),
+		"cache rule 8: while a record file is open the shape only grows");
+	seen = g_shape;
+	wasopen = open;
+}
+#endif
