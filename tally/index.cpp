@@ -1,5 +1,6 @@
 #include "tally/index.h"
 
+#include "platform/util/check.h"
 #include "tally/index_test_helper.h"
 #include "tally/kernels.h"
 #include "tally/tally.h"
@@ -172,6 +173,7 @@ uint8_t* FindRecord(const uint8_t* key)
 
 static void Insert(const uint8_t* key, RecNo k)
 {
+	VX_ASSERT(k < g_room && k < kNumberMask, "index.cpp: a record the index has room for, its number beside the tag");
 	uint32_t h = Hash(key);
 	uint32_t i = Home(h);
 	while (IndexSlot(i) != 0)
@@ -196,6 +198,8 @@ static bool Grow()
 	uint32_t old = g_slots;
 	g_slots = g_taken / kGrowth >= old ? kGrowth * old : g_taken;
 	g_room = IndexRoom(g_slots);
+	VX_ASSERT(g_used >= IndexRoom(old) && old < g_slots && g_slots <= g_taken && g_taken <= kIndexSlotsMost,
+		"index.cpp: a full index grows within its take");
 	for (uint32_t i = 0; i < old; i++)
 		SetIndexSlot(i, 0);
 	for (RecNo k = 0; k < g_used;) {

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "platform/os.h"
+#include "platform/util/check.h"
 #include "tally/tally.h"
 
 // The sort reads and writes stretches of records between the file and the
@@ -141,6 +142,7 @@ static void DistributeFromFile(RecNo k, unsigned n, unsigned at, unsigned* first
 // dozen. Writes the records back only where they were out of order.
 static void SortRun(RecNo k, unsigned n)
 {
+	VX_ASSERT(n <= g_work.half, "rank.cpp: a run sorted in memory fills half of it at the most");
 	unsigned low[256], high[256];
 	if (!CountValues(k, n, low, high))
 		return;
@@ -170,6 +172,9 @@ static void Buffered(RecNo lo, RecNo mid, RecNo hi)
 	uint8_t* in = held + g_work.side * kRecBytes;
 	uint8_t* out = in + c * kRecBytes;
 	unsigned n = mid - lo, i = 0, got = 0, took = 0, put = 0;
+	VX_ASSERT(lo < mid && mid < hi && n <= g_work.side, "rank.cpp: a buffered merge holds its first side in the work memory");
+	VX_ASSERT(c > 0 && g_work.side + 2 * c <= g_work.recs,
+		"rank.cpp: the stretches it reads and writes lie in the work memory beside the first side");
 	Get(lo, held, n);
 	while (i < n && (took < got || mid < hi)) {
 		if (took == got) {
@@ -187,11 +192,13 @@ static void Buffered(RecNo lo, RecNo mid, RecNo hi)
 		else
 			i++;
 		if (++put == c) {
+			VX_ASSERT(lo + put <= mid - (got - took), "rank.cpp: a merged record goes over one already read");
 			Put(lo, out, put);
 			lo += put;
 			put = 0;
 		}
 	}
+	VX_ASSERT(lo + put + (n - i) == mid - (got - took), "rank.cpp: what is left of the second side lies in place");
 	Put(lo, out, put);
 	Put(lo + put, held + i * kRecBytes, n - i);
 }
@@ -230,6 +237,7 @@ static void Reverse(RecNo lo, RecNo hi)
 // middle, which leaves two merges of half the records each.
 static void Merge(RecNo lo, RecNo mid, RecNo hi)
 {
+	VX_ASSERT(lo < mid && mid < hi && hi <= RecCount(*g_work.file), "rank.cpp: a merge of two runs of the file, neither empty");
 	if (CountAt(mid - 1) <= CountAt(mid))
 		return;
 	if (mid - lo <= g_work.side) {
@@ -251,6 +259,8 @@ static void Merge(RecNo lo, RecNo mid, RecNo hi)
 			end = c;
 	}
 	end = half + (mid - start);
+	VX_ASSERT(lo <= start && start <= mid && start <= half && mid <= end && half <= end && end <= hi,
+		"rank.cpp: the rotation lies about the middle, within the merge");
 	if (start < mid && mid < end) {
 		Reverse(start, mid);
 		Reverse(mid, end);
@@ -276,6 +286,7 @@ void SortTally()
 	g_work.stretch = g_work.recs / 8 < kSortStretch ? g_work.recs / 8 : kSortStretch;
 	g_work.side = g_work.recs - 2 * g_work.stretch;
 	g_work.half = g_work.side / 2;
+	VX_ASSERT(g_work.half > 0, "rank.cpp: the least work memory holds a run of a record");
 	unsigned run = g_work.half;
 	for (RecNo k = 0; k < n;) {
 		unsigned c = n - k < run ? n - k : run;
