@@ -196,9 +196,9 @@ struct TextFile {
 typedef bool (*NameRule)(const Text& name);
 
 // Creates the text file at path, emptying an existing one; the same rules
-// for paths as for record files. A file whose final name refused accepts
-// is "access denied", before a byte of it changes; a null rule refuses
-// none.
+// for paths as for record files. Where refused returns true for the
+// file's final name, the create is "access denied", before a byte of the
+// file changes; a null rule refuses no name.
 void CreateText(TextFile& t, const Text& path, FileCode file, NameRule refused);
 
 // Makes t write to standard output.

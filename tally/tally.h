@@ -69,9 +69,9 @@ void CountDownload(Span name);
 // large for the processor's caches (65,536 records and more): the slot
 // of the far one's record in the index, and the record of the near one,
 // are brought nearer while the names before them are counted, so that
-// their waits on memory overlap. A smaller tally takes no hint; a name of
-// no bytes at null is none.
-// Nothing else changes.
+// their waits on memory overlap. A smaller tally takes no hint, and a
+// span whose pointer is null names no download to hint. Nothing else
+// changes.
 void HintDownloads(Span far, Span near);
 
 // The hints of the log's names ahead of the one NextLogName gives next,

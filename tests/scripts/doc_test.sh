@@ -111,6 +111,15 @@ mapped=$(sed -n '/^## The tests$/,/^## /p' "$hacking" | awk -F'|' '/^\| / { prin
 missing=$(printf '%s\n' $picked $mapped | grep -vxE -- "$defined" || true)
 [ -z "$missing" ] || fail "doc/HACKING.md names tests that no CMakeLists.txt or .cmake file defines: $(echo $missing)"
 
+# The version is written once, in debian/changelog's first entry, which
+# the build takes: every doc, batch and script that names a version of
+# varnoxel names that one.
+version=$(sed -n '1s/^varnoxel (\([0-9][0-9.]*\)).*/\1/p' "$top/debian/changelog")
+[ -n "$version" ] || fail "debian/changelog begins with no entry for a version of varnoxel"
+stale=$(cd "$top" && grep -rIoiE --exclude-dir='build*' --exclude-dir='obj-*' --exclude-dir=.git --exclude=changelog \
+	'varnoxel[-_ ][0-9]+\.[0-9]+' . | grep -viE "[-_ ]$(printf '%s' "$version" | sed 's/\./\\./g')\$" || true)
+[ -z "$stale" ] || fail "these name another version than debian/changelog's $version: $(echo $stale)"
+
 # Paths in the checkout: a word in backquotes, or on a command line, that
 # starts with one of its top folders. A * in one matches as the shell's does.
 tops=$(cd "$top" && for d in */ .ci/; do printf '%s\n' "${d%/}"; done | grep -v '^build')
