@@ -87,8 +87,8 @@ set(VARNOXEL_HOSTED_PARTS
   args.cpp blocks.cpp create.cpp error.cpp index.cpp memory.cpp path.cpp process.cpp rawfile.cpp
   runfiles.cpp textfile.cpp
 )
-set(VARNOXEL_LINUX_SOURCES ${VARNOXEL_HOSTED_PARTS} sysio.cpp walk.cpp)
-set(VARNOXEL_WIN32_SOURCES ${VARNOXEL_HOSTED_PARTS} entry.cpp)
+set(VARNOXEL_LINUX_SOURCES ${VARNOXEL_HOSTED_PARTS} reader.cpp sysio.cpp walk.cpp)
+set(VARNOXEL_WIN32_SOURCES ${VARNOXEL_HOSTED_PARTS} calls.cpp entry.cpp)
 list(TRANSFORM VARNOXEL_LINUX_SOURCES PREPEND platform/linux/)
 list(TRANSFORM VARNOXEL_WIN32_SOURCES PREPEND platform/win32/)
 # DOS's, with the startup and the few runtime pieces a freestanding program
