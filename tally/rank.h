@@ -1,6 +1,9 @@
 // Ranking: the tally file sorted by count, in place, and its ranks.
 #pragma once
 
+#include <stdint.h>
+
+#include "platform/os.h"
 #include "tally/tally.h"
 
 // Sorts the tally file into ascending order of count, records of equal

@@ -1,6 +1,8 @@
 // The one reset of every knob (tests/common/tuning.h).
 #include "tests/common/tuning.h"
 
+#include "tally/index.h"
+
 void ResetTuning()
 {
 	UseKeyHash(HashKey);
