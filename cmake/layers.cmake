@@ -1,7 +1,8 @@
-# Every library that the programs are made of, each an object library of
-# one folder named after it, whose sources are listed here and nowhere
-# else; every build (Linux, Windows, DOS and the tests on the fake system)
-# makes its programs from these lists and libraries.
+# Every library that the programs are made of, its sources listed here and
+# nowhere else: an object library for each folder of the layers and the
+# systems, named after it, and the static libraries over them. Every build
+# (Linux, Windows, DOS and the tests on the fake system) makes its programs
+# from these lists and libraries.
 #
 #   varnoxel_core_run       run/: the run, its phases, the board's files, the console
 #   varnoxel_core_tally     tally/: the tally, the log, the lookup and the ranking
