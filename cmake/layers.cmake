@@ -12,7 +12,8 @@
 #   varnoxel_main           run/main.cpp: the program's entry
 #   platform_records        platform/records/: the record layer
 #   platform_util           platform/util/: the counted strings, the runtime
-#                           error locations, the contracts' stop
+#                           error locations, the stop's words and what it is
+#                           told of the run, the contracts' stop
 #   platform_common         platform/common/: what every system does alike
 #                           above its own calls: the fatal stop
 #   platform_hosted         platform/hosted/: what Linux and Windows share
@@ -68,7 +69,9 @@ set(VARNOXEL_RECORDS_SOURCES
   platform/records/records.cpp
 )
 set(VARNOXEL_UTIL_SOURCES
+  platform/util/causes.cpp
   platform/util/check.cpp
+  platform/util/stopnote.cpp
   platform/util/text.cpp
   platform/util/where.cpp
 )

@@ -27,8 +27,14 @@ bool IsRunId(const struct stat& st);
 // file cannot be learned is a failure of that handle's size query.
 int StandardHandleOf(const struct stat& st);
 
-// Whether the fatal stop writes its line nowhere (WithholdStopLine).
+// Whether the standard handle fd writes to the file st describes, as
+// StandardHandleOf finds it.
+bool WritesTo(int fd, const struct stat& st);
+
+// Whether the fatal stop writes its line, and its console line, nowhere
+// (platform/hosted/runfiles.h's WithholdStopLine, WithholdStopConsole).
 bool StopLineWithheld();
+bool StopConsoleWithheld();
 
 // Forgets every file, as a new run would start; for tests that make
 // several runs' files in one process.

@@ -8,6 +8,7 @@
 #include "platform/records/records_test_helper.h"
 #include "platform/records/writeback.h"
 #include "platform/util/check.h"
+#include "platform/util/stopnote.h"
 
 // Record numbers are 32 bits, as on DOS, whose files stop short of 4 GB;
 // a larger file counts as many records as a number holds.
@@ -41,20 +42,27 @@ static int FreeState()
 	return -1;
 }
 
+// Until the system has its own name for the file, the stop names it by
+// the path given, which stays while the open is made.
 static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode file, bool create)
 {
 	OpCode op = create ? kOpCreate : kOpOpen;
+	NameFile(file, path.c, path.len);
+	// Memory for the cache is the run's own, whichever file's open first
+	// asks for it: the stop names the memory, not the file.
 	if (DosCode e = ReadyCache(recsize))
-		Fatal(e, {file, op});
+		Fatal(e, {kMemoryFile, kOpTake});
 	int fi = FreeState();
 	if (fi < 0)
 		Fatal(kDosTooManyOpen, {file, op});
 	// A block holds whole records, one at the least: a cache too small
 	// for that is no cache.
 	if (recsize == 0 || recsize > BlockBytes())
-		Fatal(kDosNoMemory, {file, op});
+		Fatal(kDosNoMemory, {kMemoryFile, kOpTake});
 	int raw;
-	RawFailure failed = RawOpen(path, create, &raw);
+	RawFailure failed = RawOpen(path, create, file, &raw);
+	if (failed.code == kDosNoMemory)
+		Fatal(kDosNoMemory, {kMemoryFile, kOpTake});
 	if (failed.code != kDosOk)
 		Fatal(failed.code, {file, failed.op});
 	FileOff size = 0;

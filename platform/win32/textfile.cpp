@@ -2,9 +2,11 @@
 // error are written with WriteFile, byte for byte: no C runtime stands
 // between, so nothing turns LF into CR LF or the board's bytes into
 // another code page.
+#include "platform/common/stop.h"
 #include "platform/hosted/runfiles.h"
 #include "platform/hosted/textout.h"
 #include "platform/os.h"
+#include "platform/util/stopnote.h"
 #include "platform/win32/win.h"
 
 // A standard handle that the parent left closed is no handle at all here.
@@ -19,6 +21,7 @@ static HANDLE Standard(DWORD which)
 TextHandle OpenText(const Text& dos, FileCode file, NameRule refused)
 {
 	static WidePath p;
+	NameFile(file, dos.c, dos.len);
 	Where where = {file, kOpCreate};
 	if (DosCode e = ToWindows(dos, &p))
 		Fatal(e, where);
@@ -62,19 +65,33 @@ void CloseTextHandle(TextHandle h, Where where)
 		Fatal(LastCode(), where);
 }
 
-static bool g_withheld;
+static bool g_withheld, g_withheld_console;
 
 void WithholdStopLine()
 {
 	g_withheld = true;
 }
 
-void StdoutWrite(const char* s, unsigned n)
+void WithholdStopConsole()
 {
-	HANDLE h = g_withheld ? nullptr : Standard(STD_OUTPUT_HANDLE);
+	g_withheld_console = true;
+}
+
+static void WriteOut(HANDLE h, const char* s, unsigned n)
+{
 	DWORD w;
 	while (h != nullptr && n > 0 && WriteFile(h, s, n, &w, nullptr) && w > 0) {
 		s += w;
 		n -= w;
 	}
+}
+
+void StdoutWrite(const char* s, unsigned n)
+{
+	WriteOut(g_withheld ? nullptr : Standard(STD_OUTPUT_HANDLE), s, n);
+}
+
+void StopConsole(const char* s, unsigned n)
+{
+	WriteOut(g_withheld_console ? nullptr : Standard(STD_ERROR_HANDLE), s, n);
 }

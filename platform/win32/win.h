@@ -116,7 +116,8 @@ DosCode OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h);
 
 // Writes to standard output as far as it goes, for the fatal stop, which
 // has nothing left to report a failure to; nothing after WithholdStopLine
-// (platform/hosted/runfiles.h).
+// (platform/hosted/runfiles.h), and the stop's console line nothing after
+// WithholdStopConsole.
 void StdoutWrite(const char* s, unsigned n);
 
 // Creates the work file at p, empty, for this run alone (no sharing), and
