@@ -40,10 +40,6 @@ RecNo LogRecords();
 Span NextLogName();
 void CloseLog();
 
-// The log's record file, for the tests that look into its cache
-// (platform/records/writeback.h).
-RecFile& LogFile();
-
 // The records that NextLogName would give next, up to the end of the
 // block it takes them from, where they lie (*n of them, at least one),
 // and the log is past them. The pointer stays good until the log's next

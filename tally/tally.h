@@ -29,7 +29,7 @@ struct TallyRecord {
 
 // The tally's record file, open from CreateTally to DeleteTally: the
 // lookup and the ranking read and write its records through it, and tests
-// look into its cache (platform/records/writeback.h).
+// look into its cache (platform/records/records_test_helper.h).
 RecFile& TallyFile();
 
 inline unsigned TallyCount(const uint8_t* r)
@@ -48,6 +48,12 @@ Span TallyName(const uint8_t* r);
 
 // Stores name (its first twelve characters) with count n in r.
 void SetTallyRecord(uint8_t* r, Span name, unsigned n);
+
+// Sizes the run's memory (os.h's SizeWork) for a tally of at most most
+// records, before it is created: the cache's blocks for them, the index's
+// slots (tally/index.h's IndexSlotsFor) and the ranking's work memory
+// (tally/rank.h's WorkBytesFor).
+void SizeTally(RecNo most);
 
 // Creates the tally file for node, empty, replacing any file of that name.
 void CreateTally(const Text& node);

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/common/maps.h"
+#include "platform/hosted/maps.h"
 #include "platform/linux/error.h"
 #include "platform/linux/rawfile.h"
 #include "platform/os.h"

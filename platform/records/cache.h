@@ -45,7 +45,7 @@ struct RecState {
 	bool open;
 	bool reading;  // opened for reading
 	int raw;  // the system's name for the file (platform/records/raw.h)
-	FileCode tag;  // names the file in a runtime error location
+	FileCode filecode;  // names the file in a runtime error location
 	unsigned recsize;
 	unsigned blockrecs;
 	unsigned blockbytes;
@@ -159,7 +159,7 @@ inline bool MarkInMemory(RecState& f, const uint8_t* p)
 void MarkView(View& v, unsigned from, unsigned n);
 
 // Whether fi's blocks hold writes not yet in the file.
-bool Held(int fi);
+bool AnyDirty(int fi);
 
 // Writes what fi holds to the file, in block order, so that a file
 // extended by several blocks grows on disk without holes. Returns kDosOk,

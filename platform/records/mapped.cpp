@@ -42,7 +42,7 @@ static bool Map(int fi, FileOff b, unsigned j)
 		RawUnmap(m.at[j], m.len[j]);
 	m.at[j] = nullptr;
 	DosCode refused;
-	const uint8_t* p = RawMap(f.raw, start, len, {f.tag, kOpRead}, &refused);
+	const uint8_t* p = RawMap(f.raw, start, len, {f.filecode, kOpRead}, &refused);
 	if (p == nullptr) {
 		m.state = kCached;
 		return false;
@@ -55,7 +55,7 @@ static bool Map(int fi, FileOff b, unsigned j)
 	f.reads++;
 	// A file cut short before the map: what it held is gone.
 	if (DosCode e = RawHolds(f.raw, start + len))
-		Fatal(e, {f.tag, e == kDosShortRead ? kOpRead : kOpSize});
+		Fatal(e, {f.filecode, e == kDosShortRead ? kOpRead : kOpSize});
 	return true;
 }
 
@@ -86,7 +86,7 @@ void EndMapped(int fi)
 	if (g_maps[fi].state == kUntried)
 		return;
 	if (DosCode e = RawHolds(f.raw, f.size))
-		Fatal(e, {f.tag, e == kDosShortRead ? kOpRead : kOpSize});
+		Fatal(e, {f.filecode, e == kDosShortRead ? kOpRead : kOpSize});
 }
 
 void DropMapped(int fi)

@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/common/maps.h"
+#include "platform/hosted/maps.h"
 #include "platform/os.h"
 #include "platform/records/raw.h"
 #include "platform/win32/rawfile.h"

@@ -1,4 +1,4 @@
-#include "platform/common/maps.h"
+#include "platform/hosted/maps.h"
 
 #include "platform/records/raw.h"
 
