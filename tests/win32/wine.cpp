@@ -27,6 +27,11 @@ static std::string WineServer()
 	return Tool("WINESERVER", {"wineserver"});
 }
 
+// A case ends in seconds; the unit tests, the longest, write their lines
+// as they go. A session whose cases make or grow no file for 45 seconds
+// has stopped.
+constexpr Watch kWineWatch = {45, 900};
+
 static std::string WindowsBuild()
 {
 	return FromEnv("VARNOXEL_WINDOWS_BUILD", WINDOWS_BUILD);
@@ -99,17 +104,6 @@ static std::map<std::string, std::string> WineEnv()
 	return {{"WINEPREFIX", Prefix()}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="},
 		{"HOME", FromEnv("HOME", "/root")},
 		{"LANG", "C.UTF-8"}, {"PATH", FromEnv("PATH", "/usr/bin:/bin")}};
-}
-
-static void Shell(const std::string& cmd, unsigned timeout, const std::string& what)
-{
-	Launch l;
-	l.args = {"/bin/sh", "-c", cmd};
-	l.env = WineEnv();
-	l.timeout = timeout;
-	::Outcome o = Execute(l);
-	if (o.status != 0)
-		throw std::runtime_error(what + " exited " + std::to_string(o.status) + ": " + o.err);
 }
 
 static std::string Quoted(const std::string& s)
@@ -205,13 +199,33 @@ void WineSession::Run()
 	std::string list = s_ / "cases.txt";
 	WriteFileBytes(list, l);
 	// Wine's own output goes to a file: the processes it leaves beside its
-	// server would hold a pipe open.
+	// server would hold a pipe open. It holds wincase's word on what it
+	// could not do for a case, and Wine's own errors.
 	std::string log = s_ / "wine.log";
+	std::map<std::string, std::string> env = WineEnv();
+	env["WINEDEBUG"] = "-all,err+all";
+	std::vector<std::string> dirs;
+	for (size_t k = 0; k < cases_.size(); k++)
+		dirs.push_back(Dir(k));
+	std::string files = FilesIn(dirs);
 	starts++;
-	Shell(Quoted(Wine()) + " " + Quoted(WinPath(Program("wincase.exe"))) + " " + Quoted(WinPath(list)) +
-			" </dev/null >" + Quoted(log) + " 2>&1 || { s=$?; cat " + Quoted(log) + " >&2; exit $s; }",
-		240, "wine wincase.exe");
+	Watched w = RunWatched({Wine(), WinPath(Program("wincase.exe")), WinPath(list)}, s_.dir, env, log, kWineWatch,
+		[&] {
+			std::string now = FilesIn(dirs);
+			return now != files && (files = now, true);
+		});
 	seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	std::string said = ReadFile(log);
+	if (!said.empty())
+		printf("Wine's output:\n%s", said.c_str());
+	size_t stopped = FirstWithoutStatus(dirs);
+	std::string in = stopped == dirs.size() ? "" : ", in case " + WinDir(stopped) + " (" + cases_[stopped].program + ")";
+	if (!w.ended.empty())
+		throw std::runtime_error("Wine stopped: " + w.ended + in + "; Wine's output:\n" + said);
+	if (w.status != 0)
+		throw std::runtime_error("wine wincase.exe exited " + std::to_string(w.status) + in + ": " + said);
+	if (stopped != dirs.size())
+		throw std::runtime_error("Wine ended without a status" + in + ": " + said);
 	done_.assign(cases_.size(), WinOutcome());
 	for (size_t k = 0; k < cases_.size(); k++) {
 		const WinCase& c = cases_[k];
