@@ -7,14 +7,12 @@
 #include "tests/dos/freedos.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <utility>
 
 #include "tests/dos/qmp.h"
 #include "tests/common/support.h"
@@ -138,6 +136,7 @@ public:
 
 	// One look; true where the machine made progress.
 	bool Look();
+	static constexpr unsigned kBooting = 150;  // seconds the boot may wait
 	// The case the boot was in at the last look, as its screen showed it,
 	// 1 for the first; 0 before the first.
 	size_t At() const { return case_; }
@@ -147,6 +146,9 @@ public:
 	std::vector<std::string> last;	// the last screen
 
 private:
+	bool Looked();
+
+	std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 	std::string dir_;
 	std::unique_ptr<Qmp> q_;
 	std::chrono::steady_clock::time_point sampled_;
@@ -170,6 +172,17 @@ static std::pair<size_t, size_t> CaseOnScreen(const std::vector<std::string>& no
 }
 
 bool FreeDosWatch::Look()
+{
+	// Until the first case starts, the BIOS and the kernel wait on the
+	// disks' own timeouts: on a loaded host the machine sits in the BIOS
+	// for about 30 s at a time (SeaBIOS gives an IDE reset, which QEMU
+	// completes in its main loop, 32 s), at the boot and at the kernel's
+	// InitDisk, with nothing changed in memory or on the screen.
+	bool booting = case_ == 0 && std::chrono::steady_clock::now() - start_ < std::chrono::seconds(kBooting);
+	return Looked() || booting;
+}
+
+bool FreeDosWatch::Looked()
 {
 	if (!q_ || !q_->Up())
 		q_ = std::make_unique<Qmp>(dir_ + "/qmp.sock");
@@ -305,9 +318,9 @@ void DosSession::RunFreeDos()
 		watch.keys.push_back(c.keys);
 	Watched w = RunWatched(args, dir, {}, s_ / "qemu.log", setup_.watch, [&] { return watch.Look(); });
 	screen = watch.screen;
-	std::string at = watch.At() == 0 ? "before its first case"
-					 : "in case " + DosDir(watch.At() - 1) + " (" + cases_[watch.At() - 1].program + " " +
-						   cases_[watch.At() - 1].tail + ")";
+	std::string at = watch.At() == 0 || watch.At() > cases_.size() ? "before its first case"
+								       : "in case " + DosDir(watch.At() - 1) + " (" + cases_[watch.At() - 1].program + " " +
+										 cases_[watch.At() - 1].tail + ")";
 	if (!w.ended.empty())
 		throw std::runtime_error("FreeDOS stopped: " + w.ended + ", " + at + "; the screen:\n" + Joined(watch.last));
 	// QEMUEXIT writes 0 to the port: QEMU exits (0 << 1) | 1.
