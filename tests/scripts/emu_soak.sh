@@ -6,8 +6,9 @@
 # suite is required, so that a skip fails. A line for every run (the
 # suite, the run, passed or failed, its wall-clock seconds, the load
 # average as it ended), then each suite's passes, its fastest and slowest
-# run, and the Linux suite's runs beside them. A failed run's output stays
-# in BUILD/soak/; the status is 1 where any emulator run failed.
+# run, and the Linux suite's runs beside them. A failed run's output, the
+# Linux suite's too, stays in BUILD/soak/; the status is 1 where any
+# emulator run failed.
 set -u
 build=$(cd "${1:-build}" && pwd) || exit 2
 runs=${2:-20}
@@ -50,9 +51,14 @@ suite() {
 
 # The Linux suite, again and again until the emulators' runs end.
 (
+	n=1
 	while [ ! -e "$out/done" ]; do
-		ctest --test-dir "$build" -E '^(dos|freedos|freedos_package|windows|cpus)$' -j6 >"$out/linux.log" 2>&1
-		echo $? >>"$out/linux.runs"
+		ctest --test-dir "$build" -E '^(dos|freedos|freedos_package|windows|cpus)$' -j6 --output-on-failure \
+			>"$out/linux-$n.log" 2>&1
+		st=$?
+		echo "$st" >>"$out/linux.runs"
+		[ "$st" -ne 0 ] || rm -f "$out/linux-$n.log"
+		n=$((n + 1))
 	done
 ) &
 linux=$!

@@ -246,3 +246,16 @@ void WineSession::Run()
 	starts++;
 	return Execute(l);
 }
+
+::Outcome WineSession::Runner(const std::string& list, const std::string& out)
+{
+	Launch l;
+	l.args = {Wine(), WinPath(Program("wincase.exe")), WinPath(list)};
+	for (const auto& e : WineEnv())
+		l.env[e.first] = e.second;
+	WriteFileBytes(out, "");
+	l.stdout_file = out;
+	l.close_stdin = true;
+	starts++;
+	return Execute(l);
+}
