@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include "bulletin/bulletin.h"
+#include "platform/os.h"
 #include "run/boardfiles.h"
 #include "run/datadir.h"
 #include "run/messages.h"
@@ -56,7 +57,7 @@
 	WriteBulletin(bulletin, IsBoardFileName);
 	SayLine("done");
 
-	CloseTally();
+	// Deleted while it is open: the run holds its name until it is gone.
 	DeleteTally();
 	ExitProcess(0);
 }

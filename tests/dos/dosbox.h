@@ -12,6 +12,7 @@
 // before Run.
 #pragma once
 
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -69,6 +70,7 @@ struct FreeDosSetup {
 	bool himem = true;  // HimemX, an XMS 3.0 driver, loaded from CONFIG.SYS
 	bool brk = false;  // BREAK=ON: DOS checks for a break at most calls
 	std::vector<std::string> readonly;  // DOS paths on C: given the read-only attribute
+	std::vector<std::string> bfiles;  // host files copied onto the write-protected floppy B:
 	// A second hard disk, D:, holding this host file alone, whose sector
 	// bad sectors into the file fails every read; empty: none. (QEMU's
 	// floppy reads a failed sector as zeros; its IDE disk reports it.)

@@ -3,11 +3,14 @@
 // stops.
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
@@ -99,10 +102,11 @@ const std::vector<Stop> kStops = {
 	{"TallyPastTheFileSizeLimit", {"1", "out", "dl"}, [](Launch& l) { l.fsize = 700; }, 101,
 		"Runtime error 101 at 0003:0004.\r\n", kReading, nullptr,
 		[](const Scratch& s) { WriteFileBytes(s / "dl", LogBytes(Names(100))); }},
-	// With four descriptors the log takes the last; with five, the log is
-	// closed before the bulletin is made.
+	// With four descriptors the log's open has none for the file beside
+	// the handle that names it while its kind is checked; with five, the
+	// log is closed before the bulletin is made.
 	{"TooManyOpenFiles", {"1", "out", "dl"}, [](Launch& l) { l.nofile = 4; }, 4,
-		"Runtime error 004 at 0003:0002.\r\n", "", nullptr, nullptr},
+		"Runtime error 004 at 0002:0001.\r\n", "", nullptr, nullptr},
 	{"OneFileMoreIsEnough", {"1", "out", "dl"}, [](Launch& l) { l.nofile = 5; }, 0, std::nullopt, std::nullopt,
 		nullptr, nullptr},
 	// Standard output is not needed, and the descriptor it left free is
@@ -157,6 +161,8 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		{"nodir\\out.bbs", 3, "Runtime error 003 at 0004:0002.\r\n"},
 		{"sub", 5, "Runtime error 005 at 0004:0002.\r\n"},
 		{"sub\\", 5, "Runtime error 005 at 0004:0002.\r\n"},
+		// A path that ends in a slash names a directory, never a file.
+		{"out/", 3, "Runtime error 003 at 0004:0002.\r\n"},
 		{"full", 101, "Runtime error 101 at 0004:0004.\r\n"},
 		{"Q:\\OUT.BBS", 3, "Runtime error 003 at 0004:0002.\r\n"},
 	};
@@ -169,6 +175,7 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		EXPECT_EQ(o.out, c.line) << c.target;
 		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(c.target));
 		EXPECT_TRUE(Exists(s / "varnoxel.1")) << c.target;
+		EXPECT_FALSE(Exists(s / "out")) << c.target;
 		remove((s / "varnoxel.1").c_str());
 	}
 	if (!device)
