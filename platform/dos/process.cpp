@@ -2,7 +2,7 @@
 
 #include "platform/common/stop.h"
 #include "platform/dos/blocks.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/index.h"
 #include "platform/dos/indexfile.h"
 #include "platform/dos/start.h"
@@ -85,6 +85,13 @@ extern "C" void BreakStop()
 		return;
 	DrainKeys();
 	Fatal(kBroken, {kConsoleFile, kOpRead});
+}
+
+void StopConsole(const char* s, unsigned n)
+{
+	uint16_t put;
+	if (!StandardClosed(kStderr))
+		DosWrite(kStderr, s, static_cast<uint16_t>(n), &put);
 }
 
 void StopProcess(int code, const char* line, unsigned n)

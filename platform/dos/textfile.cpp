@@ -1,10 +1,11 @@
 #include <stdint.h>
 
-#include "platform/util/check.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/runfiles.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
+#include "platform/util/check.h"
+#include "platform/util/stopnote.h"
 
 constexpr unsigned kTextFiles = 2;
 constexpr unsigned kTextBuffer = 1024;
@@ -13,7 +14,7 @@ struct TextState {
 	bool used;
 	bool owned;  // closed by CloseText; standard output is not
 	uint16_t handle;
-	FileCode tag;
+	FileCode file;
 	unsigned len;
 	char buf[kTextBuffer];
 };
@@ -29,7 +30,7 @@ static TextState& Take(TextFile& t, FileCode file, OpCode op)
 	if (i == kTextFiles)
 		Fatal(kDosTooManyOpen, {file, op});
 	TextState& s = g_text[i];
-	s.tag = file;
+	s.file = file;
 	s.len = 0;
 	t.id = static_cast<int>(i);
 	return s;
@@ -54,7 +55,7 @@ void CreateText(TextFile& t, const Text& path, FileCode file, NameRule refused)
 {
 	TextState& s = Take(t, file, kOpCreate);
 	int id;
-	if (DosCode e = OpenRunFile(path, true, true, refused, &s.handle, &id))
+	if (DosCode e = OpenRunFile(path, true, true, refused, file, &s.handle, &id))
 		Fatal(e, {file, kOpCreate});
 	s.used = true;
 	s.owned = true;
@@ -71,7 +72,7 @@ void AttachStdout(TextFile& t)
 static void Drain(TextState& s)
 {
 	if (s.len > 0)
-		Put(s.handle, s.buf, s.len, {s.tag, kOpWrite});
+		Put(s.handle, s.buf, s.len, {s.file, kOpWrite});
 	s.len = 0;
 }
 
@@ -101,11 +102,12 @@ void CloseText(TextFile& t)
 	t.id = -1;
 	if (s.owned)
 		if (DosCode e = DosClose(s.handle))
-			Fatal(e, {s.tag, kOpClose});
+			Fatal(e, {s.file, kOpClose});
 }
 
 void ConsoleWrite(const char* s, unsigned n)
 {
+	NoteConsole(s, n);
 	Put(kStderr, s, n, {kConsoleFile, kOpWrite});
 }
 

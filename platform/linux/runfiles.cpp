@@ -11,6 +11,7 @@
 namespace {
 
 bool g_withheld;  // standard output is one of the files
+bool g_quiet;  // standard error is one of the files
 
 }  // namespace
 
@@ -30,14 +31,14 @@ bool IsRunFile(const std::string& path)
 	return stat(path.c_str(), &st) == 0 && IsRunId(st);
 }
 
-static bool Same(int fd, const struct stat& st)
+bool WritesTo(int fd, const struct stat& st)
 {
 	struct stat h;
 	if (fstat(fd, &h) != 0) {
 		if (errno == EBADF)
 			return false;
-		FileCode tag = fd == STDOUT_FILENO ? kStdoutFile : kConsoleFile;
-		Fatal(DosError(errno, std::string(), false), {tag, kOpSize});
+		FileCode file = fd == STDOUT_FILENO ? kStdoutFile : kConsoleFile;
+		Fatal(DosError(errno, std::string(), false), {file, kOpSize});
 	}
 	return h.st_dev == st.st_dev && h.st_ino == st.st_ino;
 }
@@ -45,7 +46,7 @@ static bool Same(int fd, const struct stat& st)
 int StandardHandleOf(const struct stat& st)
 {
 	for (int fd : {STDOUT_FILENO, STDERR_FILENO})
-		if (Same(fd, st))
+		if (WritesTo(fd, st))
 			return fd;
 	return -1;
 }
@@ -60,8 +61,19 @@ bool StopLineWithheld()
 	return g_withheld;
 }
 
+void WithholdStopConsole()
+{
+	g_quiet = true;
+}
+
+bool StopConsoleWithheld()
+{
+	return g_quiet;
+}
+
 void ForgetRunFiles()
 {
 	ForgetIds();
 	g_withheld = false;
+	g_quiet = false;
 }

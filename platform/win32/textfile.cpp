@@ -2,8 +2,11 @@
 // error are written with WriteFile, byte for byte: no C runtime stands
 // between, so nothing turns LF into CR LF or the board's bytes into
 // another code page.
-#include "platform/common/textout.h"
+#include "platform/common/stop.h"
+#include "platform/hosted/runfiles.h"
+#include "platform/hosted/textout.h"
 #include "platform/os.h"
+#include "platform/util/stopnote.h"
 #include "platform/win32/win.h"
 
 // A standard handle that the parent left closed is no handle at all here.
@@ -15,10 +18,11 @@ static HANDLE Standard(DWORD which)
 
 // A stream's name ("x.bbs:alt", "download.dat::$DATA", the file itself
 // on NTFS) is no name DOS takes.
-TextHandle OpenText(const Text& dos, FileCode tag, NameRule refused)
+TextHandle OpenText(const Text& dos, FileCode file, NameRule refused)
 {
 	static WidePath p;
-	Where where = {tag, kOpCreate};
+	NameFile(file, dos.c, dos.len);
+	Where where = {file, kOpCreate};
 	if (DosCode e = ToWindows(dos, &p))
 		Fatal(e, where);
 	if (NamesStream(dos, p))
@@ -61,19 +65,33 @@ void CloseTextHandle(TextHandle h, Where where)
 		Fatal(LastCode(), where);
 }
 
-static bool g_quiet;
+static bool g_withheld, g_withheld_console;
 
-void QuietStdout()
+void WithholdStopLine()
 {
-	g_quiet = true;
+	g_withheld = true;
 }
 
-void StdoutWrite(const char* s, unsigned n)
+void WithholdStopConsole()
 {
-	HANDLE h = g_quiet ? nullptr : Standard(STD_OUTPUT_HANDLE);
+	g_withheld_console = true;
+}
+
+static void WriteOut(HANDLE h, const char* s, unsigned n)
+{
 	DWORD w;
 	while (h != nullptr && n > 0 && WriteFile(h, s, n, &w, nullptr) && w > 0) {
 		s += w;
 		n -= w;
 	}
+}
+
+void StdoutWrite(const char* s, unsigned n)
+{
+	WriteOut(g_withheld ? nullptr : Standard(STD_OUTPUT_HANDLE), s, n);
+}
+
+void StopConsole(const char* s, unsigned n)
+{
+	WriteOut(g_withheld_console ? nullptr : Standard(STD_ERROR_HANDLE), s, n);
 }

@@ -198,7 +198,7 @@ void ConsoleEnd()
 	ConsoleWrite("\r\n", 2);
 }
 
-RawFailure RawOpen(const Text& path, bool create, int* id)
+RawFailure RawOpen(const Text& path, bool create, FileCode, int* id)
 {
 	OpCode op = create ? kOpCreate : kOpOpen;
 	std::string name(path.c, path.len);
@@ -417,7 +417,7 @@ uint8_t* WorkMemory(unsigned* bytes)
 }
 
 // The fake's memory is the shape its test sets: a sizing leaves it alone.
-void SizeWork(RecNo, unsigned)
+void SizeWork(const WorkNeeds&)
 {
 }
 
