@@ -163,14 +163,22 @@ private:
 	size_t case_ = 0;  // the case the screen shows, 1 for the first; 0: none yet
 };
 
-// The case whose line is the last case line on the screen, 1 for the
-// first, and the row below it; 0 and the first row where none shows.
-static std::pair<size_t, size_t> CaseOnScreen(const std::vector<std::string>& now)
+// The case whose line line is, 1 for the first; 0 for any other line.
+static size_t CaseOf(const std::string& line)
 {
 	const std::string head = CaseLine(0).substr(0, CaseLine(0).size() - 3);
+	if (line.size() != head.size() + 3 || line.compare(0, head.size(), head) != 0)
+		return 0;
+	return std::stoul(line.substr(head.size()));
+}
+
+// The case whose line is the last case line on the screen, and the row
+// below it; 0 and the first row where none shows.
+static std::pair<size_t, size_t> CaseOnScreen(const std::vector<std::string>& now)
+{
 	for (size_t r = now.size(); r-- > 0;)
-		if (now[r].size() == head.size() + 3 && now[r].compare(0, head.size(), head) == 0)
-			return {std::stoul(now[r].substr(head.size())), r + 1};
+		if (CaseOf(now[r]) != 0)
+			return {CaseOf(now[r]), r + 1};
 	return {0, 0};
 }
 
@@ -198,16 +206,26 @@ bool FreeDosWatch::Looked()
 	std::pair<size_t, size_t> at = CaseOnScreen(now);
 	if (at.first != 0)
 		case_ = at.first;
-	// A line is new once in its case: a prompt that shows again in a later
-	// case is answered there too, and a case's keys wait for its own lines.
+	// A line is the case's whose line stands above it, those above the
+	// first the case's before, and new once in its case: a prompt that
+	// shows again in a later case is answered there too, a case's last
+	// lines are kept though the next case's line came in the same look, and
+	// a case's keys wait for its own lines.
 	std::string joined = Joined(now);
-	for (size_t r = at.second; r < now.size(); r++) {
-		const std::string& l = now[r];
-		if (l.empty() || !seen_.insert(std::to_string(case_) + " " + l).second)
+	size_t in = case_;
+	for (const std::string& l : now)
+		if (CaseOf(l) != 0) {
+			in = CaseOf(l) - 1;
+			break;
+		}
+	for (const std::string& l : now) {
+		if (CaseOf(l) != 0)
+			in = CaseOf(l);
+		if (l.empty() || CaseOf(l) != 0 || !seen_.insert(std::to_string(in) + " " + l).second)
 			continue;
 		screen += l + "\n";
 		for (const ScreenKeys& p : kPrompts)
-			if (l.find(p.text) != std::string::npos)
+			if (in == case_ && l.find(p.text) != std::string::npos)
 				Type(*q_, p.keys);
 	}
 	if (case_ != 0 && case_ <= keys.size())
