@@ -27,6 +27,19 @@ static std::string Wine()
 	return Tool("WINE", {"wine64", "wine"});
 }
 
+// A start of Wine on args, its address space laid out the same every time
+// (setarch -R, which its processes inherit): each new Windows process
+// maps the shared user data at one fixed address, which a randomised
+// layout now and then had taken already ("failed to map the shared user
+// data: c0000018" in Wine's output), so that its start failed with
+// ERROR_INTERNAL_ERROR (1359) and a case did not run.
+static std::vector<std::string> StartOfWine(const std::vector<std::string>& args)
+{
+	std::vector<std::string> start = {"/usr/bin/setarch", "-R", Wine()};
+	start.insert(start.end(), args.begin(), args.end());
+	return start;
+}
+
 static std::string WineServer()
 {
 	return Tool("WINESERVER", {"wineserver"});
@@ -214,7 +227,7 @@ void WineSession::Run()
 		dirs.push_back(Dir(k));
 	std::string files = FilesIn(dirs);
 	starts++;
-	Watched w = RunWatched({Wine(), WinPath(Program("wincase.exe")), WinPath(list)}, s_.dir, env, log, kWineWatch,
+	Watched w = RunWatched(StartOfWine({WinPath(Program("wincase.exe")), WinPath(list)}), s_.dir, env, log, kWineWatch,
 		[&] {
 			std::string now = FilesIn(dirs);
 			return now != files && (files = now, true);
@@ -241,7 +254,7 @@ void WineSession::Run()
 ::Outcome WineSession::Direct(const std::vector<std::string>& args, const std::string& cwd, const std::string& out)
 {
 	Launch l;
-	l.args = {Wine(), WinPath(Program("varnoxel.exe"))};
+	l.args = StartOfWine({WinPath(Program("varnoxel.exe"))});
 	l.args.insert(l.args.end(), args.begin(), args.end());
 	l.cwd = cwd;
 	for (const auto& e : WineEnv())
@@ -255,7 +268,7 @@ void WineSession::Run()
 ::Outcome WineSession::Runner(const std::string& list, const std::string& out)
 {
 	Launch l;
-	l.args = {Wine(), WinPath(Program("wincase.exe")), WinPath(list)};
+	l.args = StartOfWine({WinPath(Program("wincase.exe")), WinPath(list)});
 	for (const auto& e : WineEnv())
 		l.env[e.first] = e.second;
 	WriteFileBytes(out, "");
