@@ -74,12 +74,15 @@ wait "$a" "$b" "$c"
 touch "$out/done"
 wait "$linux"
 
+# The seconds of each run of a suite, in order.
+seconds() { awk '{ for (i = 2; i < NF; i++) if ($(i + 1) == "s" && $(i + 2) == "load") print $i }' "$out/$1.runs" | sort -n; }
+
 failed=0
 for s in dos freedos windows; do
 	passed=$(grep -c ' passed ' "$out/$s.runs")
 	[ "$passed" -eq "$runs" ] || failed=1
 	printf '%s: %d of %d runs passed, %s s to %s s a run\n' "$s" "$passed" "$runs" \
-		"$(awk '{print $4}' "$out/$s.runs" | sort -n | head -n 1)" "$(awk '{print $4}' "$out/$s.runs" | sort -n | tail -n 1)"
+		"$(seconds "$s" | head -n 1)" "$(seconds "$s" | tail -n 1)"
 done
 printf 'load average %s to %s; the Linux suite ran %d times beside them, %d failed; %.0f s in all\n' \
 	"$(cat "$out"/*.runs | awk '/ load /{print $NF}' | sort -n | head -n 1)" \
