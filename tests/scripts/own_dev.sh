@@ -7,7 +7,7 @@
 # /proc/self/fd; /sys with every mount below it, and /proc/sys,
 # read-only. A faulty build that the test runs can harm only the copies.
 # Where no such namespace can be made (it needs root, allowed to unshare
-# and mount), the test runs as it is, once the machine's paths that it
+# and mount, and mount itself), the test runs as it is, once the machine's paths that it
 # hands its programs are found to be what they should be; else it fails,
 # saying which is not.
 #
@@ -42,7 +42,7 @@ if [ "${1:-}" = --inside ]; then
 fi
 
 [ $# -gt 0 ] || fail "no command to run"
-if [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+if [ "$(id -u)" = 0 ] && command -v mount >/dev/null && unshare --mount --propagation private true 2>/dev/null; then
 	exec unshare --mount --propagation private sh "$0" --inside "$@"
 fi
 
