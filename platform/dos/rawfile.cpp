@@ -13,7 +13,7 @@ static uint16_t Handle(int id)
 RawFailure RawOpen(const Text& path, bool create, int* id)
 {
 	uint16_t h;
-	return {OpenRunFile(path, create, false, &h, id), create ? kOpCreate : kOpOpen};
+	return {OpenRunFile(path, create, false, nullptr, &h, id), create ? kOpCreate : kOpOpen};
 }
 
 DosCode RawSize(int id, FileOff* size)

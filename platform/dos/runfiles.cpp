@@ -59,7 +59,46 @@ static bool OtherName(const char* z)
 	return now != 0 && now != drive;
 }
 
-DosCode OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id)
+// The canonical name (int 21h 60h) as DOS makes the file: each part as
+// it stands in a directory, eight characters and three of the extension,
+// blanks dropped, and no backslash after the last. FreeDOS's canonical
+// name keeps blanks and a backslash after the name that its create then
+// drops.
+static void AsMade(char name[128])
+{
+	unsigned w = 0, part = 0, most = 8;
+	for (unsigned r = 0; name[r] != '\0'; r++) {
+		char c = name[r];
+		if (c == '\\' || c == ':') {
+			part = 0;
+			most = 8;
+		} else if (c == '.' && most == 8) {
+			part = 0;
+			most = 3;
+		} else if (c == ' ' || part == most) {
+			continue;
+		} else {
+			part++;
+		}
+		name[w++] = c;
+	}
+	while (w > 3 && name[w - 1] == '\\')
+		w--;
+	name[w] = '\0';
+}
+
+// Whether refused (where not null) refuses the canonical name: the file
+// that DOS creates, whatever the path's spelling.
+static bool Refused(NameRule refused, const char* name)
+{
+	if (refused == nullptr)
+		return false;
+	Text t;
+	SetText(t, name, ZLen(name));
+	return refused(t);
+}
+
+DosCode OpenRunFile(const Text& path, bool create, bool output, NameRule refused, uint16_t* h, int* id)
 {
 	char z[kTextMax + 1];
 	char name[128];
@@ -70,7 +109,8 @@ DosCode OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int
 	if (DosCode e = DosTrueName(z, name))
 		return e;
 	name[sizeof name - 1] = '\0';
-	if (create && Find(name) >= 0)
+	AsMade(name);
+	if (create && (Find(name) >= 0 || Refused(refused, name)))
 		return kDosAccessDenied;
 	if (g_count == kRunFiles)
 		return kDosTooManyOpen;

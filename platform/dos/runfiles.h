@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "platform/os.h"
 #include "platform/records/raw.h"
 #include "platform/util/text.h"
 
@@ -18,10 +19,11 @@ struct RunFile {
 // its handle and *id to its place among the run's files. Returns 0 or the
 // DOS code: 3 for a path that cannot name a file (cut by the 255-character
 // limit, or holding a NUL byte, where DOS would stop reading it), 5 for a
-// create of a file the run has opened before, and for a device unless
-// output is set (a text may go to NUL or a printer, as on Linux to
-// /dev/null; records are read from and kept in files only), 4 when the
-// run has made kRunFiles opens and creates.
-DosCode OpenRunFile(const Text& path, bool create, bool output, uint16_t* h, int* id);
+// create of a file the run has opened before, or whose canonical name
+// refused (where not null) refuses, and for a device unless output is set
+// (a text may go to NUL or a printer, as on Linux to /dev/null; records
+// are read from and kept in files only), 4 when the run has made kRunFiles
+// opens and creates.
+DosCode OpenRunFile(const Text& path, bool create, bool output, NameRule refused, uint16_t* h, int* id);
 
 RunFile& RunFileAt(int id);

@@ -46,13 +46,13 @@ static void Put(uint16_t h, const char* p, unsigned n, Where where)
 		Fatal(kDosShortWrite, where);
 }
 
-// DOS has no links: the final name is the path's own, which the caller
-// has already held to its rule.
-void CreateText(TextFile& t, const Text& path, FileCode file, NameRule)
+// DOS has no links, but it takes other spellings of a name: the rule is
+// held to the canonical name, the one DOS creates.
+void CreateText(TextFile& t, const Text& path, FileCode file, NameRule refused)
 {
 	TextState& s = Take(t, file, kOpCreate);
 	int id;
-	if (DosCode e = OpenRunFile(path, true, true, &s.handle, &id))
+	if (DosCode e = OpenRunFile(path, true, true, refused, &s.handle, &id))
 		Fatal(e, {file, kOpCreate});
 	s.used = true;
 	s.owned = true;

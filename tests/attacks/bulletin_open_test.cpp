@@ -164,12 +164,13 @@ TEST_F(BulletinOpen, OwnLinksWorkForTheAccountThatMadeThem)
 	EXPECT_EQ(ReadFile(s / "run/text/third.bbs"), "old bulletin");
 }
 
-// A process that swaps a link topdl.bbs in the directory dir between the
-// names a and b, until it is ended (here, or with the test's process).
+// A process that puts at topdl.bbs in the directory dir, in turn, a new
+// file and a link to the file named to, until it is ended (here, or with
+// the test's process).
 struct Swapper {
 	pid_t pid;
 
-	Swapper(const std::string& dir, const char* a, const char* b)
+	Swapper(const std::string& dir, const char* to)
 	{
 		pid = fork();
 		if (pid != 0)
@@ -177,9 +178,11 @@ struct Swapper {
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		if (chdir(dir.c_str()) != 0)
 			_exit(1);
-		for (bool to_b = false;; to_b = !to_b)
-			if (symlink(to_b ? b : a, "next") != 0 || rename("next", "topdl.bbs") != 0)
+		for (bool link = false;; link = !link) {
+			int fd = link ? symlink(to, "next") : open("next", O_WRONLY | O_CREAT | O_EXCL, 0644);
+			if (fd < 0 || (!link && close(fd) != 0) || rename("next", "topdl.bbs") != 0)
 				_exit(1);
+		}
 	}
 
 	// True when it was still swapping.
@@ -197,14 +200,16 @@ struct Swapper {
 	~Swapper() { End(); }
 };
 
-// Another process swaps a link at the bulletin's path between a harmless
-// file and the run's own log, as fast as it can, while the program runs
-// again and again: the identity is that of the file opened, so the log is
-// never emptied or written, whichever file the path names at the open.
+// Another process swaps a file and a link to the run's own log at the
+// bulletin's path, as fast as it can, while the program runs again and
+// again: a link that stands there by the open, though a file stood there
+// at the check, is walked along like any other. The identity is that of
+// the file opened, so the log is never emptied or written, whichever the
+// path names at the open, and every run either writes the file or is
+// refused the log, never stops otherwise.
 TEST_F(BulletinOpen, SwappedLinkNeverReachesTheLog)
 {
-	WriteFileBytes(s / "harmless", "");
-	Swapper swapper(s.dir, "harmless", "dl");
+	Swapper swapper(s.dir, "dl");
 	ASSERT_GT(swapper.pid, 0);
 	int done = 0, refused = 0, runs = 0;
 	auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
@@ -215,13 +220,13 @@ TEST_F(BulletinOpen, SwappedLinkNeverReachesTheLog)
 			done++;
 			continue;
 		}
-		ASSERT_EQ(o.status, 5) << o.out;
+		ASSERT_EQ(o.status, 5) << "run " << runs << ": " << o.out;
 		ASSERT_EQ(o.out, kRefused);
 		refused++;
 		remove((s / "varnoxel.1").c_str());
 	}
 	EXPECT_TRUE(swapper.End()) << "the swapper stopped by itself";
-	// Both files were at the path at some open.
+	// Both were at the path at some open.
 	EXPECT_GT(done, 0) << runs << " runs";
 	EXPECT_GT(refused, 0) << runs << " runs";
 }

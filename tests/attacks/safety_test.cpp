@@ -213,11 +213,17 @@ TEST_F(Safety, NeverWritesOverItsInputs)
 		{{"1", "VARNOXEL.1", s / "hard.dat"}, {}, "Runtime error 005 at 0004:0002.\r\n"},
 		// A log named like the tally.
 		{{"1", s / "b.bul", "varnoxel.1"}, {}, "Runtime error 005 at 0003:0002.\r\n"},
+		// A link at the tally's name to the log.
+		{{"1", s / "b.bul", s / "data/DOWNLOAD.DAT"}, {}, "Runtime error 005 at 0003:0002.\r\n"},
 	};
 	for (auto& c : cases) {
 		SCOPED_TRACE(c.args[1]);
 		if (c.args.size() == 3 && c.args[2] == "varnoxel.1") {
 			ASSERT_EQ(rename((s / "run/varnoxel.1.log").c_str(), (s / "run/varnoxel.1").c_str()), 0);
+		}
+		bool linked = c.args.size() == 3 && c.args[2] == s / "data/DOWNLOAD.DAT";
+		if (linked) {
+			ASSERT_EQ(symlink("../data/DOWNLOAD.DAT", (s / "run/varnoxel.1").c_str()), 0);
 		}
 		Outcome o = Go(c.args, c.env);
 		EXPECT_EQ(ReadFile(s / "data/DOWNLOAD.DAT"), log);
@@ -229,7 +235,7 @@ TEST_F(Safety, NeverWritesOverItsInputs)
 		EXPECT_EQ(o.status, 5);
 		EXPECT_EQ(o.out, c.line);
 		EXPECT_FALSE(Exists(s / "b.bul"));
-		if (c.args.size() == 3 && c.args[2] == "varnoxel.1") {
+		if (c.args.size() == 3 && (c.args[2] == "varnoxel.1" || linked)) {
 			EXPECT_EQ(ReadFile(s / "run/varnoxel.1"), log);
 			EXPECT_EQ(AfterBanner(o.err), "");
 		} else {

@@ -43,6 +43,7 @@ struct FileCase {
 	Reach reach;
 	bool xms;  // the session with a driver, none of its memory free
 	bool planted = false;  // the scratch file's first names taken beside the board
+	const char* front = "";	 // FAKEDOS's words, for a run behind it
 	size_t k = 0;
 };
 
@@ -60,6 +61,10 @@ std::vector<FileCase> g_cases = {
 		"1 C:\\NODIR\\B.BBS LOG.DAT", 3, "Runtime error 003 at 0004:0002.\r\n", Reach::kBulletin, false},
 	{"a file and a directory at the scratch file's first names: both passed over and kept", Wide,
 		"1 B.BBS LOG.DAT", 0, "", Reach::kDone, false, true},
+	// DOS takes a break at a call with BREAK=ON, the close too: the stop
+	// that it makes removes the file all the same.
+	{"a break at the scratch file's close, once the bulletin is made", Wide, "1 B.BBS LOG.DAT", 103,
+		"Runtime error 103 at 0005:0003.\r\n", Reach::kDone, false, false, "BREAK"},
 };
 
 // The lookups alone, the memory sized from the log as the run sizes it:
@@ -91,14 +96,18 @@ struct FullCase {
 
 FullCase g_full;
 
+// The index memory taken twice by the probe, sized for 13,000 records,
+// with a file at the scratch file's first name.
+size_t g_twice;
+
 void AddFileCases(DosSession& b, bool xms)
 {
 	for (FileCase& c : g_cases) {
 		if (c.xms != xms)
 			continue;
 		DosCase d;
-		d.program = "VARNOXEL.EXE";
-		d.tail = c.tail;
+		d.program = *c.front != '\0' ? "FAKEDOS.EXE" : "VARNOXEL.EXE";
+		d.tail = *c.front != '\0' ? std::string(c.front) + " C:\\VARNOXEL.EXE " + c.tail : c.tail;
 		if (xms)
 			d.xms = 0;
 		c.k = b.Add(d);
@@ -116,6 +125,10 @@ void AddFileCases(DosSession& b, bool xms)
 		c.k = b.Add(d);
 		WriteFileBytes(b.Dir(c.k) + "/LOG.DAT", LookupsLog(c));
 	}
+	DosCase twice;
+	twice.tail = "INDEX T.DAT 100 13000";
+	g_twice = b.Add(twice);
+	WriteFileBytes(b.Dir(g_twice) + "/VXIDX000.TMP", kPlanted);
 	DosCase d;
 	g_full.k = b.Add(d);
 	g_full.drive = b.FullDisk(300);
@@ -171,7 +184,7 @@ TEST_F(DosIndexFile, NamesPastConventionalMemoryGiveTheModelsBulletinAndLeaveNoF
 			left.erase("VXIDX001.TMP");
 		}
 		if (c.reach == Reach::kDone) {
-			EXPECT_EQ(o.out, "");
+			EXPECT_EQ(o.out, c.out);
 			EXPECT_EQ(ReadFile(dir + "/B.BBS"), BulletinText(ModelRows(c.log())));
 			EXPECT_EQ(left, std::set<std::string>({"B.BBS"}));
 			continue;
@@ -204,6 +217,31 @@ TEST_F(DosIndexFile, EveryNameOfTheLogIndexedThroughTheFile)
 		EXPECT_LE(tally, 3 * blocks);
 		EXPECT_EQ(Left(plain_->Dir(c.k)), std::set<std::string>()) << "the scratch file left";
 	}
+}
+
+// The scratch file is named VXIDX000.TMP, or the first name from
+// VXIDX001.TMP on that no file has; and a second take of the index finds each of its
+// slots zero, those in the file as well as those in memory, whatever the
+// first take's held.
+TEST_F(DosIndexFile, TheFilesNameIsTheFirstFreeAndASecondTakeFindsItZero)
+{
+	const DosOutcome& o = plain_->Outcome(g_twice);
+	ASSERT_EQ(o.status, 0) << o.out;
+	unsigned long slots, again, wrong, cache;
+	char first[16] = "", second[16] = "";
+	ASSERT_EQ(sscanf(o.out.c_str(), "index %lu again %lu wrong %lu cache %lu file %15s %15s", &slots, &again,
+			  &wrong, &cache, first, second),
+		6)
+		<< o.out;
+	// 13,000 + 4,333 + 2 slots, the 16,384 of conventional memory and
+	// 951 in the file.
+	EXPECT_EQ(slots, 17335u);
+	EXPECT_EQ(again, slots);
+	EXPECT_EQ(wrong, 0u);
+	EXPECT_EQ(std::set<std::string>({first, second}), std::set<std::string>({"VXIDX000.TMP", "VXIDX001.TMP"}));
+	std::string dir = plain_->Dir(g_twice);
+	EXPECT_EQ(ReadFile(dir + "/VXIDX000.TMP"), kPlanted);
+	EXPECT_EQ(Left(dir), std::set<std::string>({"T.DAT", "VXIDX000.TMP"})) << "the scratch file left";
 }
 
 // No room for the file when it is made: the run goes on with the index in

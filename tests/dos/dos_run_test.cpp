@@ -236,7 +236,9 @@ TEST_F(DosRun, BytesWrittenOutHere)
 }  // namespace
 
 // A bulletin named like the board's log or a node configuration: refused
-// at its create under DOS as on Linux, and the board's file kept.
+// at its create under DOS as on Linux, and the board's file kept; and so
+// is every other spelling that DOS takes for one of them: a name that it
+// cuts to 8.3, blanks that it drops, a backslash or a "." after the name.
 namespace {
 
 struct NamedCase {
@@ -248,6 +250,13 @@ struct NamedCase {
 std::vector<NamedCase> g_named = {
 	{"DOWNLOAD.DAT", true},
 	{"config.1", true},
+	{"DOWNLOADS.DAT", true},
+	{"DOWNLOAD.DATA", true},
+	{"DOWNLOAD .DAT", true},
+	{"DOWNLOAD.DAT ", true},
+	{"CONFIG.1 ", true},
+	{"CONFIG.1\\", true},
+	{"DOWNLOAD.DAT\\.", true},
 	{"CONFIG.BBS", false},
 };
 
@@ -260,7 +269,7 @@ void AddNamed(DosSession& b)
 		DosCase d;
 		d.program = "VARNOXEL.EXE";
 		c.k = b.Add(d);
-		b.Case(c.k).tail = "1 " + b.DosDir(c.k) + "\\" + c.bulletin + " " + b.DosDir(c.k) + "\\TOPDL.NEW";
+		b.Case(c.k).tail = "1 \"" + b.DosDir(c.k) + "\\" + c.bulletin + "\" " + b.DosDir(c.k) + "\\TOPDL.NEW";
 		WriteFileBytes(b.Dir(c.k) + "/DOWNLOAD.DAT", kNamedLog);
 		WriteFileBytes(b.Dir(c.k) + "/CONFIG.1", kNamedConfig);
 		WriteFileBytes(b.Dir(c.k) + "/TOPDL.NEW", "");

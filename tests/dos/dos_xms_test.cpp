@@ -38,6 +38,11 @@ std::vector<XmsCase> g_xms = {
 	{"a move of the count failed", "MOVE 500" + kRun, 102,
 		{StopLine(102, kXms, kRead), StopLine(102, kXms, kWrite)}, 40000},
 	{"a free failed", "FREE 0" + kRun, 102, {StopLine(102, kXms, kClose)}, 3000, true},
+	// A run that stops, with the cache's blocks in extended memory and,
+	// for this board, the index's: the index's goes back though the
+	// driver refused the cache's, and the stop's own code stands.
+	{"a stop, then the cache's free failed", "FREE 1 C:\\VARNOXEL.EXE 1 C:\\NODIR\\B.BBS LOG.DAT", 3,
+		{StopLine(3, 4, 2)}, 40000},
 };
 
 std::string Log(unsigned downloads)

@@ -67,7 +67,7 @@ std::string DosSession::Unavailable(DosMachine m)
 			return why;
 	} else if (access(DosBoxBin().c_str(), X_OK) != 0)
 		return "no dosbox at '" + DosBoxBin() + "' (install Debian's dosbox, or set DOSBOX)";
-	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE", "VARNOXEL.EXE", "QEMUEXIT.EXE", "FAKEXMS.EXE"})
+	for (const char* exe : {"RUNCASE.EXE", "PROBE.EXE", "VARNOXEL.EXE", "QEMUEXIT.EXE", "FAKEXMS.EXE", "FAKEDOS.EXE"})
 		if (!Exists(DosBuild() + "/" + exe))
 			return "no " + std::string(exe) + " in '" + DosBuild() +
 			       "' (cmake --preset dos && cmake --build --preset dos, or set VARNOXEL_DOS_BUILD)";

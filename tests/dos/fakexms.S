@@ -8,17 +8,32 @@
 
 # The entry, called far with AH the function. A move (0Bh) of odd length
 # is refused with A7h, as XMS 3.0 has it; the move numbered fail_move
-# (counted from 1) fails with A9h; with fail_free set, every free (0Ah)
-# is said to fail with A2h, after the real driver has freed the block, so
-# that the session's memory stays whole. A failure is AX 0 and the error code in BL.
+# (counted from 1) fails with A9h; the free (0Ah) numbered fail_free, or
+# every free where it is FFFFh, is said to fail with A2h, after the real
+# driver has freed the block, so that the session's memory stays whole. A
+# failure is AX 0 and the error code in BL.
+
+# Counts a call in count; ZF set where it is the call numbered nth.
+.macro	numbered count, nth
+	incw	%cs:\count
+	pushw	%ax
+	movw	%cs:\count, %ax
+	cmpw	%cs:\nth, %ax
+	popw	%ax
+.endm
+
 entry:
 	cmpb	$0x0b, %ah
 	je	move
 	cmpb	$0x0a, %ah
 	jne	pass
-	cmpb	$0, %cs:fail_free
+	cmpw	$0, %cs:fail_free
 	je	pass
-	lcallw	*%cs:real
+	cmpw	$0xffff, %cs:fail_free
+	je	1f
+	numbered frees, fail_free
+	jne	pass
+1:	lcallw	*%cs:real
 	movb	$0xa2, %bl
 	jmp	refuse
 move:
@@ -28,11 +43,7 @@ move:
 	jmp	refuse
 1:	cmpw	$0, %cs:fail_move
 	je	pass
-	incw	%cs:moves
-	pushw	%ax
-	movw	%cs:moves, %ax
-	cmpw	%cs:fail_move, %ax
-	popw	%ax
+	numbered moves, fail_move
 	jne	pass
 	movb	$0xa9, %bl
 refuse:
@@ -62,7 +73,7 @@ FakeInstall:
 	movw	16(%esp), %ax
 	movw	%ax, %cs:fail_move
 	movw	20(%esp), %ax
-	movb	%al, %cs:fail_free
+	movw	%ax, %cs:fail_free
 	movw	$0x352f, %ax
 	int	$0x21
 	movw	%bx, %cs:old2f
@@ -96,7 +107,9 @@ moves:
 	.word	0
 fail_move:
 	.word	0
+frees:
+	.word	0
 fail_free:
-	.byte	0
+	.word	0
 
 	.section .note.GNU-stack, "", @progbits

@@ -99,6 +99,17 @@ FdCase FailedMove(const char* name, unsigned n, unsigned downloads = 3000)
 		StopLine(102, kXms, kRead), 102, "-", nullptr, nullptr, downloads, StopLine(102, kXms, kWrite)};
 }
 
+// A bulletin named as DOS will name one of the board's files, which
+// stands in the case's directory: refused at its create, the file kept.
+FdCase BoardFile(const char* name, const char* bulletin, const char* file)
+{
+	const std::string kept = "the board's own file";
+	return {name, kBootMain, "VARNOXEL.EXE", "1 \"" + std::string(bulletin) + "\" LOG.DAT",
+		StopLine(5, kBulletin, kCreate), 5, AtBulletin(bulletin),
+		[file, kept](DosSession& b, size_t k, DosCase&) { WriteFileBytes(b.Dir(k) + "/" + file, kept); },
+		Holds(file, kept)};
+}
+
 // A break typed while the count runs, the console on the screen.
 FdCase Broken(const char* name, FreeDosBoot boot, const char* keys)
 {
@@ -155,6 +166,19 @@ std::vector<FdCase> g_cases = {
 		StopLine(5, kTally, kCreate), 5, "", Directory("VARNOXEL.1")},
 	{"NodeThatIsNoDosName", kBootMain, "VARNOXEL.EXE", "+007 BULL.TXT LOG.DAT",
 		StopLine(2, kTally, kCreate), 2, ""},
+	// Other spellings that DOS takes for the board's files: a name cut
+	// to 8.3, blanks dropped, a backslash or a "." after the name.
+	BoardFile("BulletinNamedLikeTheLog", "DOWNLOAD.DAT", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeTheLogCutTo83", "DOWNLOADS.DAT", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeTheLogItsExtensionCut", "DOWNLOAD.DATA", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeTheLogWithABlankInside", "DOWNLOAD .DAT", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeTheLogWithABlankAfter", "DOWNLOAD.DAT ", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeTheLogWithABackslashAndDotAfter", "DOWNLOAD.DAT\\.", "DOWNLOAD.DAT"),
+	BoardFile("BulletinNamedLikeAConfigurationWithABlankAfter", "CONFIG.1 ", "CONFIG.1"),
+	BoardFile("BulletinNamedLikeAConfigurationWithABackslashAfter", "CONFIG.1\\", "CONFIG.1"),
+	// And of the run's own tally.
+	{"BulletinNamedLikeTheTallyWithABlankAfter", kBootMain, "VARNOXEL.EXE", "1 \"VARNOXEL.1 \" LOG.DAT",
+		StopLine(5, kBulletin, kCreate), 5, AtBulletin("VARNOXEL.1 "), nullptr, Left("VARNOXEL.1")},
 
 	// Critical errors: the cause's own code, at the operation, and no
 	// prompt. FreeDOS's floppy driver reports a drive without a disk as a
@@ -192,6 +216,11 @@ std::vector<FdCase> g_cases = {
 	FailedMove("LateMoveFails", 20000, 40000),
 	{"FreeFails", kBootMain, "FAKEXMS.EXE", "FREE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT",
 		StopLine(102, kXms, kClose), 102, kDoneConsole, nullptr, Bulletin(3000)},
+	// A run that stops, with the cache's and the index's blocks in
+	// extended memory: the index's goes back though the driver refused
+	// the cache's, and the stop's own code stands.
+	{"StopThenTheCachesFreeFails", kBootMain, "FAKEXMS.EXE", "FREE 1 C:\\VARNOXEL.EXE 1 C:\\NODIR\\B.BBS LOG.DAT",
+		StopLine(3, kBulletin, kCreate), 3, AtBulletin("C:\\NODIR\\B.BBS"), nullptr, nullptr, 40000},
 
 	// Breaks: the run stops as at a failure, the tally left.
 	Broken("CtrlCDuringTheCount", kBootBreak, "ctrl-c"),

@@ -437,16 +437,44 @@ static uint32_t SlotValue(uint32_t i)
 	return i * 0x9E3779B1u + 1;
 }
 
+// The names of the plain files in the current directory that pattern
+// matches, each after a blank, in the directory's order (int 21h 4Eh and
+// 4Fh, into a disk transfer area of the probe's own, which holds the
+// name from offset 1Eh).
+static void PrintMatches(const char* pattern)
+{
+	static char dta[43];
+	DosRegs r = {};
+	r.ax = 0x1A00;
+	r.dx = Near(dta);
+	r.ds = r.es = DataSeg();
+	DosCall(&r);
+	for (uint16_t ah = 0x4E;; ah = 0x4F) {
+		r = {};
+		r.ax = static_cast<uint16_t>(ah << 8);
+		r.dx = Near(pattern);
+		r.ds = r.es = DataSeg();
+		if (DosCall(&r) != 0)
+			return;
+		Print(" ");
+		Print(dta + 0x1E);
+	}
+}
+
 // The index memory as a run takes it, after the cache, beside a file of
-// n records that fills the cache: each slot given a value of its own and
-// each record a pattern, both read back; then a second take, whose slots
-// must all be zero. Gives the slots of each take, what read back wrong,
-// and the cache's size.
+// n records that fills the cache, the memory sized for recs records when
+// they are given: each slot given a value of its own and each record a
+// pattern, both read back; then a second take, whose slots must all be
+// zero. Gives the slots of each take, what read back wrong, the cache's
+// size, and where the index lies: in extended memory, or with slots in
+// the scratch file, whose name follows.
 static void Index()
 {
 	Text path;
 	GetArg(2, path);
 	uint32_t n = Num(3);
+	if (uint32_t recs = Num(4))
+		SizeWork(recs, 15);
 	RecFile f;
 	CreateRec(f, path, 15, kTallyFile);
 	uint8_t r[15];
@@ -477,7 +505,13 @@ static void Index()
 	PrintNum(wrong);
 	Print(" cache ");
 	PrintNum(CacheBytes());
-	Print(IndexInXms() ? " xms\r\n" : "\r\n");
+	if (IndexInXms())
+		Print(" xms");
+	if (IndexInFile()) {
+		Print(" file");
+		PrintMatches("VXIDX*.TMP");
+	}
+	Print("\r\n");
 	CloseRec(f);
 }
 

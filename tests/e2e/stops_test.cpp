@@ -157,6 +157,8 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		{"nodir\\out.bbs", 3, "Runtime error 003 at 0004:0002.\r\n"},
 		{"sub", 5, "Runtime error 005 at 0004:0002.\r\n"},
 		{"sub\\", 5, "Runtime error 005 at 0004:0002.\r\n"},
+		// A path that ends in a slash names a directory, never a file.
+		{"out/", 3, "Runtime error 003 at 0004:0002.\r\n"},
 		{"full", 101, "Runtime error 101 at 0004:0004.\r\n"},
 		{"Q:\\OUT.BBS", 3, "Runtime error 003 at 0004:0002.\r\n"},
 	};
@@ -169,6 +171,7 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		EXPECT_EQ(o.out, c.line) << c.target;
 		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(c.target));
 		EXPECT_TRUE(Exists(s / "varnoxel.1")) << c.target;
+		EXPECT_FALSE(Exists(s / "out")) << c.target;
 		remove((s / "varnoxel.1").c_str());
 	}
 	if (!device)

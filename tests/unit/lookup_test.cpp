@@ -251,20 +251,23 @@ TEST_F(IndexedCount, AgreesWithTheScanFromTheFirstRecord)
 }
 
 // Two names of twelve characters that differ only in their last byte, the
-// key's thirteenth, which the lookup's hash takes first: written out here,
-// a pair whose hashes choose one slot of the index as built (2^18 slots,
-// the top 18 bits of the hash). The second's probe meets the first's
-// record first, and only the whole key, its last byte with it, tells them
-// apart: two records, each with its own count.
+// key's thirteenth. Under a hash blind to that byte they meet in one slot
+// with one tag, whatever bits of the hash choose either, so that the
+// second's probe meets the first's record and only the whole key, its last
+// byte with it, tells them apart: two records, each with its own count.
+// The same through the lookup's own hash, and, with no index, through the
+// scan's kernels.
+uint32_t BlindToTheLastByte(const uint8_t* key)
+{
+	uint8_t k[13];
+	std::copy(key, key + 13, k);
+	k[12] = 0;
+	return HashKey(k);
+}
+
 TEST_F(IndexedCount, NamesThatDifferInTheirLastByteAndMeetInOneSlotAreTwo)
 {
 	const std::string a = "FILE0042.ZIB", b = "FILE0042.ZIK";
-	auto home = [](const std::string& name) {
-		uint8_t key[13] = {12};
-		std::copy(name.begin(), name.end(), key + 1);
-		return HashKey(key) >> 14;
-	};
-	ASSERT_EQ(home(a), home(b)) << "the pair no longer meets in one slot: find another";
 	std::vector<std::string> names = {a, b, a, b, b, "OTHER.ZIP", b};
 	const std::string two = std::string("\x0c"
 					    "FILE0042.ZIB\x02\x00",
@@ -272,12 +275,12 @@ TEST_F(IndexedCount, NamesThatDifferInTheirLastByteAndMeetInOneSlotAreTwo)
 				std::string("\x0c"
 					    "FILE0042.ZIK\x04\x00",
 					15);
-	// Through the index, and, with none, through the scan's kernels.
-	for (size_t slots : {size_t{1} << 18, size_t{0}}) {
-		SCOPED_TRACE(std::to_string(slots) + " slots");
+	const Shape shapes[] = {{size_t{1} << 18, BlindToTheLastByte}, {size_t{1} << 18, HashKey}, {0, HashKey}};
+	for (const Shape& sh : shapes) {
+		SCOPED_TRACE(std::to_string(sh.slots) + " slots" + (sh.hash == HashKey ? "" : ", blind to the last byte"));
 		RecNo indexed = 0;
-		std::string t = Tally(names, {slots, HashKey}, &indexed);
-		EXPECT_EQ(indexed, slots != 0 ? 3u : 0u);
+		std::string t = Tally(names, sh, &indexed);
+		EXPECT_EQ(indexed, sh.slots != 0 ? 3u : 0u);
 		EXPECT_TRUE(SameTally(t, ScanModel(names)));
 		EXPECT_EQ(t.substr(0, 2 * kTallyRecordSize), two);
 	}
@@ -506,6 +509,31 @@ TEST_F(IndexedCount, TheIndexStartsWithTheSlotsInMemoryAndGrowsPastThem)
 		EXPECT_EQ(held, 6u);
 		EXPECT_EQ(past, 0u);
 	}
+}
+
+// A take of more slots than the record numbers beside a slot's tag can
+// count: the index uses the first 2^24 of them and none past, so that
+// every number it holds fits below the tag. Names whose hash chooses the
+// last slot lie below 2^24, and the probe wraps round from there.
+uint32_t AtTheTop(const uint8_t*)
+{
+	return 0xFFFFFFFFu;
+}
+
+TEST_F(IndexedCount, ATakePastWhatTheNumbersCountIsUsedUpTo2To24Slots)
+{
+	const uint32_t most = uint32_t{1} << 24, taken = most + 64;
+	FirstIndexSlots(taken);
+	std::vector<std::string> six = Numbered("T", 6);
+	RecNo indexed;
+	EXPECT_TRUE(SameTally(Tally(six, {taken, AtTheTop}, &indexed), ScanModel(six)));
+	EXPECT_EQ(indexed, 6u);
+	unsigned held = 0, past = 0;
+	for (uint32_t i = 0; i < taken; i++)
+		(i < most ? held : past) += IndexSlot(i) != 0;
+	EXPECT_EQ(held, 6u);
+	EXPECT_EQ(past, 0u);
+	EXPECT_NE(IndexSlot(most - 1), 0u);
 }
 
 // The index and the cache sized from the log (os.h's SizeWork): for as

@@ -222,13 +222,20 @@ TEST(IndexMemory, ABrokenCallStopsInTheCheckedBuilds)
 	if (!kChecked)
 		GTEST_SKIP() << "contracts are checked in the checked builds only (VARNOXEL_CHECKS, the sanitizers', fuzzing)";
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_DEATH(
-		{
-			SetIndexSlots(5);
-			TakeIndex();
-			SetIndexSlot(5, 1);
-		},
-		"varnoxel: broken contract: .*os.h: a slot below the count of the last take");
+	// The slot just past the take, read, written or hinted.
+	void (*past[])() = {
+		[] { IndexSlot(5); },
+		[] { SetIndexSlot(5, 1); },
+		[] { HintIndexSlot(5); },
+	};
+	for (auto call : past)
+		EXPECT_DEATH(
+			{
+				SetIndexSlots(5);
+				TakeIndex();
+				call();
+			},
+			"varnoxel: broken contract: .*os.h: a slot below the count of the last take");
 	EXPECT_DEATH(
 		{
 			TextFile t;
@@ -257,6 +264,8 @@ TEST(IndexMemory, SizedFromTheWorkUpToTheCap)
 		{500, 1000, 500},
 		{500, 300, 402},
 		{1u << 20, 0xFFFFFFFFu, 1u << 20},
+		// A setting past the system's own cap: the system's.
+		{(1u << 24) + 64, 0xFFFFFFFFu, 1u << 24},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(std::to_string(c.set) + " slots set, sized for " + std::to_string(c.recs));
@@ -287,13 +296,16 @@ protected:
 
 // The cache sized from the log as the run sizes it, once the log is open
 // and before the tally is created: a tally of 300,000 records, more than
-// the cache holds before any sizing, is held whole, and read back without
-// a read of the file; past a cache capped at four blocks it is read back
-// from the file. The work memory holds it whole too, up to its cap.
+// the cache holds before any sizing, and no whole number of its blocks
+// (68 and two thirds), is held whole beside the log's last two blocks, and
+// read back without a read of the file; past a cache capped at four blocks
+// it is read back from the file. The work memory holds it whole too, up to
+// its cap.
 TEST_F(Records, SizedCacheAndWorkMemoryHoldTheTallyTheLogBounds)
 {
 	const RecNo n = 300000;
-	WriteFileBytes(s / "log", std::string(151 * 10, 'x'));
+	// A log of two blocks of 64 KiB, 434 records each.
+	WriteFileBytes(s / "log", std::string(151 * 868, 'x'));
 	std::string rec(15 * 1000, '\0');
 	for (size_t i = 0; i < rec.size(); i++)
 		rec[i] = static_cast<char>(i * 7 + 1);
@@ -323,6 +335,11 @@ TEST_F(Records, SizedCacheAndWorkMemoryHoldTheTallyTheLogBounds)
 		for (RecNo k = 0; k < n; k += 1000)
 			WriteRecs(t, rec.data(), 1000);
 		FlushRec(t);
+		// The log read through as the count reads it, which keeps the
+		// blocks of its latest two reads.
+		uint8_t r[151];
+		while (!RecEof(log))
+			ReadRecs(log, r, 1);
 		uint32_t before = BlocksRead(t);
 		for (RecNo k = 0; k < n;) {
 			unsigned run;
