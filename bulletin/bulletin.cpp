@@ -1,6 +1,7 @@
 #include "bulletin/bulletin.h"
 
 #include "bulletin/art.h"
+#include "tally/tally.h"
 
 static TextFile g_bulletin;
 

@@ -1,9 +1,10 @@
 # CI's checks beyond the suite, as tests of the build that the workflow
 # preset ci configures (VARNOXEL_CI=ON): the other systems' builds and
 # their suites, required; the releases; the Debian package, its install,
-# and its reproducibility; arm64; the source release; the sanitizers; and
-# a short fuzzing run. Included by tests/CMakeLists.txt, so that the
-# suites defined there take the properties set here.
+# and its reproducibility; arm64; the source release; the sanitizers; a
+# short fuzzing run; and that every C++ file includes what it uses.
+# Included by tests/CMakeLists.txt, so that the suites defined there take
+# the properties set here.
 set(ci ${PROJECT_SOURCE_DIR}/.ci)
 set(top ${PROJECT_SOURCE_DIR})
 
@@ -37,6 +38,11 @@ add_test(NAME ci_source_release COMMAND ${ci}/source-release ${top} ${CMAKE_BINA
 add_test(NAME ci_sanitize COMMAND ${ci}/sanitize ${top})
 set_tests_properties(ci_sanitize PROPERTIES FIXTURES_REQUIRED ci_builds)
 add_test(NAME ci_fuzz COMMAND ${ci}/fuzz ${top})
+# Every C++ file includes what it uses: include-what-you-use over this
+# build's compilation database and the DOS and Windows builds', which the
+# check configures in a scratch directory of its own. It builds nothing and
+# writes nothing of the checkout's, so it runs beside the suite.
+add_test(NAME ci_iwyu COMMAND ${ci}/iwyu ${top} ${CMAKE_BINARY_DIR})
 set_tests_properties(ci_debian ci_reproducible ci_arm64 ci_source_release ci_sanitize ci_fuzz
   PROPERTIES RUN_SERIAL ON)
 set_tests_properties(ci_builds ci_debian ci_reproducible ci_arm64 ci_source_release ci_sanitize ci_fuzz

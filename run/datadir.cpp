@@ -1,5 +1,7 @@
 #include "run/datadir.h"
 
+#include <stdint.h>
+
 #include "run/boardfiles.h"
 #include "run/messages.h"
 

@@ -1,6 +1,7 @@
 #include "run/messages.h"
 
 #include "bulletin/art.h"
+#include "platform/os.h"
 
 void Say(const char* z)
 {

@@ -1,5 +1,7 @@
 #include "run/node.h"
 
+#include <stdint.h>
+
 static int Digit(char c, unsigned base)
 {
 	int d = -1;

@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include "bulletin/bulletin.h"
+#include "platform/os.h"
 #include "run/boardfiles.h"
 #include "run/datadir.h"
 #include "run/messages.h"

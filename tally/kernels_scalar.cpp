@@ -1,5 +1,7 @@
 #include "tally/kernels.h"
 
+#include <stdint.h>
+
 #include "tally/tally.h"
 
 // Bytes 0 to 12 of a record, the name with its length, as two overlapping

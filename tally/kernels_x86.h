@@ -3,6 +3,8 @@
 // the tests that hold each to the portable form.
 #pragma once
 
+#include <stdint.h>
+
 #include "tally/kernels.h"
 
 // SSE2, which every x86-64 processor has.

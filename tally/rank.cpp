@@ -1,5 +1,8 @@
 #include "tally/rank.h"
 
+#include <stdint.h>
+
+#include "platform/os.h"
 #include "tally/tally.h"
 
 // The sort reads and writes stretches of records between the file and the

@@ -3,6 +3,7 @@
 // board, the tests and the benchmark.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -10,9 +10,11 @@
 //   varnoxel-host names FILE
 //       the file name of every download of a log, one per line
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>

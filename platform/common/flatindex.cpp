@@ -1,6 +1,8 @@
 // Index memory on the systems that address their memory as it lies
 // (platform/common/flatindex.h): the slots where the system gives them,
 // as many as the sizing, the cap and a test's setting allow.
+#include <stdint.h>
+
 #include "platform/common/flatindex.h"
 #include "platform/util/check.h"
 #include "run/tuning.h"

@@ -2,6 +2,8 @@
 // that remembers them.
 #include "platform/common/runfiles.h"
 
+#include "platform/util/where.h"
+
 static FileId g_ids[kRunFiles];
 static unsigned g_count;
 

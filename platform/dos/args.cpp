@@ -1,3 +1,5 @@
+#include <stdint.h>
+
 #include "platform/dos/dos.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"

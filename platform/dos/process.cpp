@@ -1,3 +1,5 @@
+#include <stdint.h>
+
 #include "platform/common/stop.h"
 #include "platform/dos/blocks.h"
 #include "platform/dos/dos.h"
@@ -5,6 +7,7 @@
 #include "platform/dos/indexfile.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
+#include "platform/records/raw.h"
 
 static bool g_closed[kStderr + 1];
 

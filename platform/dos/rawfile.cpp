@@ -1,8 +1,11 @@
 // Raw files on DOS (platform/records/raw.h): the handles of the run's files
 // (runfiles.h), each read and write at an offset a seek and a transfer.
+#include <stdint.h>
+
 #include "platform/dos/blocks.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runfiles.h"
+#include "platform/os.h"
 #include "platform/records/raw.h"
 
 static uint16_t Handle(int id)

@@ -1,6 +1,8 @@
 #include "platform/dos/runfiles.h"
 
 #include "platform/dos/dos.h"
+#include "platform/records/raw.h"
+#include "platform/util/text.h"
 #include "platform/util/where.h"
 
 static RunFile g_files[kRunFiles];

@@ -9,6 +9,7 @@
 #include "platform/os.h"
 #include "platform/records/raw.h"
 #include "platform/util/text.h"
+#include "platform/util/where.h"
 
 struct RunFile {
 	char name[128];

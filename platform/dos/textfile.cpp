@@ -1,3 +1,5 @@
+#include <stdint.h>
+
 #include "platform/util/check.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runfiles.h"

@@ -4,10 +4,12 @@
 // sized from the work (os.h's SizeWork) up to their caps; the caps and the
 // sizes before any sizing are settings that tests change (run/tuning.h).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/common/flatindex.h"
 #include "platform/linux/memory.h"
+#include "platform/os.h"
 #include "platform/records/blocks.h"
 #include "platform/records/flatblocks.h"
 #include "platform/records/sizes.h"

@@ -1,6 +1,7 @@
 #include "platform/linux/error.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <sys/stat.h>
 
 static bool ParentIsDir(const std::string& path)

@@ -2,12 +2,14 @@
 // the fixed memory beside the cache's blocks (platform/linux/memory.h).
 // Where the fixed memory has no part so large, as when the setting grew
 // since the mapping, the index takes memory of its own.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "platform/common/flatindex.h"
 #include "platform/linux/memory.h"
+#include "platform/os.h"
 
 static std::unique_ptr<RecNo[]> g_own;
 static size_t g_ownslots;

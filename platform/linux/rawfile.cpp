@@ -2,6 +2,7 @@
 // numbers the record layer knows them by. A closed file keeps its path
 // until another open takes its number, for its delete.
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include "platform/common/runfiles.h"
 #include "platform/linux/create.h"
 #include "platform/linux/error.h"
 #include "platform/linux/kernelfs.h"
@@ -16,6 +18,9 @@
 #include "platform/linux/runfiles.h"
 #include "platform/linux/sysio.h"
 #include "platform/records/flatblocks.h"
+#include "platform/records/raw.h"
+#include "platform/util/text.h"
+#include "platform/util/where.h"
 
 namespace {
 

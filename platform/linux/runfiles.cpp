@@ -1,6 +1,8 @@
 #include "platform/linux/runfiles.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/linux/error.h"

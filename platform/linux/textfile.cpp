@@ -4,6 +4,7 @@
 // (platform/linux/create.h) and cut to what was stored at its close, or at
 // a stop (CutTextForStop), so that it ends as a file emptied and written
 // would.
+#include <cstdint>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "platform/linux/create.h"
 #include "platform/linux/path.h"
 #include "platform/linux/sysio.h"
+#include "platform/os.h"
 
 static std::string g_path;  // of the file created; empty for standard output
 static int g_fd = -1;  // the file created, while it is open

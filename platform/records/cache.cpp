@@ -32,6 +32,7 @@
 //     writes: its flush has stored them all.
 #include "platform/records/cache.h"
 
+#include "platform/records/blocks.h"
 #include "platform/util/check.h"
 
 // Bits rather than bools: DOS keeps hundreds of these in its data segment.

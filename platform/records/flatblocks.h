@@ -8,6 +8,7 @@
 
 #include "platform/records/blocks.h"
 #include "platform/records/raw.h"
+#include "platform/util/where.h"
 
 // The slots from now on: shape.slots of shape.bytes each at mem, or none
 // (mem null).

@@ -1,6 +1,10 @@
 // The record files of platform/os.h over the cache
 // (platform/records/cache.h), for every system.
+#include <stdint.h>
+
+#include "platform/os.h"
 #include "platform/records/cache.h"
+#include "platform/records/raw.h"
 #include "platform/records/writeback.h"
 #include "platform/util/check.h"
 

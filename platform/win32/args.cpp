@@ -4,6 +4,9 @@
 #include "platform/win32/win.h"
 
 #include <shellapi.h>
+#include <stdint.h>
+
+#include "platform/os.h"
 
 static wchar_t** g_argv;
 static int g_argc;

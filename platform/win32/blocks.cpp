@@ -4,6 +4,10 @@
 // cap and committed as far as the sizing from the work (os.h's SizeWork)
 // needs, so that only what the run uses of it is memory. The cache's shape
 // is a setting that tests change (run/tuning.h).
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/os.h"
 #include "platform/records/blocks.h"
 #include "platform/records/flatblocks.h"
 #include "platform/common/flatindex.h"

@@ -7,6 +7,7 @@
 // check and the open is written; and only then is it emptied.
 #include <aclapi.h>
 
+#include "platform/os.h"
 #include "platform/win32/win.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // path names, and the name Windows keeps for it.
 #include "platform/win32/win.h"
 
+#include "platform/os.h"
+
 // The path of the open file h as Windows resolves it, into w (n units).
 static bool FinalPath(HANDLE h, wchar_t* w, DWORD n)
 {

@@ -1,5 +1,7 @@
 #include "platform/win32/win.h"
 
+#include "platform/util/where.h"
+
 DosCode DosCodeOf(DWORD e)
 {
 	switch (e) {

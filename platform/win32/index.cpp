@@ -1,7 +1,10 @@
 // Index memory on Windows (platform/common/flatindex.h): one region of
 // slots, reserved once for the cap and committed as far as each take
 // needs, zero where it was never used and zeroed again where it was.
+#include <stddef.h>
+
 #include "platform/common/flatindex.h"
+#include "platform/os.h"
 #include "platform/win32/memory.h"
 
 static Region g_region;

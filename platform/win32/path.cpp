@@ -5,6 +5,9 @@
 // drive's root as it does on DOS. A mapped drive's current directory
 // ("C:BBS", "C:") is DOS's own, which Windows has not: path not found.
 // Names are matched as Windows matches them, without regard to case.
+#include <stdint.h>
+
+#include "platform/os.h"
 #include "platform/util/cp437.h"
 #include "platform/win32/win.h"
 

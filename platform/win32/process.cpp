@@ -1,5 +1,6 @@
 // The process on Windows: its start and its end.
 #include "platform/common/stop.h"
+#include "platform/os.h"
 #include "platform/win32/args.h"
 #include "platform/win32/win.h"
 

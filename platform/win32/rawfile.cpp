@@ -2,7 +2,10 @@
 // Windows path for the delete after its close, under the numbers the
 // record layer knows them by; every read and write at its offset through
 // OVERLAPPED.
+#include <stdint.h>
+
 #include "platform/common/runfiles.h"
+#include "platform/os.h"
 #include "platform/records/flatblocks.h"
 #include "platform/records/raw.h"
 #include "platform/win32/win.h"

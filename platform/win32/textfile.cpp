@@ -3,6 +3,7 @@
 // between, so nothing turns LF into CR LF or the board's bytes into
 // another code page.
 #include "platform/common/textout.h"
+#include "platform/os.h"
 #include "platform/win32/win.h"
 
 // A standard handle that the parent left closed is no handle at all here.

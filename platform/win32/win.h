@@ -11,6 +11,7 @@
 #endif
 #include <windows.h>
 
+#include "platform/common/runfiles.h"
 #include "platform/os.h"
 #include "platform/records/raw.h"
 
@@ -52,7 +53,6 @@ void AddWide(Text& t, const wchar_t* w, unsigned n);
 // The files a run has opened, by volume and file index
 // (platform/common/runfiles.h), so that no file it reads or works in is
 // created over, whatever the spelling of its path.
-struct FileId;
 FileId IdOf(const BY_HANDLE_FILE_INFORMATION& fi);
 void RememberFile(HANDLE h);
 bool IsRunFile(const WidePath& p);

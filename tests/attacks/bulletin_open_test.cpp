@@ -3,18 +3,22 @@
 // while the run opens it, links to the board's own files, standard output
 // or error on the run's inputs, and FIFOs or sockets at the bulletin's path.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <pwd.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/attacks/small_board.h"
 #include "tests/common/support.h"

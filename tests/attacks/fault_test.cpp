@@ -4,10 +4,15 @@
 // clean run, so an operation added later is covered without a change here.
 // Then the same for the calls of the ranking phase, in a run whose cache is
 // far smaller than its tally.
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/common/support.h"
 #include "tools/hostsim.h"

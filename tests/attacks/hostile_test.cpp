@@ -1,9 +1,14 @@
 // Damaged and hostile input, end to end: whatever the board's files hold,
 // the run either writes the right bulletin and exits 0, or stops with the
 // runtime error line and its code, in bounded time and memory.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/common/reference_node.h"
 #include "tests/common/support.h"

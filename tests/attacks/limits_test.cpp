@@ -1,7 +1,11 @@
 // The 255-character limit of texts at its edge: a path or name of exactly
 // 255 characters is whole and names its file; one of 256 lost a character
 // and names none ("path not found"), even where the 255 kept would.
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "tests/attacks/small_board.h"
 #include "tests/common/support.h"

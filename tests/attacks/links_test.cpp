@@ -1,9 +1,13 @@
 // Paths as a board's files often stand on Linux: behind symbolic links, in
 // loops of links, and on several file systems whose inode numbers repeat.
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/attacks/small_board.h"
 #include "tests/common/support.h"

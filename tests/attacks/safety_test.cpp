@@ -2,14 +2,18 @@
 // made safely where other accounts can write, one run per node holds it, a
 // run never writes over its inputs, and only regular files are read.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/attacks/small_board.h"
 #include "tests/common/support.h"

@@ -4,6 +4,8 @@
 // then the bytes of tail.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>

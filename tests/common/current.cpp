@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 #include "tests/common/support.h"
 

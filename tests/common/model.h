@@ -4,6 +4,7 @@
 // file it reads, laid out from the offsets written out here.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // hold the program's rule against.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 inline bool ReferenceNode(const std::string& s)

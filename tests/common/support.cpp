@@ -1,5 +1,7 @@
 #include "tests/common/support.h"
 
+#include <cstdint>
+
 Text ToText(const std::string& s)
 {
 	Text t;

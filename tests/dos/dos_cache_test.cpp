@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/dos/dos_model.h"
 #include "tests/dos/dosbox.h"

@@ -5,7 +5,10 @@
 // operation, as it does on FreeDOS's real disks (tests/dos/freedos_test.cpp).
 // Each case's drive is its own directory, mounted under a letter of its
 // own.
+#include <cstddef>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "tests/dos/dosbox.h"
 #include "tests/common/support.h"

@@ -6,10 +6,13 @@
 // and with DOS_SUITE_FREEDOS into the FreeDOS suite, whose shell is
 // FreeCOM, whose DATE dates the log, and whose kernel keeps a read-only
 // file.
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <regex>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "tests/common/board.h"
 #include "tests/dos/dosbox.h"

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "tests/dos/dos_model.h"
 #include "tests/dos/dosbox.h"

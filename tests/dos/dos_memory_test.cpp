@@ -8,10 +8,13 @@
 // first and after each, says what the driver has free.
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "tests/dos/dos_model.h"
 #include "tests/dos/dosbox.h"
 #include "tests/common/support.h"
+#include "tests/emu/harness.h"
 #include "tools/hostsim.h"
 
 namespace {

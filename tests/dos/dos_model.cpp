@@ -1,6 +1,7 @@
 #include "tests/dos/dos_model.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <utility>
 #include <vector>

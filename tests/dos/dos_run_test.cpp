@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/common/board.h"
 #include "tests/common/support.h"

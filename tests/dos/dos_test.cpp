@@ -4,10 +4,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/dos/dos_model.h"
 #include "tests/dos/dosbox.h"
 #include "tests/common/support.h"
+#include "tests/emu/harness.h"
 #include "tools/hostsim.h"
 
 std::string SuiteUnavailable()

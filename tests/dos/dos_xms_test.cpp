@@ -5,10 +5,14 @@
 // and it fails the move or the free that a case asks, which must stop the
 // run with 102 rather than count bytes never moved. The FreeDOS suite
 // (tests/dos/freedos_test.cpp) has the same driver in front of HimemX.
+#include <cstddef>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "tests/dos/dosbox.h"
 #include "tests/common/support.h"
+#include "tests/emu/harness.h"
 #include "tools/hostsim.h"
 
 namespace {

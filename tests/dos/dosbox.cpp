@@ -2,11 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <map>
 #include <memory>
 #include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
+#include "tests/common/support.h"
 #include "tests/dos/fatimage.h"
 #include "tools/hostsim.h"
 

@@ -12,6 +12,7 @@
 // before Run.
 #pragma once
 
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>

@@ -8,6 +8,8 @@
 //   FREE N  the Nth free from the start (0: every free), said to fail
 //           once the real driver has done it
 // It is found as any driver is, through int 2Fh 4310h (tests/dos/fakexms.S).
+#include <stdint.h>
+
 #include "platform/dos/dos.h"
 #include "tests/dos/front.h"
 

@@ -1,5 +1,6 @@
 #include "tests/dos/fatimage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 

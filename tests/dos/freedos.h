@@ -9,9 +9,12 @@
 // VARNOXEL_REQUIRE_FREEDOS=1.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 
 #include "tests/dos/dosbox.h"
+#include "tests/emu/harness.h"
 
 // Why no FreeDOS session can run here, or empty (the DOS build aside).
 std::string FreeDosUnavailable();

@@ -1,8 +1,14 @@
 // The FreeDOS suite's boots (tests/dos/freedos.h): each a session of its own
 // machine, all run at once, each QEMU in a thread of its own.
+#include <cstddef>
+#include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "tests/dos/dosbox.h"
 #include "tests/dos/freedos.h"
+#include "tests/emu/harness.h"
 
 // The boots' machines.
 static FreeDosSetup BootSetup(FreeDosBoot b)

@@ -6,8 +6,10 @@
 // After every case the probe reports the extended memory free, which must
 // be what it was before the boot's first case: every run gives its blocks
 // back, however it ends.
+#include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "tests/dos/freedos.h"
 #include "tests/common/support.h"

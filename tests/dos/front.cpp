@@ -1,5 +1,7 @@
 #include "tests/dos/front.h"
 
+#include <stdint.h>
+
 #include "platform/dos/dos.h"
 #include "tests/dos/exec.h"
 

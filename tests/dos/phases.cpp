@@ -1,6 +1,8 @@
 // The probe's commands that run the core's phases as the program runs
 // them, for what they cost the platform and how they meet a log that
 // changes under them.
+#include <stdint.h>
+
 #include "bulletin/bulletin.h"
 #include "platform/dos/blocks.h"
 #include "platform/dos/dos.h"

@@ -2,6 +2,8 @@
 // A byte V written to port F4h, where QEMU's isa-debug-exit device lies,
 // ends QEMU with exit status (V << 1) | 1: 0 gives 1. Where no such device
 // is, the write goes nowhere and the program just ends.
+#include <stdint.h>
+
 #include "platform/dos/dos.h"
 
 int main(int, char**)

@@ -20,6 +20,8 @@
 //           of a copy of this one's, the names as they stand: a program
 //           that builds its own block leaves them so, where the shell's
 //           SET would have upper-cased them
+#include <stdint.h>
+
 #include "platform/dos/dos.h"
 #include "tests/dos/decimal.h"
 #include "tests/dos/exec.h"

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/common/support.h"
 #include "tools/hostsim.h"

@@ -3,6 +3,9 @@
 // directory found through the host's configuration.
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "tests/common/support.h"
 #include "tools/hostsim.h"

@@ -2,6 +2,8 @@
 // standard output report a failed write.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "tests/common/support.h"
 #include "tools/hostsim.h"

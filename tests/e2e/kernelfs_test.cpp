@@ -2,13 +2,17 @@
 // say nothing of what their files hold: every one of them is known, and a
 // real file of each is refused as a log ("access denied"), never read as
 // an empty one.
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mntent.h>
+#include <ostream>
+#include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/linux/kernelfs.h"
 #include "tests/common/support.h"

@@ -3,6 +3,8 @@
 // frame written out here, and a check of a complete bulletin.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -3,11 +3,14 @@
 // stops.
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "tests/common/support.h"
 #include "tools/hostsim.h"

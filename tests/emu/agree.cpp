@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 
+#include "tests/common/support.h"
 #include "tools/hostsim.h"
 
 namespace {

@@ -9,11 +9,14 @@
 // its own, to what the Linux program gave.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/common/board.h"
+#include "tests/common/launch.h"
 #include "tests/dos/dos_model.h"
 #include "tests/emu/harness.h"
 

@@ -2,6 +2,12 @@
 // program does (tests/emu/agree.h).
 #include "tests/emu/agree.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/common/board.h"
+#include "tests/dos/dos_model.h"
 #include "tools/hostsim.h"
 
 namespace {

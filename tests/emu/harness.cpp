@@ -1,6 +1,7 @@
 #include "tests/emu/harness.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 std::string FromEnv(const char* name, const std::string& fallback)

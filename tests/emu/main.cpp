@@ -7,6 +7,7 @@
 // is required the tests fail instead, and so does this.
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "tests/common/current.h"
 #include "tests/emu/harness.h"

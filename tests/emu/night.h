@@ -3,6 +3,7 @@
 // the night before left them, and each way a night fails.
 #pragma once
 
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

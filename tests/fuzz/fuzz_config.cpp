@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/linux/path.h"
+#include "platform/util/text.h"
 #include "run/datadir.h"
 #include "tests/fuzz/scratch.h"
 

@@ -12,6 +12,7 @@
 
 #include "bulletin/bulletin.h"
 #include "platform/linux/runfiles.h"
+#include "platform/os.h"
 #include "platform/records/writeback.h"
 #include "run/tuning.h"
 #include "tally/index.h"

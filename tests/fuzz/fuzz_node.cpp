@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/util/text.h"
 #include "run/node.h"
 #include "tests/common/reference_node.h"
 

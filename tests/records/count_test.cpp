@@ -7,12 +7,18 @@
 // a model of the counting written out here, and the index against the
 // records it must hold.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/os.h"
 #include "run/tuning.h"
 #include "tally/index.h"
 #include "tally/tally.h"

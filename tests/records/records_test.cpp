@@ -4,13 +4,22 @@
 // caches from the least it takes, four slots, up, in memory whose views
 // are its slots and in memory that copies them as DOS's does; the cache's
 // policy, by what it reads; and a fault at every raw call of a run.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/os.h"
+#include "platform/records/raw.h"
 #include "platform/records/writeback.h"
 #include "tests/records/fakesys.h"
 

@@ -6,13 +6,19 @@
 // copies them as DOS's does, a tally in order not written; what it reads
 // of a tally larger than the cache; and the stop at a fault of a block it
 // reads or writes.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/os.h"
+#include "platform/records/raw.h"
 #include "platform/records/writeback.h"
 #include "tally/rank.h"
 #include "tally/tally.h"

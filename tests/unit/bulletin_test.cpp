@@ -1,8 +1,11 @@
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "bulletin/art.h"
 #include "bulletin/bulletin.h"
+#include "platform/util/text.h"
+#include "tally/rank.h"
 #include "tests/common/support.h"
 
 namespace {

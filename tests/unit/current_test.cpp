@@ -1,7 +1,10 @@
 // The DOS and Windows suites bring their build directory up to date with
 // the checkout before they run its programs (tests/common/current.h): tried here
 // on a scratch project of one generated file, configured by cmake.
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 
 #include "tests/common/current.h"
 #include "tests/common/support.h"

@@ -3,13 +3,16 @@
 // an unreadable page, so that a form that reads past its records stops the
 // test. On x86-64, the form chosen is held to what the processor's
 // features call for, read here from the processor.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tally/kernels.h"
 #if defined(__x86_64__)

@@ -3,17 +3,21 @@
 // the model: whatever the index's size, however the names' hashes meet,
 // however small the cache, the tally file is the scan's, byte for byte.
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/runfiles.h"
+#include "platform/os.h"
 #include "platform/records/writeback.h"
 #include "run/tuning.h"
 #include "tally/index.h"
+#include "tally/log.h"
 #include "tally/tally.h"
 #include "tests/common/support.h"
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <string>
 
 #include "run/boardfiles.h"
 #include "run/node.h"

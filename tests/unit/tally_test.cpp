@@ -1,14 +1,20 @@
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <ostream>
 #include <random>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/linux/runfiles.h"
+#include "platform/os.h"
 #include "platform/records/writeback.h"
 #include "run/tuning.h"
 #include "tally/log.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "platform/os.h"
 #include "platform/records/raw.h"
 #include "platform/win32/win.h"
 

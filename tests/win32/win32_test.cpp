@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os.h"
 #include "platform/records/blocks.h"
 #include "platform/win32/memory.h"
 #include "run/tuning.h"

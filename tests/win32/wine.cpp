@@ -1,11 +1,16 @@
 #include "tests/win32/wine.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
+#include "tests/common/support.h"
 #include "tools/hostsim.h"
 
 // The named variable's program, or else the first of names on PATH, or

@@ -11,11 +11,13 @@
 // working directory. Tests lay out a case's files there before Run.
 #pragma once
 
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/common/launch.h"
 #include "tests/emu/harness.h"
 
 struct WinCase : RunnerCase {

@@ -5,10 +5,14 @@
 // the board's drive C: ("dos box\C"). The batch's set lines are changed to
 // name them, as a sysop changes them.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <regex>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "tests/common/support.h"
 #include "tests/emu/night.h"

@@ -8,8 +8,11 @@
 // download.dat and config.1234 beside it are no input of the run: only
 // their names guard them.
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "tests/common/support.h"
 #include "tests/emu/agree.h"

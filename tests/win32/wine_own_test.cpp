@@ -4,7 +4,11 @@
 // tally's name, the board's characters in paths and arguments; and the
 // unit tests built for Windows.
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "tests/common/support.h"
 #include "tests/emu/agree.h"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "tests/common/support.h"
 #include "tests/emu/agree.h"
