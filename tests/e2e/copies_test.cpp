@@ -4,6 +4,7 @@
 // as a bulletin written over in a faulty way would, and writes the
 // kernel's settings, leaves the machine's as they were.
 #include <gtest/gtest.h>
+#include <string>
 
 #include "tests/common/support.h"
 
