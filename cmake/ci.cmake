@@ -21,7 +21,10 @@ set_property(TEST dos freedos freedos_package windows install package_dos
 # entry without them.)
 
 add_test(NAME ci_dos_release COMMAND ${ci}/dos-release ${top})
-set_tests_properties(ci_dos_release PROPERTIES FIXTURES_REQUIRED ci_builds RESOURCE_LOCK build_dos)
+set_tests_properties(ci_dos_release PROPERTIES FIXTURES_REQUIRED ci_builds RESOURCE_LOCK build_dos
+  FIXTURES_SETUP ci_dos_zips)
+# The docs' DOS figures and lists are held to the ZIPs that ci_dos_release makes.
+set_property(TEST docs_release APPEND PROPERTY FIXTURES_REQUIRED ci_dos_zips)
 add_test(NAME ci_windows_release COMMAND ${ci}/windows-release ${top})
 set_tests_properties(ci_windows_release PROPERTIES FIXTURES_REQUIRED ci_builds RESOURCE_LOCK build_windows)
 set_property(TEST windows APPEND PROPERTY RESOURCE_LOCK build_windows)

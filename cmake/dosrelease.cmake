@@ -1,6 +1,7 @@
 # The releases for DOS: cmake --build --preset dos --target zip makes
-#   VARNOX10.ZIP  the program, its README.TXT and the nightly event's
-#                 EVENT.BAT, flat, for boards that copy the files by hand;
+#   VARNOX10.ZIP  the program, its README.TXT, LICENSE.TXT and the nightly
+#                 event's EVENT.BAT, flat, for boards that copy the files
+#                 by hand;
 #   VARNOXEL.ZIP  the FreeDOS package, which FDNPKG and FDIMPLES install:
 #                 APPINFO\VARNOXEL.LSM, the package's description;
 #                 BIN\VARNOXEL.EXE; DOC\VARNOXEL\, the documents below;
@@ -40,7 +41,7 @@ foreach(doc IN LISTS VARNOXEL_DOS_DOCS)
   endif()
   list(APPEND fdpkg "${CMAKE_BINARY_DIR}/doc/${name}|DOC/VARNOXEL/${name}")
   list(APPEND texts ${CMAKE_BINARY_DIR}/doc/${name})
-  if(name STREQUAL EVENT.BAT)
+  if(name STREQUAL EVENT.BAT OR name STREQUAL LICENSE.TXT)
     list(APPEND flat "${CMAKE_BINARY_DIR}/doc/${name}|${name}")
   endif()
 endforeach()

@@ -64,6 +64,7 @@ struct FreeDosSetup {
 	bool brk = false;  // BREAK=ON: DOS checks for a break at most calls
 	std::vector<ScreenKeys> keys;
 	std::vector<std::string> readonly;  // DOS paths on C: given the read-only attribute
+	std::vector<std::string> bfiles;  // host files copied onto the write-protected floppy B:
 	// A second hard disk, D:, holding this host file alone, whose sector
 	// bad sectors into the file fails every read; empty: none. (QEMU's
 	// floppy reads a failed sector as zeros; its IDE disk reports it.)

@@ -195,6 +195,8 @@ void DosSession::RunFreeDos()
 		"-drive", "if=ide,index=0,format=raw,file=" + s_ / "C.IMG"};
 	if (setup_.b == FloppyB::kReadOnly) {
 		Must({"mformat", "-i", "B.IMG", "-C", "-f", "1440", "::"}, dir);
+		for (const std::string& f : setup_.bfiles)
+			Must({"mcopy", "-i", "B.IMG", f, "::/"}, dir);
 		args.push_back("-drive");
 		args.push_back("if=floppy,index=1,format=raw,readonly=on,file=" + s_ / "B.IMG");
 	} else if (setup_.b == FloppyB::kEmpty) {

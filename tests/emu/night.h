@@ -14,6 +14,7 @@ const std::string kStale = "a TOPDL.NEW that a night before left\r\n";
 enum class Fault {
 	kNone,
 	kNoProgram,  // the program is not in the batch's directory
+	kNoDir,	 // Windows: the batch's VXDIR line names no directory
 	kNoHome,  // Windows: the batch's DESIRE line left empty: status 1
 	kNoLog,	 // the log is missing: status 2
 	kLogDir,  // a directory at the log's name: status 5

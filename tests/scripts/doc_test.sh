@@ -25,8 +25,9 @@ p=$(page_statuses)
 [ -n "$r" ] || fail "no exit statuses in the README"
 [ "$r" = "$p" ] || fail "exit statuses differ: README $(echo $r), manual page $(echo $p)"
 
-# The page's example lines as a reader sees them.
-examples=$(sed -n '/^\.EX$/,/^\.EE$/p' "$page" | sed 's/\\-/-/g; s/\\e/\\/g; s/\\(aq/'"'"'/g')
+# The pages' example lines as a reader sees them: varnoxel(1)'s, and
+# varnoxel-night(1)'s, which shows the nightly log.
+examples=$(sed -n '/^\.EX$/,/^\.EE$/p' "$page" "$top/doc/varnoxel-night.1" | sed 's/\\-/-/g; s/\\e/\\/g; s/\\(aq/'"'"'/g')
 lines=$(sed -n '/^## Running it every night from cron$/,/^## /p' "$readme" | sed -n 's/^    //p')
 [ -n "$lines" ] || fail "no command lines in the README's cron section"
 missing=$(printf '%s\n' "$lines" | while IFS= read -r line; do

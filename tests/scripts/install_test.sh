@@ -31,12 +31,12 @@ layout() { (cd "$stage" && find . | sort); }
 before=$(layout)
 cmake --install "$build" --prefix "$stage" --component varnoxel >/dev/null
 
-pages="varnoxel.1 varnoxel-preview.1 varnoxel-host.1"
-for f in bin/varnoxel bin/varnoxel-host bin/varnoxel-preview \
+pages="varnoxel.1 varnoxel-preview.1 varnoxel-host.1 varnoxel-night.1"
+for f in bin/varnoxel bin/varnoxel-host bin/varnoxel-preview bin/varnoxel-night \
 	share/doc/varnoxel/copyright share/doc/varnoxel/changelog.gz; do
 	[ -f "$stage/$f" ] || fail "missing $f"
 done
-for f in bin/varnoxel bin/varnoxel-host bin/varnoxel-preview; do
+for f in bin/varnoxel bin/varnoxel-host bin/varnoxel-preview bin/varnoxel-night; do
 	[ -x "$stage/$f" ] || fail "$f is not executable"
 done
 

@@ -26,8 +26,8 @@ struct Night {
 	Fault fault;
 	bool other_drive;  // started with C: as the current drive
 	bool replaced;	// the bulletin is the night's
-	const char* why;  // the batch's reason, in its dated line
-	const char* run;  // the run's own last line before it, or empty
+	int status;  // the batch's exit status
+	const char* why;  // the log's line after the date, the time and "TOPDL.CMD: "
 };
 
 // Each night's case in the session.
@@ -38,20 +38,24 @@ struct Laid {
 	ino_t old = 0;	// the old bulletin's file, on the full disk
 };
 
+#define STAYS ", the old bulletin stays"
 std::vector<Night> g_nights = {
-	{"a good night", Fault::kNone, false, true, "", ""},
-	{"a good night from another current drive", Fault::kNone, true, true, "", ""},
-	{"the program missing", Fault::kNoProgram, true, false, "%V\\varnoxel.exe is not there", ""},
-	{"no home directory: status 1", Fault::kNoHome, false, false,
-		"status 1, see README.TXT",
-		"*** signoff: thanks for running varnoxel - may your file areas stay busy."},
-	{"no log: status 2", Fault::kNoLog, false, false, "status 2, see README.TXT",
-		"Runtime error 002 at 0002:0001."},
-	{"a directory at the log's name: status 5", Fault::kLogDir, true, false,
-		"status 5, see README.TXT", "Runtime error 005 at 0002:0001."},
-	{"the bulletin's disk full: status 101", Fault::kFullDisk, false, false,
-		"status 101, see README.TXT", "Runtime error 101 at 0004:0004."},
-	{"a read-only bulletin", Fault::kReadOnly, false, false, "TOPDL.BBS is read-only", ""},
+	{"a good night", Fault::kNone, false, true, 0, "status 0, the new bulletin is in place"},
+	{"a good night from another current drive", Fault::kNone, true, true, 0,
+		"status 0, the new bulletin is in place"},
+	{"the program missing", Fault::kNoProgram, true, false, 99,
+		"status 99, %V\\varnoxel.exe is not there" STAYS},
+	{"a typo in the directory of the program", Fault::kNoDir, false, false, 99,
+		"status 99, VXDIR, %V-typo, is no directory that can be made the current one" STAYS},
+	{"no home directory: status 1", Fault::kNoHome, false, false, 1,
+		"status 1, usage: the node or DESIRE" STAYS},
+	{"no log: status 2", Fault::kNoLog, false, false, 2,
+		"status 2, file not found (Runtime error 002 at 0002:0001.)" STAYS},
+	{"a directory at the log's name: status 5", Fault::kLogDir, true, false, 5,
+		"status 5, access denied (Runtime error 005 at 0002:0001.)" STAYS},
+	{"the bulletin's disk full: status 101", Fault::kFullDisk, false, false, 101,
+		"status 101, the disk is full (Runtime error 101 at 0004:0004.)" STAYS},
+	{"a read-only bulletin", Fault::kReadOnly, false, false, 99, "status 99, TOPDL.BBS is read-only" STAYS},
 };
 std::vector<Laid> g_laid(g_nights.size());
 
@@ -90,6 +94,9 @@ void AddNights(WineSession& w)
 			WriteFileBytes(vx + "/varnoxel.exe", ReadFile(WineSession::Program("varnoxel.exe")));
 		std::string bat = Replace(batch, "D:\\varnoxel", WineSession::WinPath(vx));
 		bat = Replace(bat, "D:\\DOSBox\\C", WineSession::WinPath(c));
+		if (n.fault == Fault::kNoDir)
+			bat = Replace(bat, "set \"VXDIR=" + WineSession::WinPath(vx) + "\"",
+				"set \"VXDIR=" + WineSession::WinPath(vx) + "-typo\"");
 		if (n.fault == Fault::kFullDisk) {
 			// A directory of the full disk, whose old bulletin is empty:
 			// the disk has room for no more. It stays the same file.
@@ -120,19 +127,18 @@ void AddNights(WineSession& w)
 
 [[maybe_unused]] const bool g_nights_added = AddToWineSuite(AddNights);
 
-// The batch's dated line: the date and the time as cmd.exe gives them,
-// whatever their form, then the reason.
+// The night's one line: the date and the time as cmd.exe gives them,
+// whatever their form, then the status and what it means.
 bool DatedLine(const std::string& line, const std::string& why)
 {
 	static const std::regex date("[0-9][0-9./-]*[0-9] [0-9: .,APM]+ ");
 	std::smatch m;
-	return std::regex_search(line, m, date) && m.position(0) == 0 &&
-	       line.substr(m.length(0)) == "TOPDL.CMD failed, the old bulletin stays: " + why;
+	return std::regex_search(line, m, date) && m.position(0) == 0 && line.substr(m.length(0)) == "TOPDL.CMD: " + why;
 }
 
 using WineEvent = WineSuite;
 
-TEST_F(WineEvent, MovesTheBulletinOnlyAfterAGoodRunAndLogsEachFailure)
+TEST_F(WineEvent, MovesTheBulletinOnlyAfterAGoodRunAndLogsEveryNightInALine)
 {
 	for (size_t i = 0; i < g_nights.size(); i++) {
 		const Night& n = g_nights[i];
@@ -143,11 +149,15 @@ TEST_F(WineEvent, MovesTheBulletinOnlyAfterAGoodRunAndLogsEachFailure)
 		std::string host = win_->Dir(l.k), vx = host + "/my varnoxel";
 		std::string text = host + "/dos box/C/DESIRE/TEXT";
 		const WinOutcome& o = win_->Outcome(l.k);
-		EXPECT_EQ(o.status, n.replaced ? 0 : 1) << o.line;
+		EXPECT_EQ(o.status, n.status) << o.line;
+		// One line, beside the batch, whatever its lines name.
 		std::string log = ReadFile(vx + "/topdl.log");
+		ASSERT_EQ(Lines(log).size(), 1u) << log;
+		ASSERT_EQ(log.substr(log.size() - 2), "\r\n");
+		std::string why = Replace(n.why, "%V", WineSession::WinPath(vx));
+		EXPECT_TRUE(DatedLine(Lines(log)[0], why)) << log;
 		if (n.replaced) {
 			EXPECT_EQ(ReadFile(text + "/TOPDL.BBS"), BulletinText(ModelRows(l.board)));
-			EXPECT_EQ(log, "");
 			EXPECT_FALSE(Exists(text + "/TOPDL.NEW"));
 			continue;
 		}
@@ -159,23 +169,10 @@ TEST_F(WineEvent, MovesTheBulletinOnlyAfterAGoodRunAndLogsEachFailure)
 			EXPECT_EQ(ReadFile(text + "/TOPDL.BBS"), kOld);
 		}
 		// The night before's TOPDL.NEW is gone before the run.
-		if (n.fault == Fault::kNoProgram) {
+		if (n.fault == Fault::kNoProgram || n.fault == Fault::kNoDir) {
 			EXPECT_EQ(ReadFile(text + "/TOPDL.NEW"), kStale);
 		} else if (n.fault != Fault::kReadOnly && n.fault != Fault::kFullDisk) {
 			EXPECT_FALSE(Exists(text + "/TOPDL.NEW"));
-		}
-		std::vector<std::string> lines = Lines(log);
-		ASSERT_FALSE(lines.empty());
-		ASSERT_EQ(log.substr(log.size() - 2), "\r\n");
-		std::string why = Replace(n.why, "%V", WineSession::WinPath(vx));
-		EXPECT_TRUE(DatedLine(lines.back(), why)) << lines.back();
-		if (*n.run != '\0') {
-			// The console's line before it may be left open.
-			ASSERT_GE(lines.size(), 2u);
-			const std::string& run = lines[lines.size() - 2];
-			EXPECT_EQ(run.substr(run.size() - std::min(run.size(), strlen(n.run))), n.run) << run;
-		} else {
-			EXPECT_EQ(lines.size(), 1u) << log;
 		}
 	}
 }
