@@ -6,12 +6,14 @@
 // and with DOS_SUITE_FREEDOS into the FreeDOS suite, whose shell is
 // FreeCOM, whose DATE and TIME date the log, whose kernel keeps a read-only
 // file, and whose B: is a write-protected floppy or a drive with no disk.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "tests/common/board.h"
