@@ -110,8 +110,25 @@ void FlushRec(RecFile& f);
 // Flushes and closes the file.
 void CloseRec(RecFile& f);
 
-// Deletes the file that f named; f is closed.
+// Flushes the file that f names, deletes it and closes it; a file already
+// closed is deleted by the name it was opened by. An open
+// file's name goes while the file is still held, so that where another
+// run has taken the name meanwhile, its file is never the one deleted.
 void EraseRec(RecFile& f);
+
+// From now on files are opened for reading with the rights of the account
+// that owns the open file f, where that is another account than root and
+// the one that runs the program: a path that f gave is read only as far
+// as its owner could read it, never with the run's own rights, and where
+// the run cannot take those rights, it reads nothing for that account
+// ("access denied"). Systems without accounts (DOS) read as before.
+#if defined(VARNOXEL_DOS)
+inline void ReadAsOwnerOf(RecFile&)
+{
+}
+#else
+void ReadAsOwnerOf(RecFile& f);
+#endif
 
 // --- Memory sized from the work ---
 //

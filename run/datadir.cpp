@@ -25,6 +25,10 @@ void ReadDataDirectory(const Text& node, Text& dir)
 	RecFile f;
 	OpenRec(f, home, 1, kConfigFile);
 	ReadRecs(f, g_config, kConfigSize);
+	// The log it names is read with the rights of the configuration's
+	// owner: the board's account reads through the run only what it can
+	// read itself.
+	ReadAsOwnerOf(f);
 	CloseRec(f);
 	SetText(dir, reinterpret_cast<const char*>(g_config + kConfigDir),
 		g_config[kConfigDirLen]);

@@ -57,7 +57,7 @@
 	WriteBulletin(bulletin, IsBoardFileName);
 	SayLine("done");
 
-	CloseTally();
+	// Deleted while it is open: the run holds its name until it is gone.
 	DeleteTally();
 	ExitProcess(0);
 }

@@ -77,4 +77,7 @@ void HintLogAhead();
 void FlushTally();
 
 void CloseTally();
+
+// Deletes the tally, open or closed (EraseRec): open, its name goes while
+// the run still holds it.
 void DeleteTally();

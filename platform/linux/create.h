@@ -1,42 +1,42 @@
 // Creating files safely where other accounts may write.
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/os.h"
+#include "platform/records/raw.h"
 
 // Creates a work file at the Linux path, empty, replacing what stands
 // there, for reading and writing by this account only, and locks it for
 // this run: a stale file is locked first, so that a file another run
-// holds is never emptied or removed ("access denied"); then it is removed
-// (a link itself, never what it points to) and the new file is made
-// exclusively, without following links, so nothing is written through
-// anything another account placed there. A directory, a device or a pipe
-// at the path is refused ("access denied"), as is a stale file this
-// account could not write. Sets *fd to the descriptor; returns 0 or the
-// DOS code.
-DosCode CreateWorkFile(const std::string& path, int* fd);
+// holds is never emptied or removed ("access denied"), and removed only
+// while its lock is held and its name still leads to it; a link is removed
+// itself, never what it points to. The new file is made exclusively,
+// without following links, so nothing is written through anything another
+// account placed there, and is this run's only where its name still leads
+// to it once it is locked. A directory, a device or a pipe at the path is
+// refused ("access denied"), as is a stale file this account could not
+// write. Sets *fd to the descriptor and *st to its status; a failure
+// names its operation, the create's or the status query's.
+RawFailure CreateWorkFile(const std::string& path, int* fd, struct stat* st);
+
+// Whether the name path still leads to the file held describes. A run removes its
+// tally's name only while it holds the tally's lock, and removes a stale
+// tally only once it has locked it and found its name still leading
+// there: a file whose name has gone, or leads elsewhere, is one that
+// another run removed under its lock, and its name is not this run's to
+// remove. held is the file's status.
+bool Named(const std::string& path, const struct stat& held);
 
 // Opens the file at the Linux path for writing, as walk.h's OpenToWrite
-// does, but only once the opened file is known to be none of the run's
-// own (whatever path or link led to it), a regular file or a character
-// device (/dev/null) and not a file of the kernel's own: a FIFO or a
-// socket is "access denied", as the log's open refuses them. So nothing
-// that another account swaps in at the path between a check and the open
-// is ever written. Returns the descriptor, blocking again, and sets
-// *regular for a regular file. Such a file is not emptied here: its writer
-// writes it from its start and cuts it to what it wrote (CutFile) when it
-// is done, or stops, so that it ends as a file emptied and written would,
-// and the blocks it holds are written over where they lie rather than
-// given back and taken anew, which a file system that discards what it
-// gives back makes costly.
-int CreateOutputFile(const std::string& path, NameRule refused, Where where, bool* regular);
-
-// Cuts the file at fd to size bytes; returns kDosOk or the DOS code.
-DosCode CutFile(int fd, uint64_t size, const std::string& path);
-
-// The fatal stop's: the text file being written is cut to the bytes it
-// stored, so that what a stop leaves is a partly written file, as if it
-// had been emptied first. A failure here is not reported.
-void CutTextForStop();
+// does, and empties it, but only once the opened file is known to be none
+// of the run's own (whatever path or link led to it), a regular file of
+// one name or a character device (/dev/null) and not a file of the
+// kernel's own: a FIFO or a socket is "access denied", as the log's open
+// refuses them, and so is a file with a second name. So nothing that
+// another account swaps in at the path between a check and the open is
+// ever written, and a run killed while it writes leaves the bulletin cut
+// short, never the new one over the rest of the old. Returns the
+// descriptor, blocking again.
+int CreateOutputFile(const std::string& path, NameRule refused, Where where);

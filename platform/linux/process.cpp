@@ -5,7 +5,6 @@
 
 #include "platform/common/stop.h"
 #include "platform/linux/args.h"
-#include "platform/linux/create.h"
 #include "platform/linux/runfiles.h"
 #include "platform/os.h"
 
@@ -38,8 +37,6 @@ void ExitProcess(int status)
 // line goes nowhere.
 void StopProcess(int code, const char* line, unsigned n)
 {
-	// The bulletin being written ends as if it had been emptied first.
-	CutTextForStop();
 	while (n > 0 && !StopLineWithheld()) {
 		ssize_t w = write(STDOUT_FILENO, line, n);
 		if (w < 0 && errno == EINTR)

@@ -15,8 +15,10 @@
 #include "platform/linux/error.h"
 #include "platform/linux/kernelfs.h"
 #include "platform/linux/path.h"
+#include "platform/linux/reader.h"
 #include "platform/linux/runfiles.h"
 #include "platform/linux/sysio.h"
+#include "platform/linux/walk.h"
 #include "platform/records/flatblocks.h"
 #include "platform/records/raw.h"
 #include "platform/util/text.h"
@@ -28,6 +30,7 @@ struct RawFile {
 	int fd = -1;
 	std::string path;
 	FileOff size = 0;  // at the open
+	uid_t owner = 0;  // of the file opened to read
 };
 
 RawFile g_raw[kRunFiles];
@@ -63,35 +66,74 @@ DosCode Standard(int fd, const struct stat& st)
 	return kDosAccessDenied;
 }
 
-RawFailure Open(RawFile& r, FileId* id)
+// The file that the handle at names, opened to read: through the handle
+// itself, so that what opens is the file whose kind was checked, whatever
+// stands at the path since. Without /proc, by its path, and only where
+// that is still the same file.
+int Reopen(int at, const struct stat& st, const std::string& path)
 {
-	// Without waiting for a writer, should the path be a pipe.
-	int fd = TryOpen(r.path, O_RDONLY | O_NONBLOCK);
+	int fd = TryOpen("/proc/self/fd/" + std::to_string(at), O_RDONLY);
+	if (fd >= 0 || errno != ENOENT)
+		return fd;
+	struct stat now;
+	if (stat("/proc/self/fd", &now) == 0) {
+		errno = ENOENT;
+		return -1;
+	}
+	fd = TryOpen(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+	if (fd >= 0 && (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
+		close(fd);
+		errno = EACCES;
+		return -1;
+	}
+	return fd;
+}
+
+// The file's kind is known before it is opened: a device is never opened,
+// whatever its opening would do.
+RawFailure OpenToRead(RawFile& r, FileId* id)
+{
+	int at;
 	struct stat st;
-	if (fd < 0 && errno == ENXIO && stat(r.path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-		return {kDosSeekError, kOpOpen};
-	if (fd < 0)
-		return {DosError(errno, r.path, false), kOpOpen};
-	if (fstat(fd, &st) != 0)
-		return {DosError(errno, r.path, false), kOpSize};
-	if (DosCode code = NotRegular(fd, st))
+	if (DosCode e = FindToRead(r.path, ReaderAccount(), &at, &st))
+		return {e, kOpOpen};
+	DosCode code = NotRegular(at, st);
+	int fd = code == kDosOk ? Reopen(at, st, r.path) : -1;
+	if (code == kDosOk && fd < 0)
+		code = DosError(errno, r.path, false);
+	close(at);
+	if (code != kDosOk)
 		return {code, kOpOpen};
-	if (DosCode code = Standard(fd, st))
-		return {code, kOpOpen};
+	if (fstat(fd, &st) != 0) {
+		RawFailure f = {DosError(errno, r.path, false), kOpSize};
+		close(fd);
+		return f;
+	}
+	if (DosCode e = Standard(fd, st))
+		return {e, kOpOpen};
 	*id = IdOf(st);
 	r.fd = fd;
 	r.size = static_cast<FileOff>(st.st_size);
+	r.owner = st.st_uid;
 	return {kDosOk, kOpOpen};
+}
+
+// Under the rights of the account that a read is made for.
+RawFailure Open(RawFile& r, FileId* id)
+{
+	DosCode e = TakeReader();
+	RawFailure f = e == kDosOk ? OpenToRead(r, id) : RawFailure{e, kOpOpen};
+	DropReader();
+	return f;
 }
 
 RawFailure Create(RawFile& r, FileId* id)
 {
 	int fd;
-	if (DosCode e = CreateWorkFile(r.path, &fd))
-		return {e, kOpCreate};
 	struct stat st;
-	if (fstat(fd, &st) != 0)
-		return {DosError(errno, r.path, false), kOpSize};
+	RawFailure f = CreateWorkFile(r.path, &fd, &st);
+	if (f.code != kDosOk)
+		return f;
 	*id = IdOf(st);
 	r.fd = fd;
 	r.size = 0;
@@ -119,6 +161,7 @@ RawFailure OpenRaw(int i, const Text& dos, bool create, FileId* id)
 			return {e, op};
 		return create ? Create(r, id) : Open(r, id);
 	} catch (const std::bad_alloc&) {
+		DropReader();
 		return {kDosNoMemory, op};
 	}
 }
@@ -145,6 +188,11 @@ DosCode WriteAt(int id, FileOff off, const uint8_t* buf, unsigned n, unsigned* p
 	return e;
 }
 
+void RawOwnerReads(int id)
+{
+	ReadAs(g_raw[id].owner);
+}
+
 DosCode RawClose(int id)
 {
 	RawFile& r = g_raw[id];
@@ -159,4 +207,27 @@ DosCode RawDelete(int id)
 	if (unlink(path.c_str()) != 0)
 		return DosError(errno, path, true);
 	return kDosOk;
+}
+
+// The name goes while the file's lock (create.h) is still held.
+DosCode RawErase(int id, OpCode* op)
+{
+	RawFile& r = g_raw[id];
+	struct stat held;
+	DosCode e = kDosOk;
+	*op = kOpDelete;
+	if (fstat(r.fd, &held) != 0) {
+		e = DosError(errno, r.path, false);
+		*op = kOpSize;
+	} else if (!Named(r.path, held)) {
+		e = kDosFileNotFound;
+	} else if (unlink(r.path.c_str()) != 0) {
+		e = DosError(errno, r.path, true);
+	}
+	DosCode closed = RawClose(id);
+	if (e == kDosOk && closed != kDosOk) {
+		e = closed;
+		*op = kOpClose;
+	}
+	return e;
 }

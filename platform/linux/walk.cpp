@@ -20,6 +20,7 @@ constexpr int kMaxLinks = 40;
 // from it, and the links followed on the way. Each function returns 0 or
 // errno.
 struct Walk {
+	uid_t account = 0;  // whose links are followed, besides root's
 	int dir = AT_FDCWD;
 	bool root = false;
 	std::string rest;
@@ -81,10 +82,13 @@ int Restart(Walk& w, const std::string& to)
 }
 
 // The text of the link that lnk holds (st its own status), where the
-// link is one to follow: this account's or root's.
+// link is one to follow: the account's or root's, under this name alone.
+// A link with a second name is one that someone linked elsewhere, where
+// its text, if relative, leads somewhere else than its owner meant it to;
+// a hard link to a link of root's would pass for root's own.
 int Target(Walk& w, int lnk, const struct stat& st, std::string* to)
 {
-	if (st.st_uid != geteuid() && st.st_uid != 0)
+	if ((st.st_uid != w.account && st.st_uid != 0) || st.st_nlink > 1)
 		return EACCES;
 	if (++w.links > kMaxLinks)
 		return ELOOP;
@@ -197,13 +201,39 @@ int Last(Walk& w, const std::string& name, NameRule refused, int* fd)
 	return errno;
 }
 
-int Steps(Walk& w, const std::string& path, NameRule refused, int* fd)
+// The file itself at the last name, as a handle that opens nothing but
+// names it, or the walk on along the link that stands there.
+int Found(Walk& w, const std::string& name, int* at, struct stat* st)
+{
+	if (int e = Entry(w, name, at, st))
+		return e;
+	if (!S_ISLNK(st->st_mode))
+		return 0;
+	std::string to;
+	int e = Target(w, *at, *st, &to);
+	bool kernels = e == 0 && KernelsLink(*at);
+	close(*at);
+	*at = -1;
+	if (e != 0)
+		return e;
+	if (!kernels)
+		return Restart(w, to);
+	*at = At(w, name, O_PATH | O_CLOEXEC);
+	if (*at < 0)
+		return errno;
+	return fstat(*at, st) == 0 ? 0 : errno;
+}
+
+// Walks the path a name at a time; last takes the last name and sets *fd
+// where it reaches the file, or walks on along a link.
+template <typename Last>
+int Steps(Walk& w, const std::string& path, int* fd, Last last)
 {
 	if (int e = Restart(w, path))
 		return e;
 	std::string name;
 	while (*fd < 0 && Take(w.rest, &name))
-		if (int e = w.rest.empty() ? Last(w, name, refused, fd) : Step(w, name))
+		if (int e = w.rest.empty() ? last(w, name) : Step(w, name))
 			return e;
 	return *fd >= 0 ? 0 : ENOENT;
 }
@@ -213,8 +243,23 @@ int Steps(Walk& w, const std::string& path, NameRule refused, int* fd)
 DosCode OpenToWrite(const std::string& path, NameRule refused, int* fd)
 {
 	Walk w;
+	w.account = geteuid();
 	*fd = -1;
-	int e = Steps(w, path, refused, fd);
+	int e = Steps(w, path, fd, [&](Walk& at, const std::string& name) { return Last(at, name, refused, fd); });
 	Enter(w, AT_FDCWD);
 	return e == 0 ? kDosOk : DosError(e, path, true);
+}
+
+DosCode FindToRead(const std::string& path, uid_t account, int* at, struct stat* st)
+{
+	Walk w;
+	w.account = account;
+	*at = -1;
+	int e = Steps(w, path, at, [&](Walk& in, const std::string& name) { return Found(in, name, at, st); });
+	Enter(w, AT_FDCWD);
+	if (e != 0 && *at >= 0) {
+		close(*at);
+		*at = -1;
+	}
+	return e == 0 ? kDosOk : DosError(e, path, false);
 }

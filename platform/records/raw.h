@@ -59,3 +59,18 @@ DosCode RawClose(int id);
 
 // Deletes the closed file by the name it was opened by.
 DosCode RawDelete(int id);
+
+// Deletes the open file by the name it was opened by, and closes it, so
+// that no other run can have taken that name meanwhile: a system whose
+// runs lock their files removes the name while this file still holds its
+// lock, and only where the name still leads to this file (else "file not
+// found", and nothing is removed). A failure sets *op to its operation:
+// the delete's, the close's, or the size query's for one in learning
+// which file is open. Every system but DOS, where one run at a time
+// closes the file and deletes it (RawClose, RawDelete).
+DosCode RawErase(int id, OpCode* op);
+
+// Opens for reading take, from now on, the rights of the account that owns
+// the open file id (os.h's ReadAsOwnerOf). DOS has no accounts, and no
+// such call.
+void RawOwnerReads(int id);

@@ -60,6 +60,10 @@ static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode tag,
 	if (!create)
 		if (DosCode e = RawSize(raw, &size))
 			Fatal(e, {tag, kOpSize});
+	// Records that no record number could name, which a count of them
+	// would take minutes to reach (DOS's files stop short of them).
+	if (size / recsize > kRecMax)
+		Fatal(kTooManyRecords, {tag, kOpOpen});
 	RecState& f = FileState(fi);
 	f = {};
 	f.open = true;
@@ -245,11 +249,34 @@ void CloseRec(RecFile& rf)
 void EraseRec(RecFile& rf)
 {
 	RecState& f = Named(rf);
+	OpCode op = kOpDelete;
+	DosCode e;
+#if defined(VARNOXEL_DOS)
+	// One run at a time on DOS: no other takes the name between the close
+	// and the delete, and the pair costs less code there than an erase.
 	if (f.open)
 		CloseRec(rf);
-	if (DosCode e = RawDelete(f.raw))
-		Fatal(e, {f.tag, kOpDelete});
+	e = RawDelete(f.raw);
+#else
+	if (f.open) {
+		FlushRec(rf);
+		DropFile(rf.id);
+		f.open = false;
+		e = RawErase(f.raw, &op);
+	} else {
+		e = RawDelete(f.raw);
+	}
+#endif
+	if (e != kDosOk)
+		Fatal(e, {f.tag, op});
 }
+
+#if !defined(VARNOXEL_DOS)
+void ReadAsOwnerOf(RecFile& rf)
+{
+	RawOwnerReads(State(rf).raw);
+}
+#endif
 
 bool HoldsWrites(RecFile& f)
 {

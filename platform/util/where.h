@@ -60,6 +60,10 @@ enum DosCode : int {
 	kDosShortWrite = 101,
 	kXmsFailed = 102,  // DOS: the XMS driver refused a move or a free
 	kBroken = 103,	// DOS: Ctrl-C or Ctrl-Break ended the run
+	// A file of more records than a record number counts, refused at its
+	// open ({file, kOpOpen}) before a byte of it is read: a log past about
+	// 600 GiB of 151-byte records, a configuration of 4 GiB.
+	kTooManyRecords = 104,
 };
 
 // "Runtime error NNN at FFFF:OOOO." and CR LF into out (34 bytes with its

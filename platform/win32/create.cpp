@@ -5,8 +5,6 @@
 // which file by volume and file index, the name Windows keeps for it,
 // whose link led there), so that nothing swapped at the path between a
 // check and the open is written; and only then is it emptied.
-#include <aclapi.h>
-
 #include "platform/os.h"
 #include "platform/win32/win.h"
 
@@ -51,44 +49,6 @@ DosCode OpenEntry(const WidePath& p, HANDLE* h)
 	return kDosAccessDenied;
 }
 
-// Whether sid is the account that runs the program.
-bool Mine(PSID sid)
-{
-	HANDLE t;
-	if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &t))
-		return false;
-	union {
-		TOKEN_USER user;
-		char bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-	} u;
-	DWORD n;
-	bool mine = GetTokenInformation(t, TokenUser, &u, sizeof u, &n) && EqualSid(u.user.User.Sid, sid);
-	CloseHandle(t);
-	return mine;
-}
-
-// A link is followed only where its owner is this account, the
-// administrators or the system: what the kernel's protected_symlinks asks
-// of a link on Linux. Another account's link would have the run write
-// wherever that account chose, with the run's rights.
-bool Trusted(HANDLE link)
-{
-	// Wine gives every file the running account as its owner, whoever
-	// owns it on the host: there no link is trusted.
-	HMODULE nt = GetModuleHandleW(L"ntdll.dll");
-	if (nt != nullptr && GetProcAddress(nt, "wine_get_version") != nullptr)
-		return false;
-	PSID owner = nullptr;
-	PSECURITY_DESCRIPTOR sd = nullptr;
-	if (GetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-		    nullptr, &sd) != ERROR_SUCCESS)
-		return false;
-	bool ok = owner != nullptr && (IsWellKnownSid(owner, WinLocalSystemSid) ||
-					      IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || Mine(owner));
-	LocalFree(sd);
-	return ok;
-}
-
 // The checks on the open handle h for the path p; *link is set when h is
 // a link or other reparse point opened as itself, which is to be followed
 // (where its owner passes) and the file it leads to checked in turn.
@@ -110,11 +70,8 @@ DosCode Check(HANDLE h, const WidePath& p, NameRule refused, bool followed, bool
 	if (IsRunFile(fi))
 		return kDosAccessDenied;
 	if (!followed && (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-		FILE_ATTRIBUTE_TAG_INFO tag;
-		if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag))
-			return LastCode();
 		*link = true;
-		return !IsReparseTagNameSurrogate(tag.ReparseTag) || Trusted(h) ? kDosOk : kDosAccessDenied;
+		return LinkRule(h);
 	}
 	// Windows refuses to empty a read-only file, whoever runs it; said
 	// here too, for a system that lets an administrator do it (Wine as
@@ -227,7 +184,8 @@ DosCode CreateWorkFile(const WidePath& p, HANDLE* h)
 		return kDosAccessDenied;
 	if (DosCode e = RemoveStale(p))
 		return e;
-	*h = CreateFileW(p.w, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+	// DELETE, for its delete through this handle (RawErase).
+	*h = CreateFileW(p.w, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
 		FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 	if (*h != INVALID_HANDLE_VALUE)
 		return kDosOk;

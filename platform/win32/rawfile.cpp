@@ -15,6 +15,7 @@ namespace {
 struct RawFile {
 	HANDLE h;
 	bool open;
+	bool work;  // created, with the right to delete it through h
 	WidePath path;
 };
 
@@ -77,18 +78,54 @@ bool IsStandard(DWORD which, const BY_HANDLE_FILE_INFORMATION& fi)
 	       index == (static_cast<uint64_t>(fi.nFileIndexHigh) << 32 | fi.nFileIndexLow);
 }
 
+// The file at p opened to read, by the rule for links: a reparse point at
+// its name is opened as itself first, and followed only where LinkRule
+// lets it; a file that its name does not lead to itself (a Unix link under
+// Wine, which shows as a plain file) is not read. *h is the file, or
+// INVALID_HANDLE_VALUE.
+RawFailure OpenFollowing(const WidePath& p, HANDLE* h)
+{
+	*h = CreateFileW(p.w, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+		FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+	if (*h == INVALID_HANDLE_VALUE)
+		return {LastCode(), kOpOpen};
+	BY_HANDLE_FILE_INFORMATION fi;
+	if (GetFileType(*h) == FILE_TYPE_DISK && GetFileInformationByHandle(*h, &fi) &&
+		(fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+		DosCode e = LinkRule(*h);
+		CloseHandle(*h);
+		*h = INVALID_HANDLE_VALUE;
+		if (e != kDosOk)
+			return {e, kOpOpen};
+		*h = CreateFileW(p.w, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+			FILE_ATTRIBUTE_NORMAL, nullptr);
+		return {*h == INVALID_HANDLE_VALUE ? LastCode() : kDosOk, kOpOpen};
+	}
+	if (GetFileType(*h) == FILE_TYPE_DISK && !Itself(*h, p))
+		return {kDosAccessDenied, kOpOpen};
+	return {kDosOk, kOpOpen};
+}
+
 // A device is refused by its name, before it is opened: opening a port or
-// the console has effects of its own.
+// the console has effects of its own. Wine opens a Unix device or FIFO
+// at any open of it, and gives no attributes of one to a look by its
+// name: such a file is refused before it is opened. The directories on
+// the way follow the rule for links, as the file's own name does.
 RawFailure Open(RawFile& r, FileId* id)
 {
 	if (DeviceName(r.path))
 		return {kDosAccessDenied, kOpOpen};
-	HANDLE h = CreateFileW(r.path.w, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-		OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-	if (h == INVALID_HANDLE_VALUE)
-		return {LastCode(), kOpOpen};
+	WIN32_FILE_ATTRIBUTE_DATA ad;
+	if (!GetFileAttributesExW(r.path.w, GetFileExInfoStandard, &ad) && GetLastError() == ERROR_INVALID_PARAMETER)
+		return {kDosAccessDenied, kOpOpen};
+	Way way;
+	DosCode walked = CheckWay(r.path, &way);
+	HANDLE h = INVALID_HANDLE_VALUE;
+	RawFailure e = walked != kDosOk ? RawFailure{walked, kOpOpen} : OpenFollowing(r.path, &h);
+	CloseWay(&way);
 	BY_HANDLE_FILE_INFORMATION fi;
-	RawFailure e = NotDisk(h, &fi);
+	if (e.code == kDosOk)
+		e = NotDisk(h, &fi);
 	// Standard output or error that is the file itself would write into
 	// it: the run's output, or the fatal stop's line, over what it reads.
 	// Its line is not written there either.
@@ -99,11 +136,13 @@ RawFailure Open(RawFile& r, FileId* id)
 	if (e.code == kDosOk && IsStandard(STD_ERROR_HANDLE, fi))
 		e.code = kDosAccessDenied;
 	if (e.code != kDosOk) {
-		CloseHandle(h);
+		if (h != INVALID_HANDLE_VALUE)
+			CloseHandle(h);
 		return e;
 	}
 	*id = IdOf(fi);
 	r.h = h;
+	r.work = false;
 	return e;
 }
 
@@ -117,6 +156,7 @@ RawFailure Create(RawFile& r, FileId* id)
 		return {LastCode(), kOpSize};
 	*id = IdOf(fi);
 	r.h = h;
+	r.work = true;
 	return {kDosOk, kOpCreate};
 }
 
@@ -198,4 +238,27 @@ DosCode RawClose(int id)
 DosCode RawDelete(int id)
 {
 	return DeleteFileW(g_raw[id].path.w) ? kDosOk : LastCode();
+}
+
+// A work file is marked for deletion through its own handle, which shares
+// nothing with another run's open until it is closed: the file goes with
+// the handle, and another run's file of that name never does. A file
+// opened to read, shared and no run's own, is deleted by its name once
+// closed.
+DosCode RawErase(int id, OpCode* op)
+{
+	RawFile& r = g_raw[id];
+	FILE_DISPOSITION_INFO gone = {TRUE};
+	*op = kOpDelete;
+	if (r.work && !SetFileInformationByHandle(r.h, FileDispositionInfo, &gone, sizeof gone))
+		return LastCode();
+	if (DosCode e = RawClose(id)) {
+		*op = kOpClose;
+		return e;
+	}
+	return r.work ? kDosOk : RawDelete(id);
+}
+
+void RawOwnerReads(int)
+{
 }

@@ -80,6 +80,35 @@ DosCode FinalNameRefused(HANDLE h, NameRule refused);
 // end (p is the path as Windows has it) is no stream.
 bool NamesStream(const Text& dos, const WidePath& p);
 
+// The rule for a link, a reparse point that h holds opened as itself
+// (FILE_FLAG_OPEN_REPARSE_POINT): 0 where it is followed, 5 (access
+// denied) where not, or the code of a failure to learn which. A symbolic
+// link or junction (a name surrogate) is followed only where its owner is
+// this account, the Administrators or the system: what Linux's
+// protected_symlinks asks of a link; another account's would have the run
+// read or write wherever that account chose, with the run's rights.
+// Other reparse points stand for the file itself (a cloud drive's
+// placeholder, a deduplicated file) and are followed. Under Wine no link
+// is followed (platform/win32/calls.h).
+DosCode LinkRule(HANDLE link);
+
+// The directories on the way to the path p, below its root, each held
+// open without delete sharing, so that none is swapped for a link before
+// the file at p is opened and CloseWay lets them go.
+constexpr unsigned kWayMax = 64;
+struct Way {
+	HANDLE held[kWayMax];
+	unsigned n;
+};
+
+// Opens each directory on the way to p as itself and holds it in *way: a
+// reparse point there follows LinkRule; a way of more than kWayMax
+// directories is "path not found". A directory that is missing ends the
+// walk, and the file's open says so. Returns 0 or the DOS code; *way is
+// held either way, for CloseWay.
+DosCode CheckWay(const WidePath& p, Way* way);
+void CloseWay(Way* way);
+
 // Opens the bulletin at p for writing, emptied (platform/win32/create.cpp),
 // into *h, or returns the DOS code: nothing at p is changed before every
 // check has passed.

@@ -8,10 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
-#include <pwd.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -55,26 +53,6 @@ protected:
 		ASSERT_EQ(symlink(target.c_str(), (s / at).c_str()), 0) << at;
 	}
 };
-
-// The account a board runs under, for links that root did not make.
-struct Account {
-	uid_t uid;
-	gid_t gid;
-};
-
-bool Nobody(Account* a)
-{
-	const struct passwd* pw = getpwnam("nobody");
-	if (geteuid() != 0 || pw == nullptr)
-		return false;
-	*a = {pw->pw_uid, pw->pw_gid};
-	return true;
-}
-
-void Own(const std::string& path, uid_t uid, gid_t gid)
-{
-	ASSERT_EQ(lchown(path.c_str(), uid, gid), 0) << path;
-}
 
 // A link at the bulletin's path, or on the way to it, that another account
 // made is never followed by a root run: an account that can write beside
@@ -120,6 +98,68 @@ TEST_F(BulletinOpen, OtherAccountsLinksAreRefused)
 	Outcome o = Go({"1", "text/roots.bbs", "dl"});
 	EXPECT_EQ(o.status, 0) << o.out;
 	EXPECT_EQ(ReadFile(s / "text/real.bbs"), Bulletin());
+}
+
+// A bulletin of more than one name is refused before a byte of it
+// changes: written through the one, it changes under the others, and the
+// board's account can give its own files a second name in its text
+// directory whatever the kernel's fs.protected_hardlinks says, another
+// node's configuration or another board's log; where the kernel lets
+// anyone link any file (protected_hardlinks=0, as root links here), a file
+// of root's alone. A second name of a link of root's would pass for root's
+// own link, and lead wherever its text leads from its new place.
+TEST_F(BulletinOpen, FilesOfMoreThanOneNameAreRefused)
+{
+	Account nobody;
+	if (!Nobody(&nobody) || !Exists("/usr/bin/setpriv"))
+		GTEST_SKIP() << "needs root, setpriv and a nobody account, for the board's own hard links: "
+				"files of more than one name were not checked";
+	ASSERT_EQ(chmod(s.dir.c_str(), 0755), 0);
+	MakeDir(s / "text");
+	MakeDir(s / "node2");
+	MakeDir(s / "secret");
+	WriteFileBytes(s / "node2/config.2", "node two");
+	WriteFileBytes(s / "node2/download.dat", "another board's log");
+	WriteFileBytes(s / "secret/shadow", "root's alone");
+	ASSERT_EQ(chmod((s / "secret/shadow").c_str(), 0600), 0);
+	Link(s / "secret/shadow", "secret/link");
+	Link(s / "secret", "secret/dirlink");
+	for (const char* f : {"text", "node2", "node2/config.2", "node2/download.dat"})
+		Own(s / f, nobody.uid, nobody.gid);
+	// The board's own links, as its account makes them.
+	for (const char* f : {"config.2", "download.dat"}) {
+		Outcome o = Execute(InDir(s / "text", {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+							      "--clear-groups", "/bin/ln", s / "node2/" + f, std::string("by-board.") + f}));
+		ASSERT_EQ(o.status, 0) << o.err;
+	}
+	ASSERT_EQ(link((s / "secret/shadow").c_str(), (s / "text/shadow.bbs").c_str()), 0);
+	ASSERT_EQ(link((s / "secret/link").c_str(), (s / "text/link.bbs").c_str()), 0);
+	ASSERT_EQ(link((s / "secret/dirlink").c_str(), (s / "text/area").c_str()), 0);
+	struct {
+		const char* bulletin;
+		std::string file;  // that it names
+		const char* was;
+	} cases[] = {
+		{"text/by-board.config.2", s / "node2/config.2", "node two"},
+		{"text/by-board.download.dat", s / "node2/download.dat", "another board's log"},
+		{"text/shadow.bbs", s / "secret/shadow", "root's alone"},
+		{"text/link.bbs", s / "secret/shadow", "root's alone"},
+		{"text/area/shadow", s / "secret/shadow", "root's alone"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.bulletin);
+		Outcome o = Go({"1", c.bulletin, "dl"});
+		EXPECT_EQ(o.status, 5);
+		EXPECT_EQ(o.out, kRefused);
+		EXPECT_EQ(AfterBanner(o.err), AtCreate(c.bulletin));
+		EXPECT_EQ(ReadFile(c.file), c.was);
+		remove((s / "varnoxel.1").c_str());
+	}
+	// The one name left, the file is a bulletin again.
+	ASSERT_EQ(unlink((s / "node2/config.2").c_str()), 0);
+	Outcome o = Go({"1", "text/by-board.config.2", "dl"});
+	EXPECT_EQ(o.status, 0) << o.out;
+	EXPECT_EQ(ReadFile(s / "text/by-board.config.2"), Bulletin());
 }
 
 // A run under the board's account follows that account's links, and

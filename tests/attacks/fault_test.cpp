@@ -5,13 +5,20 @@
 // Then the same for the calls of the ranking phase, in a run whose cache is
 // far smaller than its tally.
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "tests/common/support.h"
@@ -301,6 +308,101 @@ TEST(SortFaults, EveryCallOfTheRankingPhase)
 	}
 }
 
+// A run under the shim that stops itself at a call (VARNOXEL_STOP_BEFORE
+// or VARNOXEL_STOP_AFTER in its environment): while it stands there, act
+// runs, and the run is then let go where act returns true, or killed
+// (SIGKILL). Its standard output and console go to the files out and err.
+// *stopped is false where it ended without stopping.
+Outcome Stopping(const Launch& launch, const std::string& out, const std::string& err,
+	const std::function<bool()>& act, bool* stopped)
+{
+	Launch l = launch;
+	l.args = EmulatedArgs(l.args, l.cwd);
+	std::vector<std::string> envs;
+	for (const auto& kv : l.env)
+		envs.push_back(kv.first + "=" + kv.second);
+	std::vector<char*> argv, envp;
+	for (std::string& a : l.args)
+		argv.push_back(&a[0]);
+	argv.push_back(nullptr);
+	for (std::string& e : envs)
+		envp.push_back(&e[0]);
+	envp.push_back(nullptr);
+	pid_t pid = fork();
+	if (pid == 0) {
+		int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(l.cwd.c_str()) != 0)
+			_exit(120);
+		alarm(l.timeout);
+		execve(argv[0], argv.data(), envp.data());
+		_exit(127);
+	}
+	Outcome o;
+	int st;
+	*stopped = false;
+	if (pid > 0 && waitpid(pid, &st, WUNTRACED) == pid && WIFSTOPPED(st)) {
+		*stopped = true;
+		kill(pid, act() ? SIGCONT : SIGKILL);
+		waitpid(pid, &st, 0);
+	}
+	o.status = pid < 0 ? -1 : WIFEXITED(st) ? WEXITSTATUS(st)
+						: 128 + WTERMSIG(st);
+	o.out = ReadFile(out);
+	o.err = ReadFile(err);
+	return o;
+}
+
+// The calls of a clean run of the launch under the shim, traced to the
+// file trace.
+std::vector<Call> Traced(Launch l, const std::string& trace)
+{
+	l.env["LD_PRELOAD"] = FAULTSHIM;
+	l.env["VARNOXEL_TRACE"] = trace;
+	l.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+	remove(trace.c_str());
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 0) << o.out;
+	return ReadTrace(trace);
+}
+
+// A run that stands between its last use of the tally and the tally's
+// delete holds the tally still: a second run for the node stops at once at
+// the tally's create, and touches nothing. Were the tally's lock let go
+// before its name, the second run would take the name, and the first run's
+// delete would then find it gone or remove the second run's tally.
+TEST(TallyFaults, ARunAtItsTallysDeleteStillHoldsIt)
+{
+	Scratch s;
+	MakeDir(s / "run");
+	std::string log = LogBytes({"C:\\A\\ONE.ZIP", "C:\\A\\TWO.ZIP", "C:\\B\\ONE.ZIP"});
+	WriteFileBytes(s / "dl", log);
+	Launch first = InDir(s / "run", {VARNOXEL_BIN, "1", s / "one.bbs", s / "dl"});
+	long erase = 0;
+	for (const Call& c : Traced(first, s / "trace"))
+		if (c.file == "tally" && c.op == "delete")
+			erase = c.index;
+	ASSERT_NE(erase, 0);
+	first.env = {{"LD_PRELOAD", FAULTSHIM}, {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+		{"VARNOXEL_STOP_BEFORE", std::to_string(erase)}};
+	Outcome second;
+	bool stopped;
+	Outcome o = Stopping(
+		first, s / "one.out", s / "one.err", [&] {
+			second = Execute(InDir(s / "run", {VARNOXEL_BIN, "1", s / "two.bbs", s / "dl"}));
+			return true;
+		},
+		&stopped);
+	ASSERT_TRUE(stopped);
+	EXPECT_EQ(second.status, 5) << second.out;
+	EXPECT_EQ(second.out, StopLine(5, 3, 2));
+	EXPECT_FALSE(Exists(s / "two.bbs"));
+	EXPECT_EQ(o.status, 0) << o.out;
+	EXPECT_EQ(o.out, "");
+	EXPECT_EQ(ReadFile(s / "one.bbs"), BulletinText(ModelRows(log)));
+	EXPECT_EQ(ListDir(s / "run"), std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Bulletin, FaultMatrix, ::testing::Values(false, true),
 	[](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ToStdout" : "ToFile"; });
 
@@ -354,6 +456,57 @@ TEST(BulletinFaults, AnOlderLongerBulletinEndsAsIfEmptiedFirst)
 		SCOPED_TRACE(c.what);
 		Outcome o = c.at == 0 ? go("", "") : go(std::to_string(c.at), c.fault);
 		EXPECT_EQ(o.status, c.status) << o.out;
+		EXPECT_EQ(ReadFile(s / "run/out.bbs"), c.left);
+	}
+}
+
+// A run killed while it writes the bulletin over an older and longer one
+// (SIGKILL, as a power loss would end it) leaves the bulletin cut short:
+// empty before its first write, as far as its writes went after them,
+// never the new bytes over the old bulletin's tail. The bulletin is
+// emptied as soon as its checks have passed, before a byte of it is
+// written.
+TEST(BulletinFaults, AKilledRunLeavesItCutShortNeverMixed)
+{
+	Scratch s;
+	MakeDir(s / "run");
+	std::string log = LogBytes(GeneratePaths(900, 400, true, 3));
+	WriteFileBytes(s / "dl", log);
+	const std::string older(5000, 'X');
+	const std::string bulletin = BulletinText(ModelRows(log));
+	ASSERT_LT(bulletin.size(), older.size());
+	Launch l = InDir(s / "run", {VARNOXEL_BIN, "1", "out.bbs", s / "dl"});
+	long written = 0;
+	for (const Call& c : Traced(l, s / "trace"))
+		if (written == 0 && c.file == "bulletin" && c.op == "write")
+			written = c.index;
+	ASSERT_NE(written, 0);
+	struct {
+		const char* what;
+		const char* stop;
+		const char* fault;  // of the bulletin's first write
+		std::string left;
+	} cases[] = {
+		{"killed before the bulletin's first write", "VARNOXEL_STOP_BEFORE", "", ""},
+		{"killed after it", "VARNOXEL_STOP_AFTER", "", bulletin},
+		{"killed after a first write that stored half", "VARNOXEL_STOP_AFTER", "short",
+			bulletin.substr(0, bulletin.size() / 2)},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		WriteFileBytes(s / "run/out.bbs", older);
+		remove((s / "run/varnoxel.1").c_str());
+		l.env = {{"LD_PRELOAD", FAULTSHIM}, {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+			{c.stop, std::to_string(written)}};
+		if (*c.fault != '\0') {
+			l.env["VARNOXEL_FAULT_AT"] = std::to_string(written);
+			l.env["VARNOXEL_FAULT"] = c.fault;
+		}
+		bool stopped;
+		Outcome o = Stopping(
+			l, s / "out", s / "err", [] { return false; }, &stopped);
+		ASSERT_TRUE(stopped);
+		EXPECT_EQ(o.status, 128 + SIGKILL);
 		EXPECT_EQ(ReadFile(s / "run/out.bbs"), c.left);
 	}
 }

@@ -9,9 +9,15 @@
 //                           moves half the bytes), "eof" (a read that
 //                           finds the end of the file) or "zero" (a write
 //                           that stores nothing and reports no error)
+//   VARNOXEL_STOP_BEFORE=N  the process stops itself (SIGSTOP) as call N
+//                           is about to be made, ...
+//   VARNOXEL_STOP_AFTER=N   ... or once call N has returned, so that a test
+//                           acts while the run stands at a known point:
+//                           another run beside it, or a kill
 // Only calls made after the program's own code has started are counted:
 // the dynamic loader's are not seen here.
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +33,7 @@ int g_trace = -1;
 long g_at = 0;
 char g_fault[32];  // plain storage: it is set before constructors of objects run
 long g_count = 0;
+long g_stop_before = 0, g_stop_after = 0;
 bool g_ready = false;
 
 template <typename F>
@@ -45,11 +52,18 @@ __attribute__((constructor)) void Init()
 	g_at = at ? atol(at) : 0;
 	const char* f = getenv("VARNOXEL_FAULT");
 	snprintf(g_fault, sizeof g_fault, "%s", f ? f : "");
+	const char* before = getenv("VARNOXEL_STOP_BEFORE");
+	g_stop_before = before ? atol(before) : 0;
+	const char* after = getenv("VARNOXEL_STOP_AFTER");
+	g_stop_after = after ? atol(after) : 0;
 	g_ready = true;
 }
 
+// Called once call i has returned, before its caller sees it.
 void Trace(long i, const char* op, int fd, long result, const char* path)
 {
+	if (i == g_stop_after)
+		raise(SIGSTOP);
 	if (g_trace < 0)
 		return;
 	char line[4200];
@@ -66,6 +80,8 @@ bool Hit(long* index)
 	if (!g_ready)
 		return false;
 	*index = ++g_count;
+	if (*index == g_stop_before)
+		raise(SIGSTOP);
 	if (*index != g_at || strcmp(g_fault, "short") == 0 || strcmp(g_fault, "eof") == 0 ||
 		strcmp(g_fault, "zero") == 0)
 		return false;
@@ -78,19 +94,48 @@ bool Special(long index, const char* kind)
 	return index == g_at && strcmp(g_fault, kind) == 0;
 }
 
-// An open relative to the directory dir (AT_FDCWD for open itself). A
-// handle opened with O_PATH only names a file, for a walk along a path,
-// and reads or writes nothing: it is not counted.
+// The handles opened with O_PATH, by descriptor: they only name a file,
+// for a walk along a path or a look at what a file is before it is opened,
+// and read or write nothing, so neither their opens nor their status
+// queries are counted.
+constexpr int kNamers = 4096;
+bool g_namer[kNamers];
+
+bool Namer(int fd)
+{
+	return fd >= 0 && fd < kNamers && g_namer[fd];
+}
+
+// A file opened anew through the handle that names it (/proc/self/fd/N)
+// is traced by the path of the file it is.
+const char* Traced(const char* path, char* buf, size_t n)
+{
+	if (strncmp(path, "/proc/self/fd/", 14) != 0)
+		return path;
+	ssize_t k = readlink(path, buf, n - 1);
+	if (k < 0)
+		return path;
+	buf[k] = '\0';
+	return buf;
+}
+
+// An open relative to the directory dir (AT_FDCWD for open itself).
 int Open(int dir, const char* path, int flags, mode_t mode)
 {
 	static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
-	if (flags & O_PATH)
-		return real(dir, path, flags, mode);
+	if (flags & O_PATH) {
+		int r = real(dir, path, flags, mode);
+		if (r >= 0 && r < kNamers)
+			g_namer[r] = true;
+		return r;
+	}
+	char resolved[4096];
+	const char* name = Traced(path, resolved, sizeof resolved);
 	long i = 0;
 	int r = Hit(&i) ? -1 : real(dir, path, flags, mode);
 	int err = errno;
 	if (i > 0)
-		Trace(i, (flags & O_CREAT) ? "create" : "open", -1, r < 0 ? -err : r, path);
+		Trace(i, (flags & O_CREAT) ? "create" : "open", -1, r < 0 ? -err : r, name);
 	errno = err;
 	return r;
 }
@@ -165,6 +210,10 @@ ssize_t pwrite(int fd, const void* buf, size_t n, off_t off)
 int close(int fd)
 {
 	static auto real = Real<int (*)(int)>("close");
+	if (Namer(fd)) {
+		g_namer[fd] = false;
+		return real(fd);
+	}
 	long i = 0;
 	int r = Hit(&i) ? -1 : real(fd);
 	int err = errno;
@@ -189,6 +238,8 @@ int unlink(const char* path)
 int fstat(int fd, struct stat* st)
 {
 	static auto real = Real<int (*)(int, struct stat*)>("fstat");
+	if (Namer(fd))
+		return real(fd, st);
 	long i = 0;
 	int r = Hit(&i) ? -1 : real(fd, st);
 	int err = errno;

@@ -1,10 +1,13 @@
 // The 255-character limit of texts at its edge: a path or name of exactly
 // 255 characters is whole and names its file; one of 256 lost a character
-// and names none ("path not found"), even where the 255 kept would.
+// and names none ("path not found"), even where the 255 kept would. And
+// the record numbers' limit: a file of more records than they count is
+// refused at its open.
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/attacks/small_board.h"
@@ -96,6 +99,50 @@ TEST_F(Limits, TextsOf255CharactersAreWholeAnd256AreCut)
 		}
 		EXPECT_EQ(ListDir(s / "run"), std::vector<std::string>{});
 	}
+}
+
+// A file of more records than a record number counts (2^32 - 1) is
+// refused at its open with 104, before a byte of it is read: a sparse log
+// of 1 TiB, which a count would read for minutes, and a configuration of
+// 2^32 one-byte records. One of 2^32 - 1 records is read as any other.
+TEST_F(Limits, FilesPastWhatTheRecordNumbersCountAreRefusedAtTheirOpen)
+{
+	auto sparse = [&](const std::string& path, const std::string& head, long long size) {
+		WriteFileBytes(path, head);
+		return truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+	};
+	if (!sparse(s / "big.dat", "", 1LL << 40))
+		GTEST_SKIP() << "no file of 1 TiB can be made here: the record numbers' limit was not checked";
+	MakeDir(s / "data");
+	WriteFileBytes(s / "data/download.dat", log);
+	ASSERT_TRUE(sparse(s / "home/config.1", ConfigFixture(s / "data", 10000), 1LL << 32));
+	ASSERT_TRUE(sparse(s / "home/config.2", ConfigFixture(s / "data", 10000), (1LL << 32) - 1));
+	struct {
+		std::vector<std::string> args;
+		int status;
+		std::string out;
+	} cases[] = {
+		{{"1", s / "out.bbs", s / "big.dat"}, 104, StopLine(104, 2, 1)},
+		{{"1", s / "out.bbs"}, 104, StopLine(104, 1, 1)},
+		{{"2", s / "out.bbs"}, 0, ""},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 2 ? c.args[2] : ""));
+		std::vector<std::string> args = c.args;
+		args.insert(args.begin(), VARNOXEL_BIN);
+		Launch l = InDir(s / "run", args);
+		l.env = {{"DESIRE", s / "home"}};
+		l.timeout = 30;
+		Outcome o = Execute(l);
+		EXPECT_EQ(o.status, c.status);
+		EXPECT_EQ(o.out, c.out);
+		if (c.status != 0) {
+			EXPECT_EQ(AfterBanner(o.err), "");
+		}
+		EXPECT_EQ(Exists(s / "out.bbs"), c.status == 0);
+		EXPECT_EQ(ListDir(s / "run"), std::vector<std::string>{});
+	}
+	EXPECT_EQ(ReadFile(s / "out.bbs"), BulletinText(ModelRows(log)));
 }
 
 }  // namespace

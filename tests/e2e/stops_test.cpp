@@ -102,10 +102,11 @@ const std::vector<Stop> kStops = {
 	{"TallyPastTheFileSizeLimit", {"1", "out", "dl"}, [](Launch& l) { l.fsize = 700; }, 101,
 		"Runtime error 101 at 0003:0004.\r\n", kReading, nullptr,
 		[](const Scratch& s) { WriteFileBytes(s / "dl", LogBytes(Names(100))); }},
-	// With four descriptors the log takes the last; with five, the log is
-	// closed before the bulletin is made.
+	// With four descriptors the log's open has none for the file beside
+	// the handle that names it while its kind is checked; with five, the
+	// log is closed before the bulletin is made.
 	{"TooManyOpenFiles", {"1", "out", "dl"}, [](Launch& l) { l.nofile = 4; }, 4,
-		"Runtime error 004 at 0003:0002.\r\n", "", nullptr, nullptr},
+		"Runtime error 004 at 0002:0001.\r\n", "", nullptr, nullptr},
 	{"OneFileMoreIsEnough", {"1", "out", "dl"}, [](Launch& l) { l.nofile = 5; }, 0, std::nullopt, std::nullopt,
 		nullptr, nullptr},
 	// Standard output is not needed, and the descriptor it left free is

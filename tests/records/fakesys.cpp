@@ -308,6 +308,31 @@ DosCode RawDelete(int id)
 	return kDosOk;
 }
 
+// The name goes first, while the file is open, as the contract asks.
+DosCode RawErase(int id, OpCode* op)
+{
+	*op = kOpDelete;
+	Entry* e = Named(id);
+	if (e == nullptr)
+		return kDosFileNotFound;
+	if (!e->open)
+		Misuse("an erase of the closed " + e->name);
+	const std::string name = e->name;
+	if (Fails(Call::kDelete, name))
+		return static_cast<DosCode>(g_fault.code);
+	if (g_files.erase(name) == 0)
+		return kDosFileNotFound;
+	*op = kOpClose;
+	if (DosCode closed = RawClose(id))
+		return closed;
+	*op = kOpDelete;
+	return kDosOk;
+}
+
+void RawOwnerReads(int)
+{
+}
+
 DosCode TakeBlocks(unsigned least, bool idle, BlockShape* shape)
 {
 	if (g_memory.none)

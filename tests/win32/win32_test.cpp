@@ -1,6 +1,8 @@
 // The Windows platform's own pieces, run under Wine: the board's paths as
 // Windows paths, device names, the code page, the error table, the work
 // file's create, and record files on real files through platform/os.h.
+#include <cstring>
+#include <cwchar>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -276,6 +278,100 @@ TEST_F(Records, WriteCloseOpenRead)
 			OpenRec(e, T("A.DAT"), 15, kLogFile);
 		},
 		::testing::ExitedWithCode(2), "");
+}
+
+// The program beside this one's build: varnoxel.exe, two directories up.
+std::wstring Program()
+{
+	wchar_t self[MAX_PATH];
+	DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+	std::wstring p(self, n);
+	for (int up = 0; up < 3; up++)
+		p.erase(p.find_last_of(L'\\'));
+	return p + L"\\varnoxel.exe";
+}
+
+using Tally = Scratch;
+
+// Runs of varnoxel.exe for one node in one directory, several at once:
+// each completes, or finds the tally held and stops at its create; none
+// ends at the tally's delete. The tally is deleted through its own handle,
+// which no other run's open can share, so its name is never another
+// run's when it goes.
+TEST_F(Tally, ManyRunsForOneNode)
+{
+	std::string log;
+	for (const char* path : {"C:\\A\\ONE.ZIP", "C:\\A\\TWO.ZIP", "C:\\B\\ONE.ZIP"}) {
+		std::string r(151, '\0');
+		r[0] = static_cast<char>(strlen(path));
+		memcpy(&r[1], path, strlen(path));
+		log += r;
+	}
+	Put(L"DL", log);
+	std::wstring program = Program();
+	ASSERT_NE(GetFileAttributesW(program.c_str()), INVALID_FILE_ATTRIBUTES);
+	const int kRuns = 240, kAtOnce = 6;
+	struct Run {
+		HANDLE process, out;
+		int n;
+	};
+	std::vector<Run> live;
+	int started = 0, completed = 0;
+	while (started < kRuns || !live.empty()) {
+		while (started < kRuns && live.size() < kAtOnce) {
+			int n = started++;
+			std::wstring out = L"OUT" + std::to_wstring(n);
+			HANDLE o = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+			ASSERT_NE(o, INVALID_HANDLE_VALUE);
+			// Inherited by this run alone.
+			SetHandleInformation(o, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+			STARTUPINFOW si = {};
+			si.cb = sizeof si;
+			si.dwFlags = STARTF_USESTDHANDLES;
+			si.hStdOutput = o;
+			si.hStdError = o;
+			si.hStdInput = nullptr;
+			std::wstring cmd = L"varnoxel.exe 1 B" + std::to_wstring(n) + L".BBS DL";
+			PROCESS_INFORMATION pi;
+			BOOL made = CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+			DWORD why = GetLastError();
+			SetHandleInformation(o, HANDLE_FLAG_INHERIT, 0);
+			ASSERT_TRUE(made) << "run " << n << ": " << why;
+			CloseHandle(pi.hThread);
+			live.push_back({pi.hProcess, o, n});
+		}
+		std::vector<HANDLE> waits;
+		for (const Run& r : live)
+			waits.push_back(r.process);
+		DWORD got = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, 60000);
+		ASSERT_LT(got, WAIT_OBJECT_0 + waits.size());
+		Run r = live[got - WAIT_OBJECT_0];
+		live.erase(live.begin() + (got - WAIT_OBJECT_0));
+		DWORD status;
+		ASSERT_TRUE(GetExitCodeProcess(r.process, &status));
+		CloseHandle(r.process);
+		CloseHandle(r.out);
+		std::wstring out = L"OUT" + std::to_wstring(r.n);
+		HANDLE h = CreateFileW(out.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+		char buf[4096];
+		DWORD n = 0;
+		ReadFile(h, buf, sizeof buf, &n, nullptr);
+		CloseHandle(h);
+		std::string text(buf, n);
+		// The console's banner and lines come first; the stop's line is
+		// the last.
+		if (status == 0) {
+			completed++;
+			EXPECT_EQ(text.find("Runtime error"), std::string::npos) << r.n << ": " << text;
+		} else {
+			EXPECT_EQ(status, 5u) << r.n << ": " << text;
+			EXPECT_NE(text.find("Runtime error 005 at 0003:0002."), std::string::npos) << r.n << ": " << text;
+		}
+		DeleteFileW(out.c_str());
+		DeleteFileW((L"B" + std::to_wstring(r.n) + L".BBS").c_str());
+	}
+	EXPECT_GT(completed, 0);
+	EXPECT_EQ(GetFileAttributesW(L"varnoxel.1"), INVALID_FILE_ATTRIBUTES);
 }
 
 // A cache the system has no memory for stops the open with 8.

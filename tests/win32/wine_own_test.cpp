@@ -1,10 +1,18 @@
 // The cases that are Windows' own, under Wine, held to bytes written out
 // here: device names and pipes as inputs, NUL as the bulletin, a
 // read-only bulletin, a tally that another run holds, a link at the
-// tally's name, the board's characters in paths and arguments; and the
-// unit tests built for Windows.
+// tally's name, the board's characters in paths and arguments; what the
+// board's account could plant at the inputs (Unix links, which Wine
+// cannot tell the owner of and which are not followed; Unix devices and
+// FIFOs, refused before they are opened), a device by a name that is no
+// device's as the bulletin, a log past what the record numbers count;
+// and the unit tests built for Windows.
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -22,13 +30,21 @@ const std::string kDone =
 
 const std::string kLog = LogBytes(GeneratePaths(600, 70, true, 11));
 
+// A log that no caller may see, beside the board's.
+const std::string kSecret = LogBytes({"C:\\ROOT\\SECRET.TXT", "C:\\ROOT\\SHADOW.TXT"});
+
 std::string Bulletin()
 {
 	return BulletinText(ModelRows(kLog));
 }
 
+// What a case lays in its directory beside its log.
+using Plant = void (*)(const std::string& dir);
+
 // A case whose log is DOWNLOAD.DAT in its directory, and that ends with
-// status, standard output out, and the console after the banner.
+// status, standard output out, and the console after the banner; plant
+// lays its other files, and the devices and FIFOs it makes are inputs,
+// never to be opened, unless it gives them as the bulletin.
 struct Own {
 	std::string what;
 	std::vector<std::string> args;	// %D: the case's directory, as Z: names it
@@ -38,8 +54,27 @@ struct Own {
 	std::string console;
 	std::string pipe = "";
 	bool hold = false;
+	Plant plant = nullptr;
 	size_t k = 0;
 };
+
+void Link(const std::string& dir, const char* to, const char* name)
+{
+	ASSERT_EQ(symlink(to, (dir + "/" + name).c_str()), 0) << name;
+}
+
+void Device(const std::string& dir, const char* name)
+{
+	ASSERT_TRUE(MakeFullDevice(dir + "/" + name)) << name;
+}
+
+// A home, a configuration beside it and SECRET.DAT, for links to lead to.
+void Home(const std::string& dir)
+{
+	MakeDir(dir + "/HOME");
+	WriteFileBytes(dir + "/CONFIG.1", ConfigFixture("C:\\DATA", 10000));
+	WriteFileBytes(dir + "/SECRET.DAT", kSecret);
+}
 
 std::vector<Own> g_own = {
 	{"CON as the log", {"1", "", "CON"}, {}, 5, StopLine(5, 2, 1), ""},
@@ -64,7 +99,68 @@ std::vector<Own> g_own = {
 		kDone + "*** creating bulletin  .. done\r\n", "", true},
 	{"a second run while the first holds the tally", {"1", "TWO.BBS", "DOWNLOAD.DAT"}, {}, 5,
 		StopLine(5, 3, 2), ""},
+	{"a Unix link at the log", {"1", "", "LINK.DAT"}, {}, 5, StopLine(5, 2, 1), "", "", false,
+		[](const std::string& d) {
+			Home(d);
+			Link(d, "SECRET.DAT", "LINK.DAT");
+		}},
+	{"a Unix link at the configuration", {"1"}, {{"DESIRE", "%D\\HOME"}}, 5, StopLine(5, 1, 1), "", "", false,
+		[](const std::string& d) {
+			Home(d);
+			Link(d, "../CONFIG.1", "HOME/CONFIG.1");
+		}},
+	{"a Unix link to a directory on the way to the log", {"1", "", "LINKED\\DOWNLOAD.DAT"}, {}, 5,
+		StopLine(5, 2, 1), "", "", false,
+		[](const std::string& d) {
+			MakeDir(d + "/REAL");
+			WriteFileBytes(d + "/REAL/DOWNLOAD.DAT", kSecret);
+			Link(d, "REAL", "LINKED");
+		}},
+	{"a Unix device as the log", {"1", "", "DEV.DAT"}, {}, 5, StopLine(5, 2, 1), "", "", false,
+		[](const std::string& d) { Device(d, "DEV.DAT"); }},
+	{"a Unix link to a device as the log", {"1", "", "LINK.DAT"}, {}, 5, StopLine(5, 2, 1), "", "", false,
+		[](const std::string& d) {
+			Device(d, "DEV");
+			Link(d, "DEV", "LINK.DAT");
+		}},
+	{"a Unix device as the configuration", {"1"}, {{"DESIRE", "%D\\HOME"}}, 5, StopLine(5, 1, 1), "", "", false,
+		[](const std::string& d) {
+			Home(d);
+			Device(d, "HOME/CONFIG.1");
+		}},
+	// Wine shows a FIFO as it shows a device: no attributes without an
+	// open, which it is refused before.
+	{"a FIFO as the log", {"1", "", "FIFO.DAT"}, {}, 5, StopLine(5, 2, 1), "", "", false,
+		[](const std::string& d) { ASSERT_EQ(mkfifo((d + "/FIFO.DAT").c_str(), 0600), 0); }},
+	{"a device by a name that is no device's as the bulletin", {"1", "DEV.BBS", "DOWNLOAD.DAT"}, {}, 5,
+		StopLine(5, 4, 2), kDone + "*** creating bulletin DEV.BBS .. ", "", false,
+		[](const std::string& d) { Device(d, "DEV.BBS"); }},
+	{"a Unix link to a device as the bulletin", {"1", "LINK.BBS", "DOWNLOAD.DAT"}, {}, 5, StopLine(5, 4, 2),
+		kDone + "*** creating bulletin LINK.BBS .. ", "", false,
+		[](const std::string& d) {
+			Device(d, "DEV.BBS");
+			Link(d, "DEV.BBS", "LINK.BBS");
+		}},
+	{"a log past what the record numbers count", {"1", "", "BIG.DAT"}, {}, 104, StopLine(104, 2, 1), "", "",
+		false, [](const std::string& d) {
+			WriteFileBytes(d + "/BIG.DAT", "");
+			ASSERT_EQ(truncate((d + "/BIG.DAT").c_str(), 1LL << 40), 0) << strerror(errno);
+		}},
 };
+
+// Watches the devices and FIFOs that the cases give as inputs for being
+// opened, from their making to the cases' end: each watch's case.
+int g_watch = -1;
+std::map<int, std::string> g_watched;
+
+void Watch(const Own& c, const std::string& dir)
+{
+	for (const char* f : {"DEV", "DEV.DAT", "HOME/CONFIG.1", "FIFO.DAT"}) {
+		struct stat st;
+		if (lstat((dir + "/" + f).c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))
+			g_watched[inotify_add_watch(g_watch, (dir + "/" + f).c_str(), IN_OPEN)] = c.what;
+	}
+}
 
 Own* Find(const std::string& what)
 {
@@ -78,6 +174,7 @@ size_t g_unit;
 
 void AddOwn(WineSession& w)
 {
+	g_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
 	for (Own& c : g_own) {
 		WinCase wc;
 		wc.pipe = c.pipe;
@@ -85,6 +182,10 @@ void AddOwn(WineSession& w)
 		c.k = w.Add(wc);
 		std::string dir = w.Dir(c.k);
 		WriteFileBytes(dir + "/DOWNLOAD.DAT", kLog);
+		if (c.plant != nullptr) {
+			c.plant(dir);
+			Watch(c, dir);
+		}
 		// %D: the case's directory as Windows names it.
 		Marks marks = {{"%D", w.WinDir(c.k)}};
 		for (const std::string& a : c.args)
@@ -127,6 +228,21 @@ TEST_F(WineOwn, AsWindowsGivesIt)
 		EXPECT_EQ(AfterBanner(o.err), c.console);
 		EXPECT_EQ(ReadFile(win_->Dir(c.k) + "/DOWNLOAD.DAT"), kLog);
 	}
+}
+
+// An input is looked at before it is opened: Wine opens a Unix device or
+// FIFO at any open of it. A device given as the bulletin is opened, to be
+// written, and refused by its kind then: it is not watched.
+TEST_F(WineOwn, NoDeviceOrFifoIsOpenedAsAnInput)
+{
+	ASSERT_FALSE(g_watched.empty());
+	char buf[4096];
+	for (ssize_t n; (n = read(g_watch, buf, sizeof buf)) > 0;)
+		for (char* p = buf; p < buf + n;) {
+			auto* e = reinterpret_cast<struct inotify_event*>(p);
+			ADD_FAILURE() << g_watched[e->wd] << ": opened";
+			p += sizeof *e + e->len;
+		}
 }
 
 TEST_F(WineOwn, WhatTheRunsLeave)
