@@ -4,6 +4,7 @@
 // included, goes with it.
 #pragma once
 
+#include <cstring>
 #include <cwchar>
 #include <gtest/gtest.h>
 #include <string>
