@@ -4,7 +4,6 @@
 // included, goes with it.
 #pragma once
 
-#include <cstring>
 #include <cwchar>
 #include <gtest/gtest.h>
 #include <string>
