@@ -7,8 +7,10 @@
 #   varnoxel_core_bulletin  the bulletin's rows and art
 #   varnoxel_core_x86       the lookup's SSE and AVX2 forms (x86-64 only)
 #   varnoxel_main           the program's entry, run/main.cpp
-#   platform_records        the record layer, with the counted strings and
-#                           the location table it shares with the systems
+#   platform_records        the record layer, with the counted strings, the
+#                           location table, and the stop's words and what
+#                           it is told of the run, which it shares with the
+#                           systems
 #   platform_common         what every system does alike above its own
 #                           calls: the fatal stop
 #
@@ -53,7 +55,9 @@ set(VARNOXEL_BULLETIN_SOURCES
 set(VARNOXEL_RECORDS_SOURCES
   platform/records/cache.cpp
   platform/records/records.cpp
+  platform/util/causes.cpp
   platform/util/check.cpp
+  platform/util/stopnote.cpp
   platform/util/text.cpp
   platform/util/where.cpp
 )

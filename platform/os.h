@@ -11,7 +11,8 @@
 // fatal stop, so callers never see an error: the stop writes
 // "Runtime error NNN at FFFF:OOOO." CR LF to standard output and exits with
 // the code, where FFFF names the file (the file argument of the operation,
-// from platform/util/where.h) and OOOO the operation that failed.
+// from platform/util/where.h) and OOOO the operation that failed; before
+// it, the console gets a line that names the file and the cause in words.
 //
 // Freestanding: this header needs no standard library.
 #pragma once
@@ -32,10 +33,17 @@ void StartProcess(int argc, char** argv);
 [[noreturn]] void ExitProcess(int status);
 
 // The fatal stop: held writes of the record files still open are written
-// back as far as they go (a failure there is not reported), then the
-// runtime error line for code at where goes to standard output, and the
-// process exits with code.
+// back as far as they go (a failure there is not reported); a line for the
+// operator goes to the console, which names the file of where by the path
+// the run used and gives the cause in words (platform/util/causes.h), on
+// a line of its own; then the runtime error line for code at where goes to
+// standard output, and the process exits with code.
 [[noreturn]] void Fatal(DosCode code, Where where);
+
+// The fatal stop for a file that the program itself refuses, at path,
+// before the system is asked anything of it: "access denied" at where,
+// the console's line naming path as given and the cause by why.
+[[noreturn]] void Refuse(const Text& path, Where where, Why why);
 
 // --- Command line and environment ---
 

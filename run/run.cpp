@@ -12,11 +12,27 @@
 
 [[noreturn]] void Run()
 {
-	ShowBanner();
 	Text node;
 	GetArg(1, node);
-	if (!ValidNode(node))
+	if (AsksHelp(node))
+		ShowHelpAndExit();
+	if (AsksVersion(node))
+		ShowVersionAndExit();
+	ShowBanner();
+	NodeFault fault = CheckNode(node);
+	if (fault != NodeFault::kNone) {
+		ShowBadNode(node, fault);
 		ShowUsageAndExit();
+	}
+	// Arguments given in the wrong order would name the board's own log
+	// or configuration as the bulletin ("varnoxel 1 download.dat
+	// topdl.new"), and the log's argument the bulletin: the name is
+	// refused before any file is opened, so that the run stops at the
+	// bulletin rather than at a log that is no log.
+	Text bulletin;
+	GetArg(2, bulletin);
+	if (IsBoardFileName(bulletin))
+		Refuse(bulletin, {kBulletinFile, kOpCreate}, kWhyBoardName);
 	Text log;
 	GetArg(3, log);
 	if (log.len == 0) {
@@ -45,15 +61,9 @@
 	FlushTally();
 	SayLine("done");
 
-	Text bulletin;
-	GetArg(2, bulletin);
 	Say("*** creating bulletin ");
 	ConsoleWrite(bulletin.c, bulletin.len);
 	Say(" .. ");
-	// Arguments given in the wrong order would name the board's own log
-	// or configuration as the bulletin, and the run would write over it.
-	if (IsBoardFileName(bulletin))
-		Fatal(kDosAccessDenied, {kBulletinFile, kOpCreate});
 	WriteBulletin(bulletin, IsBoardFileName);
 	SayLine("done");
 

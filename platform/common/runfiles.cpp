@@ -26,13 +26,13 @@ void ForgetIds()
 	g_count = 0;
 }
 
-RawFailure RawOpen(const Text& path, bool create, int* id)
+RawFailure RawOpen(const Text& path, bool create, FileCode tag, int* id)
 {
 	int i = FreeRaw();
 	if (i < 0)
 		return {kDosTooManyOpen, create ? kOpCreate : kOpOpen};
 	FileId file;
-	RawFailure f = OpenRaw(i, path, create, &file);
+	RawFailure f = OpenRaw(i, path, create, tag, &file);
 	if (f.code != kDosOk)
 		return f;
 	RememberId(file);

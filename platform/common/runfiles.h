@@ -29,7 +29,8 @@ void ForgetIds();
 // (platform/common/runfiles.cpp): a free number for a raw file, or -1 when
 // kRunFiles are open; and the open or create of the file at path under
 // number i, as RawOpen says, with every check of the system's passed, and
-// *id set to the file's identity; a failure names its operation as
+// *id set to the file's identity, the file named for the stop as tag once
+// the system has its own name for it; a failure names its operation as
 // RawOpen's does.
 int FreeRaw();
-RawFailure OpenRaw(int i, const Text& path, bool create, FileId* id);
+RawFailure OpenRaw(int i, const Text& path, bool create, FileCode tag, FileId* id);

@@ -2,7 +2,9 @@
 // own (platform/common/textout.h): Linux and Windows. DOS, short of memory,
 // keeps smaller buffers of its own.
 #include "platform/common/textout.h"
+
 #include "platform/util/check.h"
+#include "platform/util/stopnote.h"
 
 namespace {
 
@@ -77,6 +79,7 @@ void CloseText(TextFile& tf)
 
 void ConsoleWrite(const char* s, unsigned n)
 {
+	NoteConsole(s, n);
 	PutText(ConsoleText(), s, n, {kConsoleFile, kOpWrite});
 }
 

@@ -13,6 +13,7 @@
 #include "platform/dos/indexfile.h"
 
 #include "platform/dos/dos.h"
+#include "platform/util/stopnote.h"
 
 // VXIDX000.TMP to VXIDX099.TMP in the current directory, the tally's.
 constexpr unsigned kNames = 100;
@@ -42,6 +43,7 @@ static bool Create()
 		Name(k);
 		if (DosCreateNew(g_name, &g_h) == 0) {
 			g_open = true;
+			NameFile(kIndexFile, g_name, sizeof g_name - 1);
 			return true;
 		}
 	}

@@ -87,6 +87,13 @@ extern "C" void BreakStop()
 	Fatal(kBroken, {kConsoleFile, kOpRead});
 }
 
+void StopConsole(const char* s, unsigned n)
+{
+	uint16_t put;
+	if (!StandardClosed(kStderr))
+		DosWrite(kStderr, s, static_cast<uint16_t>(n), &put);
+}
+
 void StopProcess(int code, const char* line, unsigned n)
 {
 	uint16_t put;

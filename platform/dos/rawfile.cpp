@@ -13,10 +13,10 @@ static uint16_t Handle(int id)
 	return RunFileAt(id).handle;
 }
 
-RawFailure RawOpen(const Text& path, bool create, int* id)
+RawFailure RawOpen(const Text& path, bool create, FileCode tag, int* id)
 {
 	uint16_t h;
-	return {OpenRunFile(path, create, false, nullptr, &h, id), create ? kOpCreate : kOpOpen};
+	return {OpenRunFile(path, create, false, nullptr, tag, &h, id), create ? kOpCreate : kOpOpen};
 }
 
 DosCode RawSize(int id, FileOff* size)

@@ -2,6 +2,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/records/raw.h"
+#include "platform/util/stopnote.h"
 #include "platform/util/text.h"
 #include "platform/util/where.h"
 
@@ -35,15 +36,6 @@ static int Find(const char* name)
 		if (Same(g_files[i].name, name))
 			return static_cast<int>(i);
 	return -1;
-}
-
-static int Place(const char* name, uint16_t h)
-{
-	RunFile& f = g_files[g_count];
-	for (unsigned i = 0; i < sizeof f.name; i++)
-		f.name[i] = name[i];
-	f.handle = h;
-	return static_cast<int>(g_count++);
 }
 
 // Whether the path's drive letter is a second name that DOS does not
@@ -100,22 +92,27 @@ static bool Refused(NameRule refused, const char* name)
 	return refused(t);
 }
 
-DosCode OpenRunFile(const Text& path, bool create, bool output, NameRule refused, uint16_t* h, int* id)
+DosCode OpenRunFile(const Text& path, bool create, bool output, NameRule refused, FileCode tag, uint16_t* h, int* id)
 {
 	char z[kTextMax + 1];
-	char name[128];
+	NameFile(tag, path.c, path.len);
 	if (!PathZ(path, z))
 		return kDosPathNotFound;
 	if (OtherName(z))
 		return kDosInvalidDrive;
-	if (DosCode e = DosTrueName(z, name))
-		return e;
-	name[sizeof name - 1] = '\0';
-	AsMade(name);
-	if (create && (Find(name) >= 0 || Refused(refused, name)))
-		return kDosAccessDenied;
 	if (g_count == kRunFiles)
 		return kDosTooManyOpen;
+	// The canonical name is made in the place of the file, where it stays
+	// once the file is open; the stop names the file by it, as DOS makes
+	// the file, whether it opens or not.
+	char* name = g_files[g_count].name;
+	if (DosCode e = DosTrueName(z, name))
+		return e;
+	name[sizeof g_files[0].name - 1] = '\0';
+	AsMade(name);
+	NameFile(tag, name, ZLen(name));
+	if (create && (Find(name) >= 0 || Refused(refused, name)))
+		return kDosAccessDenied;
 	if (DosCode e = create ? DosCreate(z, h) : DosOpen(z, h))
 		return e;
 	bool dev;
@@ -126,7 +123,8 @@ DosCode OpenRunFile(const Text& path, bool create, bool output, NameRule refused
 		DosClose(*h);
 		return e;
 	}
-	*id = Place(name, *h);
+	g_files[g_count].handle = *h;
+	*id = static_cast<int>(g_count++);
 	return kDosOk;
 }
 

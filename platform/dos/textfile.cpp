@@ -1,10 +1,11 @@
 #include <stdint.h>
 
-#include "platform/util/check.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runfiles.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
+#include "platform/util/check.h"
+#include "platform/util/stopnote.h"
 
 constexpr unsigned kTextFiles = 2;
 constexpr unsigned kTextBuffer = 1024;
@@ -54,7 +55,7 @@ void CreateText(TextFile& t, const Text& path, FileCode file, NameRule refused)
 {
 	TextState& s = Take(t, file, kOpCreate);
 	int id;
-	if (DosCode e = OpenRunFile(path, true, true, refused, &s.handle, &id))
+	if (DosCode e = OpenRunFile(path, true, true, refused, file, &s.handle, &id))
 		Fatal(e, {file, kOpCreate});
 	s.used = true;
 	s.owned = true;
@@ -106,6 +107,7 @@ void CloseText(TextFile& t)
 
 void ConsoleWrite(const char* s, unsigned n)
 {
+	NoteConsole(s, n);
 	Put(kStderr, s, n, {kConsoleFile, kOpWrite});
 }
 

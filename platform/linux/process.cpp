@@ -33,18 +33,33 @@ void ExitProcess(int status)
 	_exit(status);
 }
 
-// Standard output may be one of the run's inputs (runfiles.h): then the
-// line goes nowhere.
-void StopProcess(int code, const char* line, unsigned n)
+// Writes all n bytes at s to fd as far as they go.
+static void WriteOut(int fd, const char* s, unsigned n)
 {
-	while (n > 0 && !StopLineWithheld()) {
-		ssize_t w = write(STDOUT_FILENO, line, n);
+	while (n > 0) {
+		ssize_t w = write(fd, s, n);
 		if (w < 0 && errno == EINTR)
 			continue;
 		if (w <= 0)
 			break;
-		line += w;
+		s += w;
 		n -= static_cast<unsigned>(w);
 	}
+}
+
+// Standard error may be one of the run's inputs (runfiles.h): then the
+// console's line goes nowhere.
+void StopConsole(const char* s, unsigned n)
+{
+	if (!StopConsoleWithheld())
+		WriteOut(STDERR_FILENO, s, n);
+}
+
+// Standard output may be one of the run's inputs (runfiles.h): then the
+// line goes nowhere.
+void StopProcess(int code, const char* line, unsigned n)
+{
+	if (!StopLineWithheld())
+		WriteOut(STDOUT_FILENO, line, n);
 	_exit(code);
 }

@@ -21,6 +21,7 @@
 #include "platform/linux/walk.h"
 #include "platform/records/flatblocks.h"
 #include "platform/records/raw.h"
+#include "platform/util/stopnote.h"
 #include "platform/util/text.h"
 #include "platform/util/where.h"
 
@@ -62,6 +63,8 @@ DosCode Standard(int fd, const struct stat& st)
 		return kDosOk;
 	if (h == STDOUT_FILENO)
 		WithholdStopLine();
+	if (h == STDERR_FILENO || WritesTo(STDERR_FILENO, st))
+		WithholdStopConsole();
 	close(fd);
 	return kDosAccessDenied;
 }
@@ -151,14 +154,15 @@ int FreeRaw()
 }
 
 // The path is the only memory taken; running out of it is the failure of
-// the open.
-RawFailure OpenRaw(int i, const Text& dos, bool create, FileId* id)
+// the open. The stop names the file by its Linux path.
+RawFailure OpenRaw(int i, const Text& dos, bool create, FileCode tag, FileId* id)
 {
 	OpCode op = create ? kOpCreate : kOpOpen;
 	RawFile& r = g_raw[i];
 	try {
 		if (DosCode e = ResolvePath(dos, &r.path))
 			return {e, op};
+		NameFile(tag, r.path.data(), static_cast<unsigned>(r.path.size()));
 		return create ? Create(r, id) : Open(r, id);
 	} catch (const std::bad_alloc&) {
 		DropReader();

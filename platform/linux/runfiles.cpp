@@ -11,6 +11,7 @@
 namespace {
 
 bool g_withheld;  // standard output is one of the files
+bool g_quiet;  // standard error is one of the files
 
 }  // namespace
 
@@ -30,7 +31,7 @@ bool IsRunFile(const std::string& path)
 	return stat(path.c_str(), &st) == 0 && IsRunId(st);
 }
 
-static bool Same(int fd, const struct stat& st)
+bool WritesTo(int fd, const struct stat& st)
 {
 	struct stat h;
 	if (fstat(fd, &h) != 0) {
@@ -45,7 +46,7 @@ static bool Same(int fd, const struct stat& st)
 int StandardHandleOf(const struct stat& st)
 {
 	for (int fd : {STDOUT_FILENO, STDERR_FILENO})
-		if (Same(fd, st))
+		if (WritesTo(fd, st))
 			return fd;
 	return -1;
 }
@@ -60,8 +61,19 @@ bool StopLineWithheld()
 	return g_withheld;
 }
 
+void WithholdStopConsole()
+{
+	g_quiet = true;
+}
+
+bool StopConsoleWithheld()
+{
+	return g_quiet;
+}
+
 void ForgetRunFiles()
 {
 	ForgetIds();
 	g_withheld = false;
+	g_quiet = false;
 }

@@ -27,10 +27,17 @@ bool IsRunId(const struct stat& st);
 // file cannot be learned is a failure of that handle's size query.
 int StandardHandleOf(const struct stat& st);
 
+// Whether the standard handle fd writes to the file st describes, as
+// StandardHandleOf finds it.
+bool WritesTo(int fd, const struct stat& st);
+
 // From now on the fatal stop writes its line nowhere: standard output is
-// one of the run's own files, and the line would go into it.
+// one of the run's own files, and the line would go into it. The same for
+// its console line, where standard error is one.
 void WithholdStopLine();
 bool StopLineWithheld();
+void WithholdStopConsole();
+bool StopConsoleWithheld();
 
 // Forgets every file, as a new run would start; for tests that make
 // several runs' files in one process.

@@ -9,16 +9,21 @@
 #include "platform/linux/path.h"
 #include "platform/linux/sysio.h"
 #include "platform/os.h"
+#include "platform/util/stopnote.h"
 
 static std::string g_path;  // of the file created; empty for standard output
 
+// The stop names the file by the path given until it is resolved, then
+// by its Linux path.
 TextHandle OpenText(const Text& dos, FileCode tag, NameRule refused)
 {
+	NameFile(tag, dos.c, dos.len);
 	try {
 		g_path = Resolve(dos, {tag, kOpCreate});
 	} catch (const std::bad_alloc&) {
-		Fatal(kDosNoMemory, {tag, kOpCreate});
+		Fatal(kDosNoMemory, {kMemoryFile, kOpTake});
 	}
+	NameFile(tag, g_path.data(), static_cast<unsigned>(g_path.size()));
 	return static_cast<TextHandle>(CreateOutputFile(g_path, refused, {tag, kOpCreate}));
 }
 

@@ -31,14 +31,17 @@ constexpr unsigned kRunFiles = 8;
 // Opens the existing file at path for reading, or with create creates it
 // empty for reading and writing, replacing any file of that name, under the
 // system's rules for paths and for the files a run may create (os.h). *id
-// names the file from then on, for RawDelete after its close too. A failure
-// names its operation: the open's or the create's (kOpOpen, kOpCreate), or
-// kOpSize for one in learning what the file is, once it is open.
+// names the file from then on, for RawDelete after its close too; file
+// is the location's, by which the system names the file for the fatal
+// stop's console line (platform/util/stopnote.h). A failure names its
+// operation: the open's or the create's (kOpOpen, kOpCreate), or kOpSize
+// for one in learning what the file is, once it is open; memory that runs
+// out is kDosNoMemory.
 struct RawFailure {
 	DosCode code;  // kDosOk: none
 	OpCode op;
 };
-RawFailure RawOpen(const Text& path, bool create, int* id);
+RawFailure RawOpen(const Text& path, bool create, FileCode file, int* id);
 
 // The size in bytes of the file opened.
 DosCode RawSize(int id, FileOff* size);

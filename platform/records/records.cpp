@@ -7,6 +7,7 @@
 #include "platform/records/raw.h"
 #include "platform/records/writeback.h"
 #include "platform/util/check.h"
+#include "platform/util/stopnote.h"
 
 // Record numbers are 32 bits, as on DOS, whose files stop short of 4 GB;
 // a larger file counts as many records as a number holds.
@@ -40,20 +41,27 @@ static int FreeState()
 	return -1;
 }
 
+// Until the system has its own name for the file, the stop names it by
+// the path given, which stays while the open is made.
 static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode tag, bool create)
 {
 	OpCode op = create ? kOpCreate : kOpOpen;
+	NameFile(tag, path.c, path.len);
+	// Memory for the cache is the run's own, whichever file's open first
+	// asks for it: the stop names the memory, not the file.
 	if (DosCode e = ReadyCache(recsize))
-		Fatal(e, {tag, op});
+		Fatal(e, {kMemoryFile, kOpTake});
 	int fi = FreeState();
 	if (fi < 0)
 		Fatal(kDosTooManyOpen, {tag, op});
 	// A block holds whole records, one at the least: a cache too small
 	// for that is no cache.
 	if (recsize == 0 || recsize > BlockBytes())
-		Fatal(kDosNoMemory, {tag, op});
+		Fatal(kDosNoMemory, {kMemoryFile, kOpTake});
 	int raw;
-	RawFailure failed = RawOpen(path, create, &raw);
+	RawFailure failed = RawOpen(path, create, tag, &raw);
+	if (failed.code == kDosNoMemory)
+		Fatal(kDosNoMemory, {kMemoryFile, kOpTake});
 	if (failed.code != kDosOk)
 		Fatal(failed.code, {tag, failed.op});
 	FileOff size = 0;

@@ -14,6 +14,7 @@ enum FileCode : uint16_t {
 	kStdoutFile = 0x0006,
 	kXmsMemory = 0x0007,  // DOS: the extended memory of the cache and the index
 	kIndexFile = 0x0008,  // DOS: the index's scratch file, past conventional memory
+	kMemoryFile = 0x0009,  // the run's own memory: the cache's blocks, a path's copy
 };
 
 enum OpCode : uint16_t {
@@ -26,6 +27,7 @@ enum OpCode : uint16_t {
 	kOpPosition = 0x0007,
 	kOpClose = 0x0008,
 	kOpDelete = 0x0009,
+	kOpTake = 0x000A,  // of memory
 };
 
 struct Where {
@@ -64,6 +66,13 @@ enum DosCode : int {
 	// open ({file, kOpOpen}) before a byte of it is read: a log past about
 	// 600 GiB of 151-byte records, a configuration of 4 GiB.
 	kTooManyRecords = 104,
+};
+
+// Why the program itself refused a file, where the location and the code
+// alone would not say (platform/util/causes.h gives each its words).
+enum Why : uint8_t {
+	kWhyNone = 0,
+	kWhyBoardName = 1,  // a bulletin named as the board's log or a node configuration
 };
 
 // "Runtime error NNN at FFFF:OOOO." and CR LF into out (34 bytes with its

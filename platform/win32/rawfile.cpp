@@ -8,6 +8,7 @@
 #include "platform/os.h"
 #include "platform/records/flatblocks.h"
 #include "platform/records/raw.h"
+#include "platform/util/stopnote.h"
 #include "platform/win32/win.h"
 
 namespace {
@@ -127,13 +128,15 @@ RawFailure Open(RawFile& r, FileId* id)
 	if (e.code == kDosOk)
 		e = NotDisk(h, &fi);
 	// Standard output or error that is the file itself would write into
-	// it: the run's output, or the fatal stop's line, over what it reads.
-	// Its line is not written there either.
-	if (e.code == kDosOk && IsStandard(STD_OUTPUT_HANDLE, fi)) {
+	// it: the run's output, or the fatal stop's lines, over what it reads.
+	// The stop's lines are not written there either.
+	bool out = e.code == kDosOk && IsStandard(STD_OUTPUT_HANDLE, fi);
+	bool err = e.code == kDosOk && IsStandard(STD_ERROR_HANDLE, fi);
+	if (out)
 		QuietStdout();
-		e.code = kDosAccessDenied;
-	}
-	if (e.code == kDosOk && IsStandard(STD_ERROR_HANDLE, fi))
+	if (err)
+		QuietConsole();
+	if (out || err)
 		e.code = kDosAccessDenied;
 	if (e.code != kDosOk) {
 		if (h != INVALID_HANDLE_VALUE)
@@ -178,9 +181,10 @@ int FreeRaw()
 	return -1;
 }
 
-RawFailure OpenRaw(int i, const Text& dos, bool create, FileId* id)
+RawFailure OpenRaw(int i, const Text& dos, bool create, FileCode tag, FileId* id)
 {
 	RawFile& r = g_raw[i];
+	NameFile(tag, dos.c, dos.len);
 	if (DosCode e = ToWindows(dos, &r.path))
 		return {e, create ? kOpCreate : kOpOpen};
 	RawFailure f = create ? Create(r, id) : Open(r, id);

@@ -2,8 +2,10 @@
 // error are written with WriteFile, byte for byte: no C runtime stands
 // between, so nothing turns LF into CR LF or the board's bytes into
 // another code page.
+#include "platform/common/stop.h"
 #include "platform/common/textout.h"
 #include "platform/os.h"
+#include "platform/util/stopnote.h"
 #include "platform/win32/win.h"
 
 // A standard handle that the parent left closed is no handle at all here.
@@ -18,6 +20,7 @@ static HANDLE Standard(DWORD which)
 TextHandle OpenText(const Text& dos, FileCode tag, NameRule refused)
 {
 	static WidePath p;
+	NameFile(tag, dos.c, dos.len);
 	Where where = {tag, kOpCreate};
 	if (DosCode e = ToWindows(dos, &p))
 		Fatal(e, where);
@@ -61,19 +64,33 @@ void CloseTextHandle(TextHandle h, Where where)
 		Fatal(LastCode(), where);
 }
 
-static bool g_quiet;
+static bool g_quiet, g_quiet_console;
 
 void QuietStdout()
 {
 	g_quiet = true;
 }
 
-void StdoutWrite(const char* s, unsigned n)
+void QuietConsole()
 {
-	HANDLE h = g_quiet ? nullptr : Standard(STD_OUTPUT_HANDLE);
+	g_quiet_console = true;
+}
+
+static void WriteOut(HANDLE h, const char* s, unsigned n)
+{
 	DWORD w;
 	while (h != nullptr && n > 0 && WriteFile(h, s, n, &w, nullptr) && w > 0) {
 		s += w;
 		n -= w;
 	}
+}
+
+void StdoutWrite(const char* s, unsigned n)
+{
+	WriteOut(g_quiet ? nullptr : Standard(STD_OUTPUT_HANDLE), s, n);
+}
+
+void StopConsole(const char* s, unsigned n)
+{
+	WriteOut(g_quiet_console ? nullptr : Standard(STD_ERROR_HANDLE), s, n);
 }

@@ -122,6 +122,11 @@ void QuietStdout();
 // has nothing left to report a failure to; nothing after QuietStdout.
 void StdoutWrite(const char* s, unsigned n);
 
+// The same for the console, standard error: the fatal stop's console line
+// is not written there after QuietConsole, where it is a file the run
+// reads.
+void QuietConsole();
+
 // Creates the work file at p, empty, for this run alone (no sharing), and
 // never through what stands at its name: a stale file, a link or a
 // junction there is removed itself, and the new file made only where no

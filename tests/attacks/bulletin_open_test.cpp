@@ -27,13 +27,15 @@ namespace {
 // The bulletin's create refused: "access denied" at 0004:0002.
 const std::string kRefused = StopLine(5, 4, 2);
 
-// The console of a run that stopped at the bulletin's create.
+// The console of a run that stopped at the bulletin's create, refused: the
+// stop's line names it by its path, a Linux path as given.
 std::string AtCreate(const std::string& bulletin)
 {
-	return "*** reading datafile .. done\r\n"
-	       "*** finding varnoxel files (may take a while) .. done\r\n"
-	       "*** creating bulletin " +
-	       bulletin + " .. ";
+	return Stopped("*** reading datafile .. done\r\n"
+		       "*** finding varnoxel files (may take a while) .. done\r\n"
+		       "*** creating bulletin " +
+			       bulletin + " .. ",
+		"bulletin", bulletin, "access denied");
 }
 
 class BulletinOpen : public SmallBoard {
@@ -327,7 +329,8 @@ TEST_F(BulletinOpen, BoardFilesBehindALink)
 // Standard output or error that writes to the run's own log or
 // configuration stops the run at that file's open, with nothing written
 // to it: not the bulletin, not the runtime error line, which is withheld
-// where standard output is that file. A banner already written to a
+// where standard output is that file, nor the stop's console line, which
+// is withheld where standard error is. A banner already written to a
 // standard error that is that file stays there, before the stop.
 TEST_F(BulletinOpen, StandardHandlesOnTheRunsFiles)
 {
@@ -375,8 +378,11 @@ TEST_F(BulletinOpen, StandardHandlesOnTheRunsFiles)
 			EXPECT_EQ(Lines(added).size(), 5u) << added;
 			EXPECT_EQ(AfterBanner(added), "");
 		} else {
+			// Standard error is the console of the test's own, and names
+			// the file that standard output writes to.
 			EXPECT_EQ(added, "");
-			EXPECT_EQ(AfterBanner(o.err), "");
+			EXPECT_EQ(AfterBanner(o.err), Stopped("", c.args.size() > 2 ? "download log" : "node configuration",
+							      c.args.size() > 2 ? c.args[2] : c.file, "access denied"));
 		}
 		EXPECT_FALSE(Exists(s / "out.bbs"));
 		EXPECT_FALSE(Exists(s / "varnoxel.1"));

@@ -33,12 +33,14 @@ struct Call {
 	long result;
 	std::string path;
 	std::string file;  // what the call works on: "config", "log", ...
+	std::string name;  // the path it was opened by; none for the console and standard output
 };
 
 std::vector<Call> ReadTrace(const std::string& path)
 {
 	std::vector<Call> calls;
 	std::map<int, std::string> names = {{1, "stdout"}, {2, "console"}};
+	std::map<int, std::string> paths;
 	std::ifstream in(path);
 	std::string line;
 	while (std::getline(in, line)) {
@@ -56,12 +58,17 @@ std::vector<Call> ReadTrace(const std::string& path)
 			file = "bulletin";
 		if (c.op == "open" || c.op == "create") {
 			c.file = file;
-			if (c.result >= 0)
+			c.name = c.path;
+			if (c.result >= 0) {
 				names[static_cast<int>(c.result)] = file;
+				paths[static_cast<int>(c.result)] = c.path;
+			}
 		} else if (c.op == "delete") {
 			c.file = file;
+			c.name = c.path;
 		} else {
 			c.file = names.count(c.fd) ? names[c.fd] : "other";
+			c.name = paths.count(c.fd) ? paths[c.fd] : "";
 		}
 		calls.push_back(c);
 	}
@@ -100,6 +107,26 @@ const std::map<std::string, int> kFileCode = {{"config", 1}, {"log", 2}, {"tally
 	{"bulletin", 4}, {"console", 5}, {"stdout", 6}};
 const std::map<std::string, int> kOpCode = {{"open", 1}, {"create", 2}, {"read", 3},
 	{"write", 4}, {"size", 6}, {"close", 8}, {"delete", 9}};
+
+// The console's line of the stop at c with code, written out here: the
+// file in words, the path it was opened by, and the cause for the code, or
+// for the code at that file and operation where the program says more.
+std::string Note(const std::string& before, int code, const Call& c)
+{
+	const std::map<std::string, std::string> file = {{"config", "node configuration"}, {"log", "download log"},
+		{"tally", "tally"}, {"bulletin", "bulletin"}, {"stdout", "standard output"}};
+	const std::map<int, std::string> cause = {{2, "file not found"}, {4, "too many open files"},
+		{5, "access denied"}, {6, "invalid handle"}, {29, "write fault"}, {30, "read fault"},
+		{100, "read short"}, {101, "write short, the disk is full or a size limit is reached"}};
+	std::string why = cause.at(code);
+	if (code == 100 && c.file == "log")
+		why = "read short, the log ends inside a record";
+	if (code == 100 && c.file == "config")
+		why = "read short, the file is shorter than 10,000 bytes";
+	if (code == 29 && c.file == "stdout")
+		why = "write fault, or the reader of its pipe has gone";
+	return Stopped(before, file.at(c.file), c.name, why);
+}
 
 std::string Line(int code, const Call& c)
 {
@@ -199,12 +226,13 @@ TEST_P(FaultMatrix, EveryCallWithEveryError)
 			EXPECT_EQ(o.out.substr(o.out.size() - line.size()), line);
 			EXPECT_EQ(o.out.find("Runtime error"), o.out.size() - line.size());
 			// The console holds what was written before the failure, and
-			// nothing after it.
+			// then the stop's line, unless the console itself failed.
 			size_t before = 0;
 			for (const Call& g : got)
 				if (g.index < c.index && g.file == "console" && g.op == "write" && g.result > 0)
 					before += static_cast<size_t>(g.result);
-			EXPECT_EQ(o.err, clean.err.substr(0, before));
+			std::string shown = clean.err.substr(0, before);
+			EXPECT_EQ(o.err, c.file == "console" ? shown : Note(shown, f.code, c));
 			EXPECT_EQ(Exists(s / "run/varnoxel.1"), created < c.index && c.index <= deleted);
 		}
 	}
@@ -235,7 +263,8 @@ Outcome SmallCacheRun(const Scratch& s, const std::string& at, const std::string
 // so that the sort reads and writes the tally's blocks. Each call between
 // the phase's message and its "done" fails in turn with each error that
 // matters for it: the run stops there with the code and the tally's read
-// or write, the console ends with the message, and the tally stays; a
+// or write, the console ends with the message cut off by the stop's line,
+// and the tally stays; a
 // transfer of part of the bytes is carried on, and the run is as it was.
 TEST(SortFaults, EveryCallOfTheRankingPhase)
 {
@@ -301,7 +330,7 @@ TEST(SortFaults, EveryCallOfTheRankingPhase)
 			}
 			EXPECT_EQ(o.status, f.code);
 			EXPECT_EQ(o.out, Line(f.code, c));
-			EXPECT_EQ(o.err, clean.err.substr(0, upto));
+			EXPECT_EQ(o.err, Note(clean.err.substr(0, upto), f.code, c));
 			EXPECT_EQ(ReadFile(s / "run/varnoxel.1").size(), tally);
 			EXPECT_FALSE(Exists(s / "run/out.bbs"));
 		}

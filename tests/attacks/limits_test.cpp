@@ -117,14 +117,18 @@ TEST_F(Limits, FilesPastWhatTheRecordNumbersCountAreRefusedAtTheirOpen)
 	WriteFileBytes(s / "data/download.dat", log);
 	ASSERT_TRUE(sparse(s / "home/config.1", ConfigFixture(s / "data", 10000), 1LL << 32));
 	ASSERT_TRUE(sparse(s / "home/config.2", ConfigFixture(s / "data", 10000), (1LL << 32) - 1));
+	const std::string kTooLarge = "too large, more records than a record number counts";
 	struct {
 		std::vector<std::string> args;
 		int status;
 		std::string out;
+		std::string console;  // after the banner, where the run stops
 	} cases[] = {
-		{{"1", s / "out.bbs", s / "big.dat"}, 104, StopLine(104, 2, 1)},
-		{{"1", s / "out.bbs"}, 104, StopLine(104, 1, 1)},
-		{{"2", s / "out.bbs"}, 0, ""},
+		{{"1", s / "out.bbs", s / "big.dat"}, 104, StopLine(104, 2, 1),
+			Stopped("", "download log", s / "big.dat", kTooLarge)},
+		{{"1", s / "out.bbs"}, 104, StopLine(104, 1, 1),
+			Stopped("", "node configuration", s / "home/config.1", kTooLarge)},
+		{{"2", s / "out.bbs"}, 0, "", ""},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 2 ? c.args[2] : ""));
@@ -137,7 +141,7 @@ TEST_F(Limits, FilesPastWhatTheRecordNumbersCountAreRefusedAtTheirOpen)
 		EXPECT_EQ(o.status, c.status);
 		EXPECT_EQ(o.out, c.out);
 		if (c.status != 0) {
-			EXPECT_EQ(AfterBanner(o.err), "");
+			EXPECT_EQ(AfterBanner(o.err), c.console);
 		}
 		EXPECT_EQ(Exists(s / "out.bbs"), c.status == 0);
 		EXPECT_EQ(ListDir(s / "run"), std::vector<std::string>{});

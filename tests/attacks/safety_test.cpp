@@ -116,7 +116,7 @@ TEST_F(Safety, LockedTallyIsAccessDenied)
 		Outcome o = Go({"1", s / "out.bbs", s / "dl"});
 		EXPECT_EQ(o.status, 5);
 		EXPECT_EQ(o.out, "Runtime error 005 at 0003:0002.\r\n");
-		EXPECT_EQ(AfterBanner(o.err), "");
+		EXPECT_EQ(AfterBanner(o.err), Stopped("", "tally", name, "access denied"));
 		EXPECT_EQ(ReadFile(path), held);
 		EXPECT_FALSE(Exists(s / "out.bbs"));
 		close(fd);
@@ -188,7 +188,9 @@ TEST_F(Safety, SecondRunForTheSameNode)
 
 // A bulletin or tally path that names one of the run's inputs, or a
 // bulletin path that is the tally, is refused at its create, before the
-// file is touched.
+// file is touched; a bulletin named as the board's log or configuration,
+// before the run opens anything. The console names the file the run
+// refused and why.
 TEST_F(Safety, NeverWritesOverItsInputs)
 {
 	MakeDir(s / "home");
@@ -200,25 +202,38 @@ TEST_F(Safety, NeverWritesOverItsInputs)
 	ASSERT_EQ(symlink((s / "home/config.1").c_str(), (s / "soft.cfg").c_str()), 0);
 	WriteFileBytes(s / "run/varnoxel.1.log", log);
 	std::map<std::string, std::string> desire = {{"DESIRE", s / "home"}};
+	const std::string kSwapped = "refused, named as the board's log or a node's configuration: arguments swapped?";
+	const std::string kRan = "*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n";
+	auto at_bulletin = [&](const std::string& arg, const std::string& path) {
+		return Stopped(kRan + "*** creating bulletin " + arg + " .. ", "bulletin", path, "access denied");
+	};
 	struct {
 		std::vector<std::string> args;
 		std::map<std::string, std::string> env;
 		const char* line;
+		std::string console;  // after the banner
 	} cases[] = {
 		// The arguments in the wrong order: the log as the bulletin.
-		{{"1", s / "data/DOWNLOAD.DAT"}, desire, "Runtime error 005 at 0004:0002.\r\n"},
-		{{"1", s / "data/download.dat"}, desire, "Runtime error 005 at 0004:0002.\r\n"},
-		{{"1", s / "hard.dat"}, desire, "Runtime error 005 at 0004:0002.\r\n"},
-		{{"1", s / "home/CONFIG.1"}, desire, "Runtime error 005 at 0004:0002.\r\n"},
-		{{"1", s / "soft.cfg"}, desire, "Runtime error 005 at 0004:0002.\r\n"},
-		{{"1", "", s / "data/download.dat"}, {}, nullptr},
-		// The bulletin is the tally.
-		{{"1", "varnoxel.1", s / "hard.dat"}, {}, "Runtime error 005 at 0004:0002.\r\n"},
-		{{"1", "VARNOXEL.1", s / "hard.dat"}, {}, "Runtime error 005 at 0004:0002.\r\n"},
+		{{"1", s / "data/DOWNLOAD.DAT"}, desire, "Runtime error 005 at 0004:0002.\r\n",
+			Stopped("", "bulletin", s / "data/DOWNLOAD.DAT", kSwapped)},
+		{{"1", s / "data/download.dat"}, desire, "Runtime error 005 at 0004:0002.\r\n",
+			Stopped("", "bulletin", s / "data/download.dat", kSwapped)},
+		{{"1", s / "hard.dat"}, desire, "Runtime error 005 at 0004:0002.\r\n", at_bulletin(s / "hard.dat", s / "hard.dat")},
+		{{"1", s / "home/CONFIG.1"}, desire, "Runtime error 005 at 0004:0002.\r\n",
+			Stopped("", "bulletin", s / "home/CONFIG.1", kSwapped)},
+		{{"1", s / "soft.cfg"}, desire, "Runtime error 005 at 0004:0002.\r\n", at_bulletin(s / "soft.cfg", s / "soft.cfg")},
+		{{"1", "", s / "data/download.dat"}, {}, nullptr, ""},
+		// The bulletin is the tally, in either case.
+		{{"1", "varnoxel.1", s / "hard.dat"}, {}, "Runtime error 005 at 0004:0002.\r\n",
+			at_bulletin("varnoxel.1", "varnoxel.1")},
+		{{"1", "VARNOXEL.1", s / "hard.dat"}, {}, "Runtime error 005 at 0004:0002.\r\n",
+			at_bulletin("VARNOXEL.1", "varnoxel.1")},
 		// A log named like the tally.
-		{{"1", s / "b.bul", "varnoxel.1"}, {}, "Runtime error 005 at 0003:0002.\r\n"},
+		{{"1", s / "b.bul", "varnoxel.1"}, {}, "Runtime error 005 at 0003:0002.\r\n",
+			Stopped("", "tally", "varnoxel.1", "access denied")},
 		// A link at the tally's name to the log.
-		{{"1", s / "b.bul", s / "data/DOWNLOAD.DAT"}, {}, "Runtime error 005 at 0003:0002.\r\n"},
+		{{"1", s / "b.bul", s / "data/DOWNLOAD.DAT"}, {}, "Runtime error 005 at 0003:0002.\r\n",
+			Stopped("", "tally", "varnoxel.1", "access denied")},
 	};
 	for (auto& c : cases) {
 		SCOPED_TRACE(c.args[1]);
@@ -241,11 +256,8 @@ TEST_F(Safety, NeverWritesOverItsInputs)
 		EXPECT_FALSE(Exists(s / "b.bul"));
 		if (c.args.size() == 3 && (c.args[2] == "varnoxel.1" || linked)) {
 			EXPECT_EQ(ReadFile(s / "run/varnoxel.1"), log);
-			EXPECT_EQ(AfterBanner(o.err), "");
-		} else {
-			EXPECT_EQ(AfterBanner(o.err).find("*** creating bulletin "),
-				std::string("*** reading datafile .. done\r\n*** finding varnoxel files (may take a while) .. done\r\n").size());
 		}
+		EXPECT_EQ(AfterBanner(o.err), c.console);
 		remove((s / "run/varnoxel.1").c_str());
 	}
 }
@@ -280,6 +292,7 @@ TEST_F(Safety, OnlyRegularFilesAreRead)
 		{"", "/dev/zero", 5, "Runtime error 005 at 0001:0001.\r\n"},
 		{"", "/proc/self/environ", 5, "Runtime error 005 at 0001:0001.\r\n"},
 	};
+	const std::string kNotAFile = "seek error, not a file: a pipe, a FIFO or a socket";
 	std::string missing;
 	for (const auto& c : cases) {
 		std::string what = c.log.empty() ? c.config : c.log;
@@ -304,7 +317,9 @@ TEST_F(Safety, OnlyRegularFilesAreRead)
 		Outcome o = Execute(l);
 		EXPECT_EQ(o.status, c.status);
 		EXPECT_EQ(o.out, c.line);
-		EXPECT_EQ(AfterBanner(o.err), "");
+		EXPECT_EQ(AfterBanner(o.err), Stopped("", c.log.empty() ? "node configuration" : "download log",
+						      c.log.empty() ? s / "home/config.1" : c.log,
+						      c.status == 25 ? kNotAFile : "access denied"));
 		EXPECT_EQ(ReadFile(s / "out.bbs"), "the good bulletin");
 		EXPECT_EQ(ListDir(s / "run"), std::vector<std::string>{});
 	}
@@ -365,7 +380,8 @@ TEST_F(Safety, CutPathsNameNoFile)
 
 // Out of memory is the fatal stop with code 8, never an abort: each run
 // under a tighter limit on its address space either completes, or stops
-// with the runtime error line and status 8, or cannot even be loaded.
+// with status 8 at the memory's own location and says so on the console,
+// or cannot even be loaded.
 TEST_F(Safety, OutOfMemory)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -392,8 +408,10 @@ TEST_F(Safety, OutOfMemory)
 			continue;
 		}
 		ASSERT_EQ(o.status, 8);
-		ASSERT_EQ(o.out.size(), 33u);
-		EXPECT_EQ(o.out.substr(0, 21), "Runtime error 008 at ");
+		EXPECT_EQ(o.out, "Runtime error 008 at 0009:000A.\r\n");
+		const std::string note = "\r\n*** memory: out of memory, too little free for the run\r\n";
+		ASSERT_GE(o.err.size(), note.size());
+		EXPECT_EQ(o.err.substr(o.err.size() - note.size()), note);
 		stops++;
 		remove((s / "run/varnoxel.1").c_str());
 	}

@@ -118,6 +118,44 @@ std::string StopLine(int code, unsigned file, unsigned op)
 	return s;
 }
 
+std::string Stopped(const std::string& before, const std::string& file, const std::string& path,
+	const std::string& cause)
+{
+	bool open = !before.empty() && before.back() != '\n';
+	return before + (open ? "\r\n" : "") + "*** " + file + (path.empty() ? "" : " " + path) + ": " + cause +
+	       "\r\n";
+}
+
+std::string FileWordsOf(unsigned file)
+{
+	static const char* const kWords[] = {"node configuration", "download log", "tally", "bulletin", "console",
+		"standard output", "extended memory", "index file", "memory"};
+	return file >= 1 && file <= 9 ? kWords[file - 1] : "";
+}
+
+bool TakeStop(const std::string& console, StopParts* parts)
+{
+	if (console.size() < 2 || console.compare(console.size() - 2, 2, "\r\n") != 0)
+		return false;
+	size_t start = console.rfind("\r\n", console.size() - 3);
+	start = start == std::string::npos ? 0 : start + 2;
+	std::string line = console.substr(start, console.size() - 2 - start);
+	for (unsigned f = 1; f <= 9; f++) {
+		std::string head = "*** " + FileWordsOf(f);
+		if (line.compare(0, head.size(), head) != 0)
+			continue;
+		std::string rest = line.substr(head.size());
+		size_t colon = rest.find(": ");
+		if (colon == std::string::npos || (colon > 0 && rest[0] != ' '))
+			continue;
+		parts->file = FileWordsOf(f);
+		parts->path = colon == 0 ? "" : rest.substr(1, colon - 1);
+		parts->cause = rest.substr(colon + 2);
+		return true;
+	}
+	return false;
+}
+
 std::string AfterBanner(const std::string& console)
 {
 	size_t at = 0;

@@ -35,3 +35,22 @@ std::string StopLine(int code, unsigned file, unsigned op);
 
 // The console after its five banner lines, whatever they hold.
 std::string AfterBanner(const std::string& console);
+
+// The console of a run that stopped, after the banner: what it showed
+// before the stop (a phase line that the stop cut off among it), then the
+// stop's line on a line of its own: "*** ", the file's words, a blank and
+// its path where it has one, ": ", the cause in words, CR LF.
+std::string Stopped(const std::string& before, const std::string& file, const std::string& path,
+	const std::string& cause);
+
+// The words by which a stop's line names the file of a location's first
+// half, 1 to 9 ("download log"), written out here.
+std::string FileWordsOf(unsigned file);
+
+// The parts of the stop's line that ends console, as Stopped makes it: the
+// file's words, its path and the cause; false where the last line is no
+// stop's line.
+struct StopParts {
+	std::string file, path, cause;
+};
+bool TakeStop(const std::string& console, StopParts* parts);

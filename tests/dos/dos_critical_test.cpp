@@ -35,16 +35,22 @@ struct CriticalCase {
 };
 
 // The driver's codes: 0 write-protected, 2 not ready, 8 sector not
-// found, 10 write fault; DOS's are 19 more.
+// found, 10 write fault; DOS's are 19 more. The stop's line names the file
+// and the cause in words.
 std::vector<CriticalCase> g_critical = {
 	{"the bulletin on a write-protected disk", "CRIT 3C %X 0", "1 %X:\\BULL.TXT LOG.DAT", 19,
-		StopLine(19, kBulletin, kCreate), kCounted + "*** creating bulletin %X:\\BULL.TXT .. ", true, false},
+		StopLine(19, kBulletin, kCreate),
+		Stopped(kCounted + "*** creating bulletin %X:\\BULL.TXT .. ", "bulletin", "%X:\\BULL.TXT", "write-protected"),
+		true, false},
 	{"the log on a drive that is not ready", "CRIT 3D %X 2", "1 BULL.TXT %X:\\LOG.DAT", 21,
-		StopLine(21, kLog, kOpen), "", false, false},
+		StopLine(21, kLog, kOpen), Stopped("", "download log", "%X:\\LOG.DAT", "drive not ready"), false, false},
 	{"a sector of the log that is not found", "CRIT 3F %X 8", "1 BULL.TXT %X:\\LOG.DAT", 27,
-		StopLine(27, kLog, kRead), kReading, true, false},
+		StopLine(27, kLog, kRead), Stopped(kReading, "download log", "%X:\\LOG.DAT", "sector not found"), true,
+		false},
 	{"the bulletin's write on a disk that fails", "CRIT 40 %X 10", "1 %X:\\BULL.TXT LOG.DAT", 29,
-		StopLine(29, kBulletin, kWrite), kCounted + "*** creating bulletin %X:\\BULL.TXT .. ", true, true},
+		StopLine(29, kBulletin, kWrite),
+		Stopped(kCounted + "*** creating bulletin %X:\\BULL.TXT .. ", "bulletin", "%X:\\BULL.TXT", "write fault"), true,
+		true},
 };
 
 std::string Filled(std::string s, const std::string& letter)

@@ -42,6 +42,7 @@ struct FileCase {
 	const char* tail;  // from the case's directory, the current one
 	int status;
 	std::string out;  // standard output: the stop's line
+	std::string stop;  // the console's stop line, %D the case's directory
 	Reach reach;
 	bool xms;  // the session with a driver, none of its memory free
 	bool planted = false;  // the scratch file's first names taken beside the board
@@ -54,19 +55,22 @@ struct FileCase {
 const std::string kPlanted = "the board's own file";
 
 std::vector<FileCase> g_cases = {
-	{"a board of more names than conventional memory indexes", Wide, "1 B.BBS LOG.DAT", 0, "",
+	{"a board of more names than conventional memory indexes", Wide, "1 B.BBS LOG.DAT", 0, "", "",
 		Reach::kDone, false},
-	{"the same, a driver with no memory free", Wide, "1 B.BBS LOG.DAT", 0, "", Reach::kDone, true},
+	{"the same, a driver with no memory free", Wide, "1 B.BBS LOG.DAT", 0, "", "", Reach::kDone, true},
 	{"a log cut short: the tally counted, no scratch file", WideCut, "1 B.BBS LOG.DAT", 100,
-		"Runtime error 100 at 0002:0003.\r\n", Reach::kReading, false},
+		"Runtime error 100 at 0002:0003.\r\n",
+		"*** download log %D\\LOG.DAT: read short, the log ends inside a record\r\n", Reach::kReading, false},
 	{"a bulletin in a missing directory: the tally sorted, no scratch file", Wide,
-		"1 C:\\NODIR\\B.BBS LOG.DAT", 3, "Runtime error 003 at 0004:0002.\r\n", Reach::kBulletin, false},
+		"1 C:\\NODIR\\B.BBS LOG.DAT", 3, "Runtime error 003 at 0004:0002.\r\n",
+		"*** bulletin C:\\NODIR\\B.BBS: path not found\r\n", Reach::kBulletin, false},
 	{"a file and a directory at the scratch file's first names: both passed over and kept", Wide,
-		"1 B.BBS LOG.DAT", 0, "", Reach::kDone, false, true},
+		"1 B.BBS LOG.DAT", 0, "", "", Reach::kDone, false, true},
 	// DOS takes a break at a call with BREAK=ON, the close too: the stop
 	// that it makes removes the file all the same.
 	{"a break at the scratch file's close, once the bulletin is made", Wide, "1 B.BBS LOG.DAT", 103,
-		"Runtime error 103 at 0005:0003.\r\n", Reach::kDone, false, false, "BREAK"},
+		"Runtime error 103 at 0005:0003.\r\n", "*** console: ended by Ctrl-C or Ctrl-Break\r\n", Reach::kDone,
+		false, false, "BREAK"},
 };
 
 // The lookups alone, the memory sized from the log as the run sizes it:
@@ -177,7 +181,14 @@ TEST_F(DosIndexFile, NamesPastConventionalMemoryGiveTheModelsBulletinAndLeaveNoF
 		std::string dir = s->Dir(c.k);
 		EXPECT_EQ(o.status, c.status) << o.line << o.out;
 		std::string tail = c.tail, bulletin = tail.substr(2, tail.find(' ', 2) - 2);
-		EXPECT_EQ(AfterBanner(o.err), ModelConsole(c.reach, bulletin));
+		std::string stop = c.stop;
+		if (stop.find("%D") != std::string::npos)
+			stop.replace(stop.find("%D"), 2, s->DosDir(c.k));
+		// A phase line that the stop cut off is ended before the stop's.
+		std::string want = ModelConsole(c.reach, bulletin);
+		if (!stop.empty())
+			want += (want.empty() || want.back() == '\n' ? "" : "\r\n") + stop;
+		EXPECT_EQ(AfterBanner(o.err), want);
 		std::set<std::string> left = Left(dir);
 		if (c.planted) {
 			EXPECT_EQ(ReadFile(dir + "/VXIDX000.TMP"), kPlanted);

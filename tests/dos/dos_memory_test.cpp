@@ -111,7 +111,7 @@ using DosMemory = DosSuite;
 
 // A run with a cache ends as the board says, with a bulletin and no tally
 // left, or at the log's cut with the tally counted so far; one without
-// stops at the log's open with 8, before it makes either.
+// stops with 8 at the memory's own location, before it makes either.
 TEST_F(DosMemory, EveryMachineGivesTheSameRun)
 {
 	for (const MemCase& c : g_mem) {
@@ -125,9 +125,15 @@ TEST_F(DosMemory, EveryMachineGivesTheSameRun)
 		int status = !cache ? 8 : c.cut ? 100
 						: 0;
 		EXPECT_EQ(o.status, status) << o.line;
-		EXPECT_EQ(o.out, !cache ? StopLine(8, 2, 1) : c.cut ? StopLine(100, 2, 3)
-								    : "");
-		EXPECT_EQ(AfterBanner(o.err), ModelConsole(reach, "B.BBS"));
+		EXPECT_EQ(o.out, !cache ? StopLine(8, 9, 10) : c.cut ? StopLine(100, 2, 3)
+								     : "");
+		std::string console = ModelConsole(reach, "B.BBS");
+		if (!cache)
+			console = Stopped(console, "memory", "", "out of memory, too little free for the run");
+		else if (c.cut)
+			console = Stopped(console, "download log", s->DosDir(c.k) + "\\LOG.DAT",
+				"read short, the log ends inside a record");
+		EXPECT_EQ(AfterBanner(o.err), console);
 		EXPECT_EQ(Exists(dir + "/B.BBS"), reach == Reach::kDone);
 		if (reach == Reach::kDone) {
 			EXPECT_EQ(ReadFile(dir + "/B.BBS"), BulletinText(ModelRows(log)));

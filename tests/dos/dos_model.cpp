@@ -37,12 +37,35 @@ static const std::string kUsageLines =
 	"*** syntax : varnoxel.exe <node> [outbull] [download.dat+path]\r\n"
 	"*** signoff: thanks for running varnoxel - may your file areas stay busy.\r\n";
 
-std::string ModelConsole(Reach reach, const std::string& outbull)
+// Why a node given is no node, by the rule's words, or "" for one of
+// blanks alone; the printable ASCII of the node but "@" as it is.
+static std::string NodeWhy(const std::string& node)
+{
+	size_t i = node.find_first_not_of(' ');
+	if (i == std::string::npos)
+		return "";
+	std::string shown;
+	for (char c : node)
+		shown += c >= ' ' && c <= '~' && c != '@' ? c : '?';
+	std::string rest = node.substr(i + (node[i] == '+' || node[i] == '-'));
+	bool hex = !rest.empty() && rest[0] == '$';
+	std::string digits = rest.substr(hex);
+	const char* why = " is past 32 bits.";
+	if (digits.empty())
+		why = " has no digits.";
+	else if (digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+		why = " is not a number: digits, or $ and hex digits.";
+	return "*** error : node \"" + shown + "\"" + why + "\r\n";
+}
+
+std::string ModelConsole(Reach reach, const std::string& outbull, const std::string& node)
 {
 	std::string bulletin = "*** creating bulletin " + outbull + " .. ";
 	switch (reach) {
+	case Reach::kAsked:
+		return "";
 	case Reach::kUsage:
-		return kUsageLines;
+		return NodeWhy(node) + kUsageLines;
 	case Reach::kNoHost:
 		return "*** error : no DESIRE or SYSTEM environment set.\r\n" + kUsageLines;
 	case Reach::kOpening:

@@ -8,6 +8,7 @@
 // How far a run gets, and so what it shows and leaves: each stage is past
 // the one before.
 enum class Reach {
+	kAsked,	 // the usage or the version asked for: on standard output alone
 	kUsage,	 // the usage stop
 	kNoHost,  // the usage stop for want of DESIRE and SYSTEM
 	kOpening,  // a stop before the reading: no tally made
@@ -35,8 +36,9 @@ inline const std::string kDoneLines =
 std::string ModelTally(const std::string& log, bool sorted);
 
 // The console after the banner of a run that gets as far as reach, its
-// bulletin argument outbull.
-std::string ModelConsole(Reach reach, const std::string& outbull);
+// bulletin argument outbull; for the usage stop of a node given that is no
+// node, its reason before the usage.
+std::string ModelConsole(Reach reach, const std::string& outbull, const std::string& node = "");
 
 // The cache takes 88 KB (5632 paragraphs) from DOS, in one block behind
 // the program's own, which its block's header paragraph precedes; the

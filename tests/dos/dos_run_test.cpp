@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr unsigned kLog = 2, kBulletin = 4;
-constexpr unsigned kOpen = 1, kWrite = 4;
+constexpr unsigned kBulletin = 4, kMemory = 9;
+constexpr unsigned kWrite = 4, kTake = 10;
 
 const Ends kDone = {Reach::kDone, 0};
 
@@ -115,12 +115,14 @@ std::vector<Literal> g_literal = {
 		kDoneLines + "*** creating bulletin  .. done\r\n"),
 	Bytes("an empty log", kDone, {"1", "", "%B\\DATA\\DOWNLOAD.DAT"}, Paths({}), Bulletin({}), 0,
 		kDoneLines + "*** creating bulletin  .. done\r\n"),
-	// DOS gives the program only what it needs to load: no cache at all.
-	Bytes("no memory for the cache", {Reach::kOpening, 8, kLog, kOpen}, {"1", "", "%B\\DATA\\DOWNLOAD.DAT"},
-		Sample(), StopLine(8, 2, 1), 8, "", 0),
+	// DOS gives the program only what it needs to load: no cache at all,
+	// which is the memory's stop, not the log's open.
+	Bytes("no memory for the cache", {Reach::kOpening, 8, kMemory, kTake}, {"1", "", "%B\\DATA\\DOWNLOAD.DAT"},
+		Sample(), StopLine(8, 9, 10), 8, Stopped("", "memory", "", "out of memory, too little free for the run"), 0),
 	Bytes("the bulletin on a full disk", {Reach::kBulletin, 101, kBulletin, kWrite},
 		{"1", "%F\\B.BBS", "%B\\DATA\\DOWNLOAD.DAT"}, Sample(), StopLine(101, 4, 4), 101,
-		kDoneLines + "*** creating bulletin %F\\B.BBS .. "),
+		Stopped(kDoneLines + "*** creating bulletin %F\\B.BBS .. ", "bulletin", "%F\\B.BBS",
+			"write short, the disk is full or a size limit is reached")),
 };
 
 void AddLiterals(DosSession& b)
@@ -154,9 +156,28 @@ void ExpectWorkedOut(const DosSession& box, const Agree& c, const Laid& l)
 	bool stopped = e.reach >= Reach::kOpening && !done;
 	std::string bulletin = BulletinText(ModelRows(l.log));
 	EXPECT_EQ(o.status, e.status) << o.line;
+	// Asked for, the usage or the version is standard output's alone: its
+	// bytes are the Linux program's (above), and no file is made.
+	if (e.reach == Reach::kAsked) {
+		EXPECT_EQ(o.out.compare(0, 12, "varnoxel 1.0"), 0) << o.out;
+		EXPECT_EQ(o.err, "");
+		std::string tally;
+		EXPECT_FALSE(Look(box.Dir(l.k), TallyName(l.args), &tally));
+		return;
+	}
 	EXPECT_EQ(o.out, stopped ? StopLine(e.status, e.file, e.op) : done && args[1].empty() ? bulletin
 											      : "");
-	EXPECT_EQ(AfterBanner(o.err), ModelConsole(e.reach, args[1]));
+	// A stop's line names the file of its location; what it says of it, the
+	// Linux program's line (above) and the end-to-end tests hold.
+	StopParts p;
+	bool noted = TakeStop(o.err, &p);
+	EXPECT_EQ(noted, stopped);
+	if (noted) {
+		EXPECT_EQ(p.file, FileWordsOf(e.file));
+		EXPECT_EQ(AfterBanner(o.err), Stopped(ModelConsole(e.reach, args[1]), p.file, p.path, p.cause));
+	} else {
+		EXPECT_EQ(AfterBanner(o.err), ModelConsole(e.reach, args[1], args[0]));
+	}
 	if (!c.bulletin.empty()) {
 		std::string made;
 		EXPECT_EQ(LookBulletin(box, l.k, c.bulletin, &made), done);
@@ -239,27 +260,31 @@ TEST_F(DosRun, BytesWrittenOutHere)
 }  // namespace
 
 // A bulletin named like the board's log or a node configuration: refused
-// at its create under DOS as on Linux, and the board's file kept; and so
-// is every other spelling that DOS takes for one of them: a name that it
-// cuts to 8.3, blanks that it drops, a backslash or a "." after the name.
+// under DOS as on Linux, and the board's file kept; and so is every other
+// spelling that DOS takes for one of them: a name that it cuts to 8.3,
+// blanks that it drops, a backslash or a "." after the name. The name as
+// given is refused before any file is opened, the log's argument the old
+// bulletin as when the arguments are swapped; another spelling at the
+// bulletin's create, where the stop names the file as DOS makes it.
 namespace {
 
 struct NamedCase {
 	const char* bulletin;  // in the case's directory
 	bool refused;
+	const char* made = nullptr;  // refused at the create: the file as DOS makes it
 	size_t k = 0;
 };
 
 std::vector<NamedCase> g_named = {
 	{"DOWNLOAD.DAT", true},
 	{"config.1", true},
-	{"DOWNLOADS.DAT", true},
-	{"DOWNLOAD.DATA", true},
-	{"DOWNLOAD .DAT", true},
-	{"DOWNLOAD.DAT ", true},
-	{"CONFIG.1 ", true},
-	{"CONFIG.1\\", true},
-	{"DOWNLOAD.DAT\\.", true},
+	{"DOWNLOADS.DAT", true, "DOWNLOAD.DAT"},
+	{"DOWNLOAD.DATA", true, "DOWNLOAD.DAT"},
+	{"DOWNLOAD .DAT", true, "DOWNLOAD.DAT"},
+	{"DOWNLOAD.DAT ", true, "DOWNLOAD.DAT"},
+	{"CONFIG.1 ", true, "CONFIG.1"},
+	{"CONFIG.1\\", true, "CONFIG.1"},
+	{"DOWNLOAD.DAT\\.", true, "DOWNLOAD.DAT"},
 	{"CONFIG.BBS", false},
 };
 
@@ -300,9 +325,16 @@ TEST_F(DosNamed, BulletinNamedLikeTheBoardsFiles)
 		}
 		EXPECT_EQ(o.status, 5) << o.line;
 		EXPECT_EQ(o.out, "Runtime error 005 at 0004:0002.\r\n");
-		std::string end = "*** creating bulletin " + box_->DosDir(c.k) + "\\" + c.bulletin + " .. ";
-		ASSERT_GE(o.err.size(), end.size());
-		EXPECT_EQ(o.err.substr(o.err.size() - end.size()), end);
+		std::string given = box_->DosDir(c.k) + "\\" + c.bulletin;
+		if (c.made == nullptr) {
+			EXPECT_EQ(AfterBanner(o.err),
+				Stopped("", "bulletin", given,
+					"refused, named as the board's log or a node's configuration: arguments swapped?"));
+			EXPECT_FALSE(Exists(box_->Dir(c.k) + "/VARNOXEL.1"));
+		} else {
+			EXPECT_EQ(AfterBanner(o.err), Stopped(kDoneLines + "*** creating bulletin " + given + " .. ", "bulletin",
+							      box_->DosDir(c.k) + "\\" + c.made, "access denied"));
+		}
 	}
 }
 

@@ -21,8 +21,8 @@ std::string SuiteUnavailable()
 
 namespace {
 
-constexpr unsigned kConfig = 1, kLog = 2, kTally = 3, kBulletin = 4, kConsole = 5, kStdout = 6;
-constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3, kWrite = 4, kDelete = 9;
+constexpr unsigned kConfig = 1, kLog = 2, kTally = 3, kBulletin = 4, kConsole = 5, kStdout = 6, kMemory = 9;
+constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3, kWrite = 4, kDelete = 9, kTake = 10;
 
 // A 30-byte file: four records of 7 bytes and two bytes more.
 const std::string kThirty = "abcdefghijklmnopqrstuvwxyz0123";
@@ -232,57 +232,87 @@ std::string Times(const std::string& s, int n)
 	return t;
 }
 
+// The stop's line on the console (tests/common/model.h): the DOS programs
+// name a file by the canonical name DOS gives it, %D the case's directory
+// and %F the full disk, as in the tail.
+std::string N(const std::string& file, const std::string& path, const std::string& cause)
+{
+	return Stopped("", file, path, cause);
+}
+
+const std::string kFull = "write short, the disk is full or a size limit is reached";
+const std::string kCutLog = "read short, the log ends inside a record";
+const std::string kDenied = "access denied";
+
 std::vector<StopCase> g_stops = {
-	{"a missing file", "FILES O MISSING.DAT", StopLine(2, kLog, kOpen), 2},
-	{"a missing directory", "FILES O NODIR\\LOG.DAT", StopLine(3, kLog, kOpen), 3},
-	{"a create in a missing directory", "FILES C NODIR\\T.DAT", StopLine(3, kTally, kCreate), 3},
-	{"a text create in a missing directory", "FILES T NODIR\\B.TXT", StopLine(3, kBulletin, kCreate), 3},
-	{"a directory opened as a file, refused by DOSBox", "FILES O SUB", StopLine(5, kLog, kOpen), 5},
-	{"a create over a directory, refused by DOSBox", "FILES C SUB", StopLine(2, kTally, kCreate), 2},
-	{"a device opened", "FILES O NUL", StopLine(5, kLog, kOpen), 5},
-	{"the console opened", "FILES O CON", StopLine(5, kLog, kOpen), 5},
-	{"a device created", "FILES C NUL", StopLine(5, kTally, kCreate), 5},
+	{"a missing file", "FILES O MISSING.DAT", StopLine(2, kLog, kOpen), 2,
+		N("download log", "%D\\MISSING.DAT", "file not found")},
+	{"a missing directory", "FILES O NODIR\\LOG.DAT", StopLine(3, kLog, kOpen), 3,
+		N("download log", "%D\\NODIR\\LOG.DAT", "path not found")},
+	{"a create in a missing directory", "FILES C NODIR\\T.DAT", StopLine(3, kTally, kCreate), 3,
+		N("tally", "%D\\NODIR\\T.DAT", "path not found")},
+	{"a text create in a missing directory", "FILES T NODIR\\B.TXT", StopLine(3, kBulletin, kCreate), 3,
+		N("bulletin", "%D\\NODIR\\B.TXT", "path not found")},
+	{"a directory opened as a file, refused by DOSBox", "FILES O SUB", StopLine(5, kLog, kOpen), 5,
+		N("download log", "%D\\SUB", kDenied)},
+	{"a create over a directory, refused by DOSBox", "FILES C SUB", StopLine(2, kTally, kCreate), 2,
+		N("tally", "%D\\SUB", "file not found")},
+	{"a device opened", "FILES O NUL", StopLine(5, kLog, kOpen), 5, N("download log", "%D\\NUL", kDenied)},
+	{"the console opened", "FILES O CON", StopLine(5, kLog, kOpen), 5, N("download log", "%D\\CON", kDenied)},
+	{"a device created", "FILES C NUL", StopLine(5, kTally, kCreate), 5, N("tally", "%D\\NUL", kDenied)},
 	{"a device as the text file, as /dev/null can be on Linux", "FILES T NUL", "done\r\n", 0, kOk},
 
 	{"whole records and two bytes in one request", "READ LOG.DAT 7 4", "count 4 pos 4 more\r\n", 0},
 	{"whole records one a request to the end", "READ1 LOG.DAT 10 3", "count 3 pos 3 eof\r\n", 0},
-	{"a short read in one request", "READ LOG.DAT 7 5", StopLine(100, kLog, kRead), 100},
-	{"a short read one record a request", "READ1 LOG.DAT 7 5", StopLine(100, kLog, kRead), 100},
+	{"a short read in one request", "READ LOG.DAT 7 5", StopLine(100, kLog, kRead), 100,
+		N("download log", "%D\\LOG.DAT", kCutLog)},
+	{"a short read one record a request", "READ1 LOG.DAT 7 5", StopLine(100, kLog, kRead), 100,
+		N("download log", "%D\\LOG.DAT", kCutLog)},
 
-	{"record writes on a full disk", "FILL C %F\\T.DAT 16", StopLine(101, kTally, kWrite), 101, "",
-		OnFullDisk("file")},
-	{"text writes on a full disk", "FILL T %F\\B.TXT 16", StopLine(101, kBulletin, kWrite), 101, "",
-		OnFullDisk("file")},
+	{"record writes on a full disk", "FILL C %F\\T.DAT 16", StopLine(101, kTally, kWrite), 101,
+		N("tally", "%F\\T.DAT", kFull), OnFullDisk("file")},
+	{"text writes on a full disk", "FILL T %F\\B.TXT 16", StopLine(101, kBulletin, kWrite), 101,
+		N("bulletin", "%F\\B.TXT", kFull), OnFullDisk("file")},
 	{"the console on a full disk", "TALK hello world 0 300", StopLine(101, kConsole, kWrite), 101, "",
 		OnFullDisk("err")},
-	{"standard output on a full disk", "TALK hello world 0 300", "", 101, Times("hello\r\n", 300),
-		OnFullDisk("out")},
+	{"standard output on a full disk", "TALK hello world 0 300", "", 101,
+		Times("hello\r\n", 300) + N("standard output", "", kFull), OnFullDisk("out")},
 
-	{"no memory for the cache", "MIX T.DAT U.DAT 15 10", StopLine(8, kTally, kCreate), 8, "",
-		Free(0), Absent("T.DAT")},
+	// The memory's own stop, whichever file's open asked for it.
+	{"no memory for the cache", "MIX T.DAT U.DAT 15 10", StopLine(8, kMemory, kTake), 8,
+		N("memory", "", "out of memory, too little free for the run"), Free(0), Absent("T.DAT")},
 
-	{"a cut path opened", "LONG O LOG.DAT X", StopLine(3, kLog, kOpen), 3},
-	{"a cut path created", "LONG C T.DAT X", StopLine(3, kTally, kCreate), 3, "", nullptr,
-		Absent("T.DAT")},
-	{"a cut path as the text file", "LONG T B.TXT X", StopLine(3, kBulletin, kCreate), 3},
+	// A cut path is named as far as it goes.
+	{"a cut path opened", "LONG O LOG.DAT X", StopLine(3, kLog, kOpen), 3,
+		N("download log", "LOG.DAT" + std::string(248, 'X'), "path not found")},
+	{"a cut path created", "LONG C T.DAT X", StopLine(3, kTally, kCreate), 3,
+		N("tally", "T.DAT" + std::string(250, 'X'), "path not found"), nullptr, Absent("T.DAT")},
+	{"a cut path as the text file", "LONG T B.TXT X", StopLine(3, kBulletin, kCreate), 3,
+		N("bulletin", "B.TXT" + std::string(250, 'X'), "path not found")},
 
-	{"a create of the file opened", "FILES O LOG.DAT C LOG.DAT", StopLine(5, kTally, kCreate), 5, kOk,
-		nullptr, Unchanged("LOG.DAT", kThirty)},
+	{"a create of the file opened", "FILES O LOG.DAT C LOG.DAT", StopLine(5, kTally, kCreate), 5,
+		kOk + N("tally", "%D\\LOG.DAT", kDenied), nullptr, Unchanged("LOG.DAT", kThirty)},
 	{"a text create of the file opened, in lower case", "FILES O LOG.DAT T log.dat",
-		StopLine(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+		StopLine(5, kBulletin, kCreate), 5, kOk + N("bulletin", "%D\\LOG.DAT", kDenied), nullptr,
+		Unchanged("LOG.DAT", kThirty)},
 	{"a text create of the file opened, spelt another way", "FILES O LOG.DAT T .\\SUB\\..\\LOG.DAT",
-		StopLine(5, kBulletin, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+		StopLine(5, kBulletin, kCreate), 5, kOk + N("bulletin", "%D\\LOG.DAT", kDenied), nullptr,
+		Unchanged("LOG.DAT", kThirty)},
 	{"a create of the file opened, by its full path", "FILES O LOG.DAT C %D\\LOG.DAT",
-		StopLine(5, kTally, kCreate), 5, kOk, nullptr, Unchanged("LOG.DAT", kThirty)},
+		StopLine(5, kTally, kCreate), 5, kOk + N("tally", "%D\\LOG.DAT", kDenied), nullptr,
+		Unchanged("LOG.DAT", kThirty)},
 	{"a text create of the file opened and closed", "FILES o CONFIG.1 T CONFIG.1",
-		StopLine(5, kBulletin, kCreate), 5, kOk, nullptr,
+		StopLine(5, kBulletin, kCreate), 5, kOk + N("bulletin", "%D\\CONFIG.1", kDenied), nullptr,
 		Unchanged("CONFIG.1", ConfigBytes("C:\\BBS\\DATA", 1000))},
-	{"a text create of the file created", "FILES C T.DAT T T.DAT", StopLine(5, kBulletin, kCreate), 5, kOk},
+	{"a text create of the file created", "FILES C T.DAT T T.DAT", StopLine(5, kBulletin, kCreate), 5,
+		kOk + N("bulletin", "%D\\T.DAT", kDenied)},
 	{"creates of other files", "FILES O LOG.DAT C T.DAT T B.TXT", "done\r\n", 0, kOk + kOk + kOk,
 		nullptr, Unchanged("B.TXT", "B.TXT")},
 
+	// The record layer refuses the third before DOS is asked: the stop
+	// names it as given.
 	{"a third record file open at once", "FILES O LOG.DAT O OLD.DAT O CONFIG.1", StopLine(4, kLog, kOpen), 4,
-		kOk + kOk},
+		kOk + kOk + N("download log", "CONFIG.1", "too many open files")},
 	{"a create empties the file there", "FILES C OLD.DAT", "done\r\n", 0, kOk, nullptr,
 		Unchanged("OLD.DAT", "")},
 	{"paths from the working directory", "FILES O ..\\LOG.DAT T B.TXT", "done\r\n", 0, kOk + kOk,
@@ -291,12 +321,13 @@ std::vector<StopCase> g_stops = {
 		Absent("T.DAT")},
 	{"a record file erased while open", "ERASE T.DAT o", "erased\r\n", 0, "", nullptr,
 		Absent("T.DAT")},
-	{"a record file erased twice", "ERASE T.DAT 2", StopLine(2, kTally, kDelete), 2, "", nullptr,
-		Absent("T.DAT")},
+	{"a record file erased twice", "ERASE T.DAT 2", StopLine(2, kTally, kDelete), 2,
+		N("tally", "%D\\T.DAT", "file not found"), nullptr, Absent("T.DAT")},
 
-	{"held records written back at a stop", "HELD H.DAT MISSING.DAT 10", StopLine(2, kLog, kOpen), 2, "",
-		nullptr, Unchanged("H.DAT", Held(10))},
-	{"a closed standard output taken by no file", "FILES T B.TXT", "", 6, kOk, Closed("out"),
+	{"held records written back at a stop", "HELD H.DAT MISSING.DAT 10", StopLine(2, kLog, kOpen), 2,
+		N("download log", "%D\\MISSING.DAT", "file not found"), nullptr, Unchanged("H.DAT", Held(10))},
+	{"a closed standard output taken by no file", "FILES T B.TXT", "", 6,
+		kOk + N("standard output", "", "invalid handle, it is closed"), Closed("out"),
 		Unchanged("B.TXT", "B.TXT")},
 	{"a closed console taken by no file", "TALK hello world 0", StopLine(6, kConsole, kWrite), 6, "",
 		Closed("err")},
@@ -304,11 +335,11 @@ std::vector<StopCase> g_stops = {
 	// What the run read of the log before the cut is gone from the disk
 	// too: a read past the cut stops, rather than count zeros.
 	{"a log cut under the run, within the block read next", "SHRINK %L 1 4530", StopLine(100, kLog, kRead),
-		100, "", ShrinkLog("CUT1")},
+		100, N("download log", "C:\\CUT1\\LOG.DAT", kCutLog), ShrinkLog("CUT1")},
 	{"a log cut under the run, at the end of the block read", "SHRINK %L 1 4077", StopLine(100, kLog, kRead),
-		100, "", ShrinkLog("CUT2")},
-	{"a log cut under the run to nothing", "SHRINK %L 1 0", StopLine(100, kLog, kRead), 100, "",
-		ShrinkLog("CUT3")},
+		100, N("download log", "C:\\CUT2\\LOG.DAT", kCutLog), ShrinkLog("CUT2")},
+	{"a log cut under the run to nothing", "SHRINK %L 1 0", StopLine(100, kLog, kRead), 100,
+		N("download log", "C:\\CUT3\\LOG.DAT", kCutLog), ShrinkLog("CUT3")},
 	{"a log cut under the run to its own size", "SHRINK %L 1 15100",
 		BulletinText(ModelRows(LogBytes(ShrinkPaths()))), 0, "", ShrinkLog("CUT4")},
 };
@@ -451,8 +482,14 @@ void AddProbeCases(DosSession& b)
 		DosCase d = Probe(c.tail);
 		if (c.setup)
 			c.setup(b, d);
+		// The full disk's letter stands where %F stood in the tail.
+		size_t full = c.tail.find("%F");
 		c.k = b.Add(d);
 		std::string& t = b.Case(c.k).tail;
+		for (const auto& mark : {std::make_pair("%D", b.DosDir(c.k)),
+			     std::make_pair("%F", full == std::string::npos ? "" : t.substr(full, 2))})
+			for (size_t m; (m = c.err.find(mark.first)) != std::string::npos;)
+				c.err.replace(m, 2, mark.second);
 		size_t at = t.find("%D");
 		if (at != std::string::npos)
 			t.replace(at, 2, b.DosDir(c.k));

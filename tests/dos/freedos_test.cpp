@@ -57,6 +57,15 @@ std::string AtBulletin(const std::string& name)
 
 const std::string kAtBulletin = AtBulletin("BULL.TXT");
 
+// The stop's line after what the console showed: the file named by the
+// canonical name FreeDOS gives it (%D the case's directory), or as given
+// where DOS gave none.
+std::string Then(const std::string& before, const std::string& file, const std::string& path,
+	const std::string& cause)
+{
+	return Stopped(before, file, path, cause);
+}
+
 std::string Log(unsigned downloads)
 {
 	return LogBytes(GeneratePaths(downloads, downloads / 8 + 1, true, 9));
@@ -102,12 +111,18 @@ FdCase FailedMove(const char* name, unsigned n, unsigned downloads = 3000)
 }
 
 // A bulletin named as DOS will name one of the board's files, which
-// stands in the case's directory: refused at its create, the file kept.
+// stands in the case's directory: refused, the file kept. The name as
+// given is refused before any file is opened; another spelling at the
+// bulletin's create, where the stop names the file as DOS makes it.
 FdCase BoardFile(const char* name, const char* bulletin, const char* file)
 {
 	const std::string kept = "the board's own file";
+	bool given = std::string(bulletin) == file;
 	return {name, kBootMain, "VARNOXEL.EXE", "1 \"" + std::string(bulletin) + "\" LOG.DAT",
-		StopLine(5, kBulletin, kCreate), 5, AtBulletin(bulletin),
+		StopLine(5, kBulletin, kCreate), 5,
+		given ? Then("", "bulletin", bulletin,
+				"refused, named as the board's log or a node's configuration: arguments swapped?")
+		      : Then(AtBulletin(bulletin), "bulletin", "%D\\" + std::string(file), "access denied"),
 		[file, kept](DosSession& b, size_t k, DosCase&) { WriteFileBytes(b.Dir(k) + "/" + file, kept); },
 		Holds(file, kept)};
 }
@@ -159,15 +174,18 @@ std::vector<FdCase> g_cases = {
 	{"LargeBoardThroughHimemX", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "", 0, kDoneConsole,
 		nullptr, Bulletin(40000), 40000},
 	{"ReadOnlyBulletin", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(5, kBulletin, kCreate),
-		5, kAtBulletin, ReadOnly("BULL.TXT"), Holds("BULL.TXT", "old")},
-	{"ReadOnlyTally", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(5, kTally, kCreate), 5, "",
-		ReadOnly("VARNOXEL.1"), Holds("VARNOXEL.1", "old")},
+		5, Then(kAtBulletin, "bulletin", "%D\\BULL.TXT", "access denied"), ReadOnly("BULL.TXT"),
+		Holds("BULL.TXT", "old")},
+	{"ReadOnlyTally", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(5, kTally, kCreate), 5,
+		Then("", "tally", "%D\\VARNOXEL.1", "access denied"), ReadOnly("VARNOXEL.1"), Holds("VARNOXEL.1", "old")},
 	{"DirectoryAtTheBulletinsName", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
-		StopLine(5, kBulletin, kCreate), 5, kAtBulletin, Directory("BULL.TXT")},
+		StopLine(5, kBulletin, kCreate), 5, Then(kAtBulletin, "bulletin", "%D\\BULL.TXT", "access denied"),
+		Directory("BULL.TXT")},
 	{"DirectoryAtTheTallysName", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
-		StopLine(5, kTally, kCreate), 5, "", Directory("VARNOXEL.1")},
+		StopLine(5, kTally, kCreate), 5, Then("", "tally", "%D\\VARNOXEL.1", "access denied"),
+		Directory("VARNOXEL.1")},
 	{"NodeThatIsNoDosName", kBootMain, "VARNOXEL.EXE", "+007 BULL.TXT LOG.DAT",
-		StopLine(2, kTally, kCreate), 2, ""},
+		StopLine(2, kTally, kCreate), 2, Then("", "tally", "varnoxel.+007", "file not found")},
 	// Other spellings that DOS takes for the board's files: a name cut
 	// to 8.3, blanks dropped, a backslash or a "." after the name.
 	BoardFile("BulletinNamedLikeTheLog", "DOWNLOAD.DAT", "DOWNLOAD.DAT"),
@@ -180,22 +198,25 @@ std::vector<FdCase> g_cases = {
 	BoardFile("BulletinNamedLikeAConfigurationWithABackslashAfter", "CONFIG.1\\", "CONFIG.1"),
 	// And of the run's own tally.
 	{"BulletinNamedLikeTheTallyWithABlankAfter", kBootMain, "VARNOXEL.EXE", "1 \"VARNOXEL.1 \" LOG.DAT",
-		StopLine(5, kBulletin, kCreate), 5, AtBulletin("VARNOXEL.1 "), nullptr, Left("VARNOXEL.1")},
+		StopLine(5, kBulletin, kCreate), 5, Then(AtBulletin("VARNOXEL.1 "), "bulletin", "%D\\VARNOXEL.1", "access denied"),
+		nullptr, Left("VARNOXEL.1")},
 
 	// Critical errors: the cause's own code, at the operation, and no
 	// prompt. FreeDOS's floppy driver reports a drive without a disk as a
 	// general failure (31), not as not ready (21).
 	{"BulletinOnAWriteProtectedFloppy", kBootMain, "VARNOXEL.EXE", "1 B:\\BULL.TXT LOG.DAT",
-		StopLine(19, kBulletin, kCreate), 19, AtBulletin("B:\\BULL.TXT")},
+		StopLine(19, kBulletin, kCreate), 19,
+		Then(AtBulletin("B:\\BULL.TXT"), "bulletin", "B:\\BULL.TXT", "write-protected")},
 	{"LogOnADriveWithoutADisk", kBootNoMedia, "VARNOXEL.EXE", "1 BULL.TXT B:\\LOG.DAT",
-		StopLine(31, kLog, kOpen), 31, ""},
+		StopLine(31, kLog, kOpen), 31, Then("", "download log", "B:\\LOG.DAT", "general failure")},
 	{"BulletinOnADriveWithoutADisk", kBootNoMedia, "VARNOXEL.EXE", "1 B:\\BULL.TXT LOG.DAT",
-		StopLine(31, kBulletin, kCreate), 31, AtBulletin("B:\\BULL.TXT")},
+		StopLine(31, kBulletin, kCreate), 31,
+		Then(AtBulletin("B:\\BULL.TXT"), "bulletin", "B:\\BULL.TXT", "general failure")},
 	// The log on a disk (D:) with a sector that cannot be read, 400
 	// sectors into the log: FreeDOS has the disk's error as sector not
 	// found (27).
 	{"LogWithAnUnreadableSector", kBootBadSector, "VARNOXEL.EXE", "1 BULL.TXT D:\\LOG.DAT",
-		StopLine(27, kLog, kRead), 27, kReading,
+		StopLine(27, kLog, kRead), 27, Then(kReading, "download log", "D:\\LOG.DAT", "sector not found"),
 		[](DosSession& b, size_t k, DosCase&) {
 			b.Setup().dfile = b.Dir(k) + "/LOG.DAT";
 			b.Setup().bad = 400;
@@ -204,11 +225,12 @@ std::vector<FdCase> g_cases = {
 	// B: names the one floppy drive, A:, as DOS knows it now: refused
 	// before DOS asks for the disk to be changed.
 	{"LogOnTheOneFloppysSecondName", kBootOneFloppy, "VARNOXEL.EXE", "1 BULL.TXT B:\\LOG.DAT",
-		StopLine(15, kLog, kOpen), 15, ""},
+		StopLine(15, kLog, kOpen), 15, Then("", "download log", "B:\\LOG.DAT", "invalid drive")},
 	{"BulletinOnTheOneFloppysSecondName", kBootOneFloppy, "VARNOXEL.EXE", "1 b:\\BULL.TXT LOG.DAT",
-		StopLine(15, kBulletin, kCreate), 15, AtBulletin("b:\\BULL.TXT")},
+		StopLine(15, kBulletin, kCreate), 15,
+		Then(AtBulletin("b:\\BULL.TXT"), "bulletin", "b:\\BULL.TXT", "invalid drive")},
 	{"LogOnTheOneFloppysOwnName", kBootOneFloppy, "VARNOXEL.EXE", "1 BULL.TXT A:\\LOG.DAT",
-		StopLine(2, kLog, kOpen), 2, ""},
+		StopLine(2, kLog, kOpen), 2, Then("", "download log", "A:\\LOG.DAT", "file not found")},
 
 	// Extended memory through a driver that fails, in front of HimemX.
 	{"WholeRunThroughTheFakeDriver", kBootMain, "FAKEXMS.EXE", "MOVE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT", "",
@@ -217,12 +239,15 @@ std::vector<FdCase> g_cases = {
 	FailedMove("MoveOfTheCountFails", 500, 40000),
 	FailedMove("LateMoveFails", 20000, 40000),
 	{"FreeFails", kBootMain, "FAKEXMS.EXE", "FREE 0 C:\\VARNOXEL.EXE 1 BULL.TXT LOG.DAT",
-		StopLine(102, kXms, kClose), 102, kDoneConsole, nullptr, Bulletin(3000)},
+		StopLine(102, kXms, kClose), 102, Then(kDoneConsole, "extended memory", "", "the XMS driver refused"),
+		nullptr, Bulletin(3000)},
 	// A run that stops, with the cache's and the index's blocks in
 	// extended memory: the index's goes back though the driver refused
 	// the cache's, and the stop's own code stands.
 	{"StopThenTheCachesFreeFails", kBootMain, "FAKEXMS.EXE", "FREE 1 C:\\VARNOXEL.EXE 1 C:\\NODIR\\B.BBS LOG.DAT",
-		StopLine(3, kBulletin, kCreate), 3, AtBulletin("C:\\NODIR\\B.BBS"), nullptr, nullptr, 40000},
+		StopLine(3, kBulletin, kCreate), 3,
+		Then(AtBulletin("C:\\NODIR\\B.BBS"), "bulletin", "C:\\NODIR\\B.BBS", "path not found"), nullptr, nullptr,
+		40000},
 
 	// Breaks: the run stops as at a failure, the tally left.
 	Broken("CtrlCDuringTheCount", kBootBreak, "ctrl-c"),
@@ -234,7 +259,8 @@ std::vector<FdCase> g_cases = {
 	WithoutXms({"NamesPastConventionalMemoryWithoutXms", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", "",
 		0, kDoneConsole, nullptr, Bulletin(100000), 100000}),
 	WithoutXms({"LogCutShortWithoutXms", kBootMain, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT",
-		StopLine(100, kLog, kRead), 100, kReading,
+		StopLine(100, kLog, kRead), 100,
+		Then(kReading, "download log", "%D\\LOG.DAT", "read short, the log ends inside a record"),
 		[](DosSession& b, size_t k, DosCase&) { WriteFileBytes(b.Dir(k) + "/LOG.DAT", Log(20000) + "CUT"); },
 		Left("VARNOXEL.1"), 20000}),
 };
@@ -267,6 +293,7 @@ void AddCases(DosSession& b, FreeDosBoot boot)
 		d.err = c.err;
 		c.k = b.Add(d);
 		b.Case(c.k).tail = Tail(c.tail, b.DosDir(c.k));
+		c.console = Tail(c.console, b.DosDir(c.k));
 		WriteFileBytes(b.Dir(c.k) + "/LOG.DAT", Log(c.downloads));
 		if (c.setup)
 			c.setup(b, c.k, b.Case(c.k));
@@ -300,6 +327,10 @@ TEST_P(FreeDos, Case)
 	}
 	if (c.console != "-") {
 		EXPECT_EQ(AfterBanner(o.err), c.console);
+	}
+	// A break's stop line goes to the screen, the console there.
+	if (c.status == 103) {
+		EXPECT_NE(b.screen.find("*** console: ended by Ctrl-C or Ctrl-Break"), std::string::npos) << b.screen;
 	}
 	if (c.check)
 		c.check(b.Dir(c.k));

@@ -253,6 +253,58 @@ TEST_F(Run, NoArgumentsIsTheUsageStop)
 	EXPECT_TRUE(ListDir(s.dir).empty());
 }
 
+// The usage and the version, asked for: on standard output, status 0, no
+// banner, and nothing made or read; only as the first argument, where no
+// node can stand.
+TEST_F(Run, HelpAndVersion)
+{
+	const std::string help =
+		"varnoxel 1.0  -  the top twenty downloads bulletin for your board\r\n"
+		"syntax : varnoxel.exe <node> [outbull] [download.dat+path]\r\n"
+		"  <node>               the board's node: digits, or $ and hex digits\r\n"
+		"  [outbull]            the bulletin to write; none or \"\": standard output\r\n"
+		"  [download.dat+path]  the download log; none or \"\": download.dat in the\r\n"
+		"                       data directory of config.<node> in DESIRE or SYSTEM\r\n"
+		"  -h, --help, /?       this text;  --version: the version\r\n";
+	struct {
+		std::vector<std::string> args;
+		std::string out;
+	} cases[] = {
+		{{"--help"}, help},
+		{{"-h"}, help},
+		{{"/?"}, help},
+		{{"--help", "out.bbs", "dl"}, help},
+		{{"--version"}, "varnoxel 1.0\r\n"},
+		{{"--version", "out.bbs"}, "varnoxel 1.0\r\n"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.args[0]);
+		Outcome o = Go(c.args);
+		EXPECT_EQ(o.status, 0);
+		EXPECT_EQ(o.out, c.out);
+		EXPECT_EQ(o.err, "");
+		EXPECT_TRUE(ListDir(s.dir).empty());
+	}
+	// Anywhere else, or in another spelling, they are what they would be
+	// there: a bulletin's name, or no node.
+	for (const char* node : {"-H", "--HELP", "--version=1", "-help", "help"}) {
+		SCOPED_TRACE(node);
+		Outcome o = Go({node});
+		EXPECT_EQ(o.status, 1);
+		EXPECT_EQ(o.out, "");
+	}
+	Log("dl", {"A"});
+	Outcome o = Go({"1", "--help", "dl"});
+	EXPECT_EQ(o.status, 0);
+	EXPECT_TRUE(Exists(s / "--help"));
+	// Standard output that takes nothing: the fatal stop at its write.
+	Launch l = Cmd({"--version"});
+	l.close_stdout = true;
+	o = Execute(l);
+	EXPECT_EQ(o.status, 6);
+	EXPECT_EQ(o.err, "*** standard output: invalid handle, it is closed\r\n");
+}
+
 // The banner, byte for byte: a box 76 characters wide round the title and
 // version, then a blank line.
 TEST_F(Run, BannerBytes)
@@ -271,17 +323,46 @@ TEST_F(Run, BannerBytes)
 	EXPECT_EQ(o.err, banner + Complete(""));
 }
 
+// Each node that is no node gets its reason on a line of its own before
+// the usage's two lines; an empty one, the usage alone. The node is shown
+// in quotes, each byte that is no printable ASCII and each "@" as "?".
 TEST_F(Run, InvalidNodesAreTheUsageStop)
 {
-	for (const char* node : {"abc", "1x", "+", "$", "", "2147483648", "$100000000", "$a00000000",
-		     "1 ", "\t1"}) {
+	const std::string kNoNumber = " is not a number: digits, or $ and hex digits.\r\n";
+	const std::string kNoDigits = " has no digits.\r\n";
+	const std::string kPast = " is past 32 bits.\r\n";
+	struct {
+		const char* node;
+		const char* shown;
+		const std::string& why;
+	} cases[] = {
+		{"abc", "abc", kNoNumber},
+		{"1x", "1x", kNoNumber},
+		{"1 ", "1 ", kNoNumber},
+		{"\t1", "?1", kNoNumber},
+		{"\x1b[2J@X00\xe9", "?[2J?X00?", kNoNumber},
+		{"99999999999x", "99999999999x", kNoNumber},
+		{"+", "+", kNoDigits},
+		{"$", "$", kNoDigits},
+		{"  -$", "  -$", kNoDigits},
+		{"2147483648", "2147483648", kPast},
+		{"-2147483649", "-2147483649", kPast},
+		{"$100000000", "$100000000", kPast},
+		{"$a00000000", "$a00000000", kPast},
+		{"", nullptr, kPast},
+		{"   ", nullptr, kPast},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.node);
 		WriteFileBytes(s / "dl", "");
-		Outcome o = Go({node, "out", "dl"});
-		EXPECT_EQ(o.status, 1) << "node '" << node << "'";
+		Outcome o = Go({c.node, "out", "dl"});
+		EXPECT_EQ(o.status, 1);
+		std::string why = c.shown == nullptr ? "" : "*** error : node \"" + std::string(c.shown) + "\"" + c.why;
 		std::string rest = AfterBanner(o.err);
-		EXPECT_EQ(rest.substr(0, kUsage.size()), kUsage) << node;
+		EXPECT_EQ(rest.substr(0, why.size() + kUsage.size()), why + kUsage);
+		EXPECT_EQ(Lines(rest).size(), 2u + (c.shown != nullptr));
 		EXPECT_EQ(o.out, "");
-		EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl"})) << node;
+		EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"dl"}));
 	}
 }
 

@@ -89,10 +89,11 @@ TEST_F(Lookup, MissingConfiguration)
 	Outcome o = GoEnv({{"DESIRE", s / "home"}});
 	EXPECT_EQ(o.status, 2);
 	EXPECT_EQ(o.out, "Runtime error 002 at 0001:0001.\r\n");
-	EXPECT_EQ(AfterBanner(o.err), "");
+	EXPECT_EQ(AfterBanner(o.err), Stopped("", "node configuration", s / "home/config.1", "file not found"));
 	o = GoEnv({{"DESIRE", s / "nohome"}});
 	EXPECT_EQ(o.status, 3);
 	EXPECT_EQ(o.out, "Runtime error 003 at 0001:0001.\r\n");
+	EXPECT_EQ(AfterBanner(o.err), Stopped("", "node configuration", s / "nohome/config.1", "path not found"));
 	EXPECT_EQ(ListDir(s.dir), (std::vector<std::string>{"home"}));
 }
 
@@ -102,7 +103,8 @@ TEST_F(Lookup, ConfigurationSizes)
 	Outcome o = GoEnv({{"DESIRE", s / "home"}});
 	EXPECT_EQ(o.status, 100);
 	EXPECT_EQ(o.out, "Runtime error 100 at 0001:0003.\r\n");
-	EXPECT_EQ(AfterBanner(o.err), "");
+	EXPECT_EQ(AfterBanner(o.err), Stopped("", "node configuration", s / "home/config.1",
+					      "read short, the file is shorter than 10,000 bytes"));
 	for (size_t size : {10000, 10001, 70000}) {
 		WriteFileBytes(s / "home/config.1", ConfigFixture(s / "data", size));
 		o = GoEnv({{"DESIRE", s / "home"}});

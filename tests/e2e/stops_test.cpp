@@ -38,6 +38,7 @@ struct Stop {
 };
 
 const std::string kToTheBulletin = kReading + kDone + kFinding + kDone;
+const std::string kSwapped = "refused, named as the board's log or a node's configuration: arguments swapped?";
 
 std::vector<std::string> Names(int n)
 {
@@ -48,7 +49,8 @@ std::vector<std::string> Names(int n)
 }
 
 const std::vector<Stop> kStops = {
-	{"MissingLog", {"1", "", "nothere.dat"}, nullptr, 2, "Runtime error 002 at 0002:0001.\r\n", "",
+	{"MissingLog", {"1", "", "nothere.dat"}, nullptr, 2, "Runtime error 002 at 0002:0001.\r\n",
+		Stopped("", "download log", "nothere.dat", "file not found"),
 		[](const Scratch& s) { EXPECT_TRUE(ListDir(s.dir).empty()); }, [](const Scratch&) {}},
 	{"LogInAMissingDirectory", {"1", "", "nodir\\download.dat"}, nullptr, 3, "Runtime error 003 at 0002:0001.\r\n",
 		std::nullopt, [](const Scratch& s) { EXPECT_TRUE(ListDir(s.dir).empty()); }, [](const Scratch&) {}},
@@ -56,7 +58,7 @@ const std::vector<Stop> kStops = {
 		[](const Scratch& s) { MakeDir(s / "dl"); }},
 	// The tally stays behind with every whole record counted.
 	{"PartialRecordAfterTheWholeOnes", {"1", "out", "dl"}, nullptr, 100, "Runtime error 100 at 0002:0003.\r\n",
-		kReading,
+		Stopped(kReading, "download log", "dl", "read short, the log ends inside a record"),
 		[](const Scratch& s) {
 			EXPECT_FALSE(Exists(s / "out"));
 			EXPECT_EQ(ReadFile(s / "varnoxel.1"),
@@ -78,7 +80,7 @@ const std::vector<Stop> kStops = {
 			l.close_stdin = true;
 			l.close_stdout = true;
 		},
-		6, std::nullopt, kToTheBulletin + Creating(""),
+		6, std::nullopt, Stopped(kToTheBulletin + Creating(""), "standard output", "", "invalid handle, it is closed"),
 		[](const Scratch& s) {
 			EXPECT_EQ(ReadFile(s / "varnoxel.1"), std::string("\x01"
 									  "A"
@@ -100,13 +102,15 @@ const std::vector<Stop> kStops = {
 	{"TallyWithinTheFileSizeLimit", {"1", "out", "dl"}, [](Launch& l) { l.fsize = 151 * 100; }, 0, std::nullopt,
 		std::nullopt, nullptr, [](const Scratch& s) { WriteFileBytes(s / "dl", LogBytes(Names(100))); }},
 	{"TallyPastTheFileSizeLimit", {"1", "out", "dl"}, [](Launch& l) { l.fsize = 700; }, 101,
-		"Runtime error 101 at 0003:0004.\r\n", kReading, nullptr,
+		"Runtime error 101 at 0003:0004.\r\n",
+		Stopped(kReading, "tally", "varnoxel.1", "write short, the disk is full or a size limit is reached"), nullptr,
 		[](const Scratch& s) { WriteFileBytes(s / "dl", LogBytes(Names(100))); }},
 	// With four descriptors the log's open has none for the file beside
 	// the handle that names it while its kind is checked; with five, the
 	// log is closed before the bulletin is made.
 	{"TooManyOpenFiles", {"1", "out", "dl"}, [](Launch& l) { l.nofile = 4; }, 4,
-		"Runtime error 004 at 0002:0001.\r\n", "", nullptr, nullptr},
+		"Runtime error 004 at 0002:0001.\r\n", Stopped("", "download log", "dl", "too many open files"), nullptr,
+		nullptr},
 	{"OneFileMoreIsEnough", {"1", "out", "dl"}, [](Launch& l) { l.nofile = 5; }, 0, std::nullopt, std::nullopt,
 		nullptr, nullptr},
 	// Standard output is not needed, and the descriptor it left free is
@@ -153,18 +157,23 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 	MakeDir(s / "sub");
 	// A full device of the test's own, where every write fails.
 	bool device = MakeFullDevice(s / "full");
+	// The console names the bulletin by the Linux path it was made at, or
+	// as given where the path has none.
 	struct {
 		const char* target;
 		int status;
 		const char* line;
+		const char* path;
+		const char* cause;
 	} cases[] = {
-		{"nodir\\out.bbs", 3, "Runtime error 003 at 0004:0002.\r\n"},
-		{"sub", 5, "Runtime error 005 at 0004:0002.\r\n"},
-		{"sub\\", 5, "Runtime error 005 at 0004:0002.\r\n"},
+		{"nodir\\out.bbs", 3, "Runtime error 003 at 0004:0002.\r\n", "nodir/out.bbs", "path not found"},
+		{"sub", 5, "Runtime error 005 at 0004:0002.\r\n", "sub", "access denied"},
+		{"sub\\", 5, "Runtime error 005 at 0004:0002.\r\n", "sub/", "access denied"},
 		// A path that ends in a slash names a directory, never a file.
-		{"out/", 3, "Runtime error 003 at 0004:0002.\r\n"},
-		{"full", 101, "Runtime error 101 at 0004:0004.\r\n"},
-		{"Q:\\OUT.BBS", 3, "Runtime error 003 at 0004:0002.\r\n"},
+		{"out/", 3, "Runtime error 003 at 0004:0002.\r\n", "out/", "path not found"},
+		{"full", 101, "Runtime error 101 at 0004:0004.\r\n", "full",
+			"write short, the disk is full or a size limit is reached"},
+		{"Q:\\OUT.BBS", 3, "Runtime error 003 at 0004:0002.\r\n", "Q:\\OUT.BBS", "path not found"},
 	};
 	for (const auto& c : cases) {
 		if (c.status == 101 && !device)
@@ -173,7 +182,8 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 		Outcome o = Go({"1", c.target, "dl"});
 		EXPECT_EQ(o.status, c.status) << c.target;
 		EXPECT_EQ(o.out, c.line) << c.target;
-		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(c.target));
+		EXPECT_EQ(AfterBanner(o.err),
+			Stopped(kReading + kDone + kFinding + kDone + Creating(c.target), "bulletin", c.path, c.cause));
 		EXPECT_TRUE(Exists(s / "varnoxel.1")) << c.target;
 		EXPECT_FALSE(Exists(s / "out")) << c.target;
 		remove((s / "varnoxel.1").c_str());
@@ -184,9 +194,10 @@ TEST_F(Run, BulletinThatCannotBeWritten)
 }
 
 // A bulletin named like the board's own log or a node configuration is
-// refused at its create, before the file is touched, whatever the run
-// read: arguments in the wrong order ("varnoxel 1 download.dat topdl.new")
-// would write the bulletin over the board's log.
+// refused at its create, before any file is touched, whatever the run
+// would read: arguments in the wrong order ("varnoxel 1 download.dat
+// topdl.new") would write the bulletin over the board's log, and take the
+// bulletin for the log. The console names the bulletin as given.
 TEST_F(Run, BulletinNamedLikeTheBoardsFiles)
 {
 	MakeDir(s / "data");
@@ -231,10 +242,79 @@ TEST_F(Run, BulletinNamedLikeTheBoardsFiles)
 		}
 		EXPECT_EQ(o.status, 5);
 		EXPECT_EQ(o.out, "Runtime error 005 at 0004:0002.\r\n");
-		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(c.target));
+		EXPECT_EQ(AfterBanner(o.err), Stopped("", "bulletin", c.target, kSwapped));
+		EXPECT_FALSE(Exists(s / "varnoxel.1"));
 		EXPECT_EQ(ListDir(s / "data"), (std::vector<std::string>{"download.dat"}));
 		EXPECT_EQ(ListDir(s / "home"), (std::vector<std::string>{"CONFIG.1", "config.$1F"}));
 	}
+	// Swapped: the board's log as the bulletin, and as the log last
+	// night's bulletin, which is no whole number of records. The refusal
+	// comes first, at the bulletin, not as a log cut short.
+	const std::string old = BulletinText(EmptyRows());
+	WriteFileBytes(s / "topdl.old", old);
+	Outcome o = Go({"1", s / "data/download.dat", s / "topdl.old"});
+	EXPECT_EQ(o.status, 5);
+	EXPECT_EQ(o.out, "Runtime error 005 at 0004:0002.\r\n");
+	EXPECT_EQ(AfterBanner(o.err), Stopped("", "bulletin", s / "data/download.dat", kSwapped));
+	EXPECT_EQ(ReadFile(s / "topdl.old"), old);
+	EXPECT_EQ(ReadFile(s / "data/download.dat"), log);
+	EXPECT_FALSE(Exists(s / "varnoxel.1"));
+}
+
+// The stop's line names a file by a path that another account may have
+// chosen, such as the data directory in the board's configuration: each
+// control byte, DEL and "@" shows as "?", and so does each byte from 128 up
+// that is no part of a UTF-8 character past U+009F, which a terminal would
+// take for a control (ESC's 8-bit form, CSI, among them); UTF-8 letters
+// stay. A path too long for the line is cut, and says so.
+TEST_F(Run, HostileNamesInTheStopLine)
+{
+	struct {
+		std::string log;
+		std::string shown;
+	} cases[] = {
+		{"A\x1b[2J", "A?[2J"},
+		{"@X00@CLS@.dat", "?X00?CLS?.dat"},
+		{"a\r\nNO CARRIER\t\x7f", "a??NO CARRIER??"},
+		{"\xc2\x9b"
+		 "2J\x9b"
+		 "1m",
+			"??2J?1m"},
+		{"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+		{"\xc2\xa0\xc2\x9f", "\xc2\xa0??"},
+		{"\xed\xa0\x80\xc0\xaf\xf4\x90\x80\x80\xe2\x82", "???????????"},
+		{"\x8e.DAT", "?.DAT"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.shown);
+		Outcome o = Go({"1", "", c.log});
+		EXPECT_EQ(o.status, 2);
+		EXPECT_EQ(o.out, "Runtime error 002 at 0002:0001.\r\n");
+		EXPECT_EQ(AfterBanner(o.err), Stopped("", "download log", c.shown, "file not found"));
+	}
+
+	// A data directory that the board's account wrote into the node's
+	// configuration.
+	MakeDir(s / "home");
+	WriteFileBytes(s / "home/CONFIG.1", ConfigFixture("\x1b]0;owned\x07\x1b[8m", 10000));
+	Launch l = Cmd({"1"});
+	l.env = {{"DESIRE", s / "home"}};
+	Outcome o = Execute(l);
+	EXPECT_EQ(o.status, 3);
+	EXPECT_EQ(AfterBanner(o.err), Stopped("", "download log", "?]0;owned??[8m/download.dat", "path not found"));
+
+	// A drive mapped to a long directory: the Linux path is longer than
+	// the line takes.
+	const std::string drive = s.dir + "/" + std::string(130, 'd') + "/" + std::string(130, 'e') + "/" + std::string(130, 'f');
+	l = Cmd({"1", "", "C:\\" + std::string(200, 'g') + "\\download.dat"});
+	l.env = {{"VARNOXEL_DRIVE_C", drive}};
+	o = Execute(l);
+	EXPECT_EQ(o.status, 3);
+	std::string console = AfterBanner(o.err);
+	const std::string head = "*** download log " + drive + "/ggg";
+	EXPECT_EQ(console.substr(0, head.size()), head);
+	EXPECT_EQ(console.substr(console.size() - 24), "ggg...: path not found\r\n");
+	EXPECT_EQ(console.size(), 640u);
 }
 
 // Standard output that takes no bulletin: the bulletin phase stops, with
@@ -245,10 +325,12 @@ TEST_F(Run, StandardOutputThatFails)
 	struct {
 		bool Launch::*how;  // none: on a full device
 		int status;
+		const char* cause;
 	} cases[] = {
-		{nullptr, 101},
-		{&Launch::close_stdout, 6},
-		{&Launch::close_stdout_read, 29},  // a reader that has gone: a broken pipe
+		{nullptr, 101, "write short, the disk is full or a size limit is reached"},
+		{&Launch::close_stdout, 6, "invalid handle, it is closed"},
+		// A reader that has gone: a broken pipe.
+		{&Launch::close_stdout_read, 29, "write fault, or the reader of its pipe has gone"},
 	};
 	for (const auto& c : cases) {
 		if (c.how == nullptr && !device)
@@ -261,7 +343,7 @@ TEST_F(Run, StandardOutputThatFails)
 			l.stdout_file = s / "full";
 		Outcome o = Execute(l);
 		EXPECT_EQ(o.status, c.status);
-		EXPECT_EQ(AfterBanner(o.err), kReading + kDone + kFinding + kDone + Creating(""));
+		EXPECT_EQ(AfterBanner(o.err), Stopped(kToTheBulletin + Creating(""), "standard output", "", c.cause));
 	}
 	if (!device)
 		GTEST_SKIP() << "no device node can be made here (it needs root): "

@@ -1,10 +1,12 @@
 #include "tests/emu/agree.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 
+#include "tests/common/model.h"
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
 
@@ -80,6 +82,54 @@ bool LookBulletin(const CaseSession& s, size_t k, const std::string& name, std::
 	return Look(host.substr(0, slash), host.substr(slash + 1), bytes, take);
 }
 
+// The host's path of a path that a stop's line gives, in capitals: a
+// path on C: below the session's root, one on Z: (Wine's, and the Linux
+// program's with drive_z) at the host's, a relative one in the case's
+// directory, where each program runs.
+static std::string HostPathOf(const CaseSession& s, size_t k, std::string p)
+{
+	for (char& c : p)
+		if (c == '\\')
+			c = '/';
+	bool drive = p.size() >= 3 && isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' && p[2] == '/';
+	if (drive && toupper(static_cast<unsigned char>(p[0])) == 'C')
+		p = s.Root() + p.substr(2);
+	else if (drive && toupper(static_cast<unsigned char>(p[0])) == 'Z')
+		p = p.substr(2);
+	else if (!drive && (p.empty() || p[0] != '/'))
+		p = s.Dir(k) + "/" + p;
+	// "." and ".." as the path's own names, which Linux keeps and Windows
+	// takes away.
+	std::vector<std::string> names;
+	for (size_t at = 0; at <= p.size();) {
+		size_t end = std::min(p.find('/', at), p.size());
+		std::string name = p.substr(at, end - at);
+		if (name == ".." && !names.empty())
+			names.pop_back();
+		else if (name != "." && (!name.empty() || names.empty()))
+			names.push_back(name);
+		at = end + 1;
+	}
+	p.clear();
+	for (size_t i = 0; i < names.size(); i++)
+		p += (i ? "/" : "") + names[i];
+	return Upper(p);
+}
+
+// The console with the path of its stop's line, where it has one, as the
+// host's path: each program names the file its own way (DOS by the
+// canonical name DOS gives it, Windows as it was given, Linux by its Linux
+// path), and two consoles agree where they name the same file.
+static std::string HostNamed(const CaseSession& s, size_t k, const std::string& console)
+{
+	StopParts p;
+	if (!TakeStop(console, &p) || p.path.empty())
+		return console;
+	std::string named = " " + p.path + ": ";
+	size_t at = console.rfind(named);
+	return console.substr(0, at) + " <" + HostPathOf(s, k, p.path) + ">: " + console.substr(at + named.size());
+}
+
 static std::string Lower(std::string s)
 {
 	for (char& c : s)
@@ -130,7 +180,7 @@ void ExpectAgrees(const CaseSession& s, const Agree& row, const Laid& l)
 	const CaseOutcome& o = s.Outcome(l.k);
 	EXPECT_EQ(o.status, l.want.status) << o.line;
 	EXPECT_EQ(o.out, l.want.out);
-	EXPECT_EQ(o.err, l.want.err);
+	EXPECT_EQ(HostNamed(s, l.k, o.err), HostNamed(s, l.k, l.want.err));
 	std::string bulletin, tally;
 	if (!row.bulletin.empty()) {
 		EXPECT_EQ(LookBulletin(s, l.k, row.bulletin, &bulletin), !l.want_bulletin.empty());

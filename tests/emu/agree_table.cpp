@@ -17,6 +17,7 @@ constexpr unsigned kConfig = 1, kLog = 2, kTally = 3, kBulletin = 4;
 constexpr unsigned kOpen = 1, kCreate = 2, kRead = 3;
 
 const Ends kDone = {Reach::kDone, 0};
+const Ends kAsked = {Reach::kAsked, 0};
 const Ends kUsage = {Reach::kUsage, 1};
 const Ends kNoHost = {Reach::kNoHost, 1};
 
@@ -162,6 +163,11 @@ std::vector<Agree> MakeTable()
 		Gives(Row("names with host codes and controls, stopped at the bulletin", both,
 			      StopIn(Reach::kBulletin, 3, kBulletin, kCreate), {"1", "C:\\NODIR\\H.BBS", kLogArg}, {}, HostileNames()),
 			3, Stop("003 at 0004:0002.")),
+		// The usage and the version asked for.
+		Gives(Row("the usage asked for with --help", both, kAsked, {"--help"}, {}), 0, "varnoxel 1.0  -  "),
+		Gives(Row("the usage asked for with a slash and a question mark", both, kAsked, {"/?", "X.BBS"}, {}), 0,
+			"varnoxel 1.0  -  "),
+		Gives(Row("the version asked for", both, kAsked, {"--version"}, {}), 0, "varnoxel 1.0\r\n"),
 		// The usage stops.
 		Gives(Row("no arguments", both, kUsage, {}, {}), 1),
 		Row("a node that is not a number", both, kUsage, {"abc", "C:\\X.BBS"}, {}),
@@ -183,11 +189,15 @@ std::vector<Agree> MakeTable()
 			100, Stop("100 at 0002:0003.")),
 		Gives(Row("a directory as the log", both, StopIn(Reach::kOpening, 5, kLog, kOpen), {"1", "", "%B"}, {}),
 			5, Stop("005 at 0002:0001.")),
+		// Refused by its name before any file is opened.
 		Gives(Row("the bulletin over the log: the arguments in the wrong order", both,
-			      StopIn(Reach::kBulletin, 5, kBulletin, kCreate), {"1", kLogArg}, {{"DESIRE", "%B"}}),
+			      StopIn(Reach::kOpening, 5, kBulletin, kCreate), {"1", kLogArg}, {{"DESIRE", "%B"}}),
+			5, Stop("005 at 0004:0002.")),
+		Gives(Row("the log as the bulletin and the bulletin as the log", both,
+			      StopIn(Reach::kOpening, 5, kBulletin, kCreate), {"1", kLogArg, "%D\\TOPDL.NEW"}, {}),
 			5, Stop("005 at 0004:0002.")),
 		Gives(Row("the bulletin over the configuration, in another case", both,
-			      StopIn(Reach::kBulletin, 5, kBulletin, kCreate), {"1", "%b\\config.1"}, {{"DESIRE", "%B"}}),
+			      StopIn(Reach::kOpening, 5, kBulletin, kCreate), {"1", "%b\\config.1"}, {{"DESIRE", "%B"}}),
 			5, Stop("005 at 0004:0002.")),
 		Gives(Row("the bulletin over the log by another name", win, kDone, {"1", "%D\\..\\%K\\.\\log.dat", "%D\\LOG.DAT"},
 			      {}, Sample(), "", "LOG.DAT"),

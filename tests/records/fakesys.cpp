@@ -198,7 +198,7 @@ void ConsoleEnd()
 	ConsoleWrite("\r\n", 2);
 }
 
-RawFailure RawOpen(const Text& path, bool create, int* id)
+RawFailure RawOpen(const Text& path, bool create, FileCode, int* id)
 {
 	OpCode op = create ? kOpCreate : kOpOpen;
 	std::string name(path.c, path.len);

@@ -482,12 +482,13 @@ TEST_P(Layer, OpensStopWhereTheyFail)
 	ExpectStop(e, 4, kLogFile, kOpOpen);
 	EXPECT_EQ(e.calls[static_cast<int>(Call::kOpen)], GetParam().files);
 
-	// A record that no block holds.
+	// A record that no block holds: the memory is too small, whichever
+	// file asks.
 	e = Alone([this] {
 		RecFile f;
 		CreateRec(f, T("W"), memory.bytes + 1, kTallyFile);
 	});
-	ExpectStop(e, 8, kTallyFile, kOpCreate);
+	ExpectStop(e, 8, kMemoryFile, kOpTake);
 	EXPECT_EQ(e.files.count("W"), 0u);
 }
 
@@ -500,7 +501,7 @@ TEST_P(Layer, NoMemoryIsRefusedBeforeTheCreate)
 		RecFile f;
 		CreateRec(f, T("W"), 8, kTallyFile);
 	});
-	ExpectStop(e, 8, kTallyFile, kOpCreate);
+	ExpectStop(e, 8, kMemoryFile, kOpTake);
 	EXPECT_EQ(e.calls[static_cast<int>(Call::kCreate)], 0);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/linux/runfiles.h"
 #include "platform/os.h"
 #include "platform/records/writeback.h"
+#include "platform/util/causes.h"
 #include "platform/util/check.h"
 #include "run/tuning.h"
 #include "tests/common/support.h"
@@ -111,6 +112,79 @@ TEST(Fatal, Line)
 	EXPECT_STREQ(line, "Runtime error 101 at ABCD:00EF.\r\n");
 	FormatRuntimeError(line, static_cast<DosCode>(255), {static_cast<FileCode>(0xFFFF), static_cast<OpCode>(0x0000)});
 	EXPECT_STREQ(line, "Runtime error 255 at FFFF:0000.\r\n");
+}
+
+std::string Cause(int code, unsigned file, unsigned op, Why why = kWhyNone)
+{
+	char out[120];
+	unsigned n = CauseWords(static_cast<DosCode>(code), {static_cast<FileCode>(file), static_cast<OpCode>(op)}, why,
+		out, sizeof out);
+	return std::string(out, n);
+}
+
+// Every file of a location has its words, and every code that a run can
+// stop with has a cause of its own, wherever it strikes; a location or a
+// reason of the program's own says more where it can.
+TEST(Fatal, Words)
+{
+	const char* const files[] = {"node configuration", "download log", "tally", "bulletin", "console",
+		"standard output", "extended memory", "index file", "memory"};
+	char out[40];
+	for (unsigned f = 1; f <= 9; f++)
+		EXPECT_EQ(std::string(out, FileWords(static_cast<FileCode>(f), out, sizeof out)), files[f - 1]);
+	EXPECT_EQ(FileWords(static_cast<FileCode>(10), out, sizeof out), 0u);
+	EXPECT_EQ(FileWords(kLogFile, out, 8), 8u);
+
+	struct {
+		int code;
+		unsigned file, op;
+		const char* words;
+	} cases[] = {
+		{2, 2, 1, "file not found"},
+		{3, 4, 2, "path not found"},
+		{4, 3, 2, "too many open files"},
+		{5, 4, 2, "access denied"},
+		{5, 3, 2, "access denied"},
+		{6, 6, 4, "invalid handle, it is closed"},
+		{6, 3, 3, "invalid handle"},
+		{8, 9, 10, "out of memory, too little free for the run"},
+		{8, 2, 3, "out of memory"},
+		{15, 2, 1, "invalid drive"},
+		{19, 4, 2, "write-protected"},
+		{21, 2, 1, "drive not ready"},
+		{23, 2, 3, "CRC error, data that cannot be read back"},
+		{25, 2, 1, "seek error, not a file: a pipe, a FIFO or a socket"},
+		{25, 1, 1, "seek error, not a file: a pipe, a FIFO or a socket"},
+		{25, 6, 4, "seek error"},
+		{27, 2, 3, "sector not found"},
+		{29, 6, 4, "write fault, or the reader of its pipe has gone"},
+		{29, 3, 4, "write fault"},
+		{30, 2, 3, "read fault"},
+		{31, 4, 2, "general failure"},
+		{32, 2, 1, "sharing violation, another program has it open"},
+		{100, 2, 3, "read short, the log ends inside a record"},
+		{100, 1, 3, "read short, the file is shorter than 10,000 bytes"},
+		{100, 3, 3, "read short"},
+		{101, 4, 4, "write short, the disk is full or a size limit is reached"},
+		{102, 7, 8, "the XMS driver refused"},
+		{103, 5, 3, "ended by Ctrl-C or Ctrl-Break"},
+		{104, 2, 1, "too large, more records than a record number counts"},
+		// No entry: the number as the system gave it.
+		{87, 2, 1, "error 87"},
+		{0, 2, 1, "error 0"},
+		{4321, 2, 1, "error 4321"},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(Cause(c.code, c.file, c.op), c.words) << c.code << " at " << c.file << ":" << c.op;
+	// The program's own refusal of a bulletin by its name; a reason with no
+	// entry of its own has the code's words.
+	EXPECT_EQ(Cause(5, 4, 2, kWhyBoardName),
+		"refused, named as the board's log or a node's configuration: arguments swapped?");
+	EXPECT_EQ(Cause(5, 3, 2, kWhyBoardName), "access denied");
+	EXPECT_EQ(Cause(5, 4, 2, static_cast<Why>(200)), "access denied");
+	char few[5];
+	EXPECT_EQ(CauseWords(kDosFileNotFound, {kLogFile, kOpOpen}, kWhyNone, few, sizeof few), 5u);
+	EXPECT_EQ(std::string(few, 5), "file ");
 }
 
 class DosPath : public ::testing::Test {

@@ -147,7 +147,7 @@ TEST_F(Bulletin, StandardOutputAsTheLog)
 	HANDLE was = GetStdHandle(STD_OUTPUT_HANDLE);
 	ASSERT_TRUE(SetStdHandle(STD_OUTPUT_HANDLE, out));
 	int id;
-	RawFailure e = RawOpen(T("a.dat"), false, &id);
+	RawFailure e = RawOpen(T("a.dat"), false, kLogFile, &id);
 	SetStdHandle(STD_OUTPUT_HANDLE, was);
 	CloseHandle(out);
 	EXPECT_EQ(e.code, 5);

@@ -34,16 +34,16 @@ std::string Bulletin()
 	return BulletinText(ModelRows(kLog));
 }
 
-// The console of a run that stops at the bulletin's create, and of one
+// The console of a run that comes to the bulletin's create, and of one
 // that writes it.
-std::string Stopped(const std::string& name)
+std::string AtCreate(const std::string& name)
 {
 	return kDone + "*** creating bulletin " + name + " .. ";
 }
 
 std::string Written(const std::string& name)
 {
-	return Stopped(name) + "done\r\n";
+	return AtCreate(name) + "done\r\n";
 }
 
 // A case in its directory, which holds COPY.DAT (the run's log),
@@ -109,10 +109,13 @@ Guard G(std::string what, std::vector<std::string> args, int status, std::string
 	return g;
 }
 
-// The bulletin by the name given, refused with code at its create.
+// The bulletin by the name given, refused with code at its create: the
+// stop's line names it as given, and the cause of code 5 or 123 (Windows'
+// ERROR_INVALID_NAME).
 Guard Refused(std::string what, const std::string& name, int code = 5)
 {
-	return G(std::move(what), {"1", name, "COPY.DAT"}, code, StopLine(code, 4, 2), Stopped(name));
+	return G(std::move(what), {"1", name, "COPY.DAT"}, code, StopLine(code, 4, 2),
+		::Stopped(AtCreate(name), "bulletin", name, code == 5 ? "access denied" : "invalid name"));
 }
 
 Guard Wrote(std::string what, const std::string& name)
@@ -168,9 +171,10 @@ std::vector<Guard> g_guard = {
 	}),
 	// The banner comes before the log is known; nothing after it is
 	// written to the log, the fatal stop's line neither.
-	G("standard output appended to the log", {"1", "", "COPY.DAT"}, 5, kLog, "").Appended("COPY.DAT", "ERR.TXT"),
+	// The stop's console line goes to a standard error that is no input.
+	G("standard output appended to the log", {"1", "", "COPY.DAT"}, 5, kLog, ::Stopped("", "download log", "COPY.DAT", "access denied")).Appended("COPY.DAT", "ERR.TXT"),
 	G("standard error appended to the log", {"1", "", "COPY.DAT"}, 5, StopLine(5, 2, 1), "").Appended("OUT.TXT", "COPY.DAT"),
-	G("standard output appended to the configuration", {"1"}, 5, kBoardConfig, "").Appended("CONFIG.1", "ERR.TXT").Env("DESIRE", "%Z"),
+	G("standard output appended to the configuration", {"1"}, 5, kBoardConfig, ::Stopped("", "node configuration", "%Z\\config.1", "access denied")).Appended("CONFIG.1", "ERR.TXT").Env("DESIRE", "%Z"),
 	G("standard error appended to the configuration", {"1"}, 5, StopLine(5, 1, 1), "").Appended("OUT.TXT", "CONFIG.1").Env("DESIRE", "%Z"),
 };
 
@@ -276,7 +280,7 @@ TEST_F(WineGuard, StandardOutputOfTheUnixProcessAsTheLog)
 	::Outcome o = win_->Direct({"1", "", "COPY.DAT"}, dir, dir + "/COPY.DAT");
 	EXPECT_EQ(o.status, 5) << o.out;
 	EXPECT_TRUE(ReadFile(dir + "/COPY.DAT") == kLog) << "the log is written over";
-	EXPECT_EQ(AfterBanner(o.err), "");
+	EXPECT_EQ(AfterBanner(o.err), ::Stopped("", "download log", "COPY.DAT", "access denied"));
 }
 
 }  // namespace

@@ -58,6 +58,16 @@ struct Own {
 	size_t k = 0;
 };
 
+// The stop's line: Windows names each file by the path it was given (%D
+// filled as in the arguments).
+const std::string kDenied = "access denied";
+const std::string kNotAFile = "seek error, not a file: a pipe, a FIFO or a socket";
+
+std::string Log(const std::string& path, const std::string& cause = kDenied)
+{
+	return Stopped("", "download log", path, cause);
+}
+
 void Link(const std::string& dir, const char* to, const char* name)
 {
 	ASSERT_EQ(symlink(to, (dir + "/" + name).c_str()), 0) << name;
@@ -77,71 +87,80 @@ void Home(const std::string& dir)
 }
 
 std::vector<Own> g_own = {
-	{"CON as the log", {"1", "", "CON"}, {}, 5, StopLine(5, 2, 1), ""},
-	{"nul as the log", {"1", "", "nul"}, {}, 5, StopLine(5, 2, 1), ""},
-	{"Aux.dat as the log", {"1", "", "Aux.dat"}, {}, 5, StopLine(5, 2, 1), ""},
-	{"COM1 as the log", {"1", "", "COM1"}, {}, 5, StopLine(5, 2, 1), ""},
-	{"lpt1.txt in a directory as the log", {"1", "", "%D\\lpt1.txt"}, {}, 5, StopLine(5, 2, 1), ""},
-	{"PRN: as the log", {"1", "", "PRN:"}, {}, 5, StopLine(5, 2, 1), ""},
-	{"a pipe as the log", {"1", "", "\\\\.\\pipe\\varnoxel-log"}, {}, 25, StopLine(25, 2, 1), "", "varnoxel-log"},
-	{"a pipe as the configuration", {"1"}, {{"DESIRE", "\\\\.\\pipe"}}, 25, StopLine(25, 1, 1), "", "config.1"},
+	{"CON as the log", {"1", "", "CON"}, {}, 5, StopLine(5, 2, 1), Log("CON")},
+	{"nul as the log", {"1", "", "nul"}, {}, 5, StopLine(5, 2, 1), Log("nul")},
+	{"Aux.dat as the log", {"1", "", "Aux.dat"}, {}, 5, StopLine(5, 2, 1), Log("Aux.dat")},
+	{"COM1 as the log", {"1", "", "COM1"}, {}, 5, StopLine(5, 2, 1), Log("COM1")},
+	{"lpt1.txt in a directory as the log", {"1", "", "%D\\lpt1.txt"}, {}, 5, StopLine(5, 2, 1),
+		Log("%D\\lpt1.txt")},
+	{"PRN: as the log", {"1", "", "PRN:"}, {}, 5, StopLine(5, 2, 1), Log("PRN:")},
+	{"a pipe as the log", {"1", "", "\\\\.\\pipe\\varnoxel-log"}, {}, 25, StopLine(25, 2, 1),
+		Log("\\\\.\\pipe\\varnoxel-log", kNotAFile), "varnoxel-log"},
+	{"a pipe as the configuration", {"1"}, {{"DESIRE", "\\\\.\\pipe"}}, 25, StopLine(25, 1, 1),
+		Stopped("", "node configuration", "\\\\.\\pipe\\config.1", kNotAFile), "config.1"},
 	{"NUL as the bulletin", {"1", "NUL", "DOWNLOAD.DAT"}, {}, 0, "", kDone + "*** creating bulletin NUL .. done\r\n"},
 	{"a read-only bulletin", {"1", "RO.BBS", "DOWNLOAD.DAT"}, {}, 5, StopLine(5, 4, 2),
-		kDone + "*** creating bulletin RO.BBS .. "},
+		Stopped(kDone + "*** creating bulletin RO.BBS .. ", "bulletin", "RO.BBS", kDenied)},
 	{"a stale tally is replaced", {"1", "B.BBS", "DOWNLOAD.DAT"}, {}, 0, "",
 		kDone + "*** creating bulletin B.BBS .. done\r\n"},
 	// Wine shows a Unix symbolic link as a plain file: removed through a
 	// handle, what it points to would go.
-	{"a link at the tally's name", {"1", "B.BBS", "DOWNLOAD.DAT"}, {}, 5, StopLine(5, 3, 2), ""},
+	{"a link at the tally's name", {"1", "B.BBS", "DOWNLOAD.DAT"}, {}, 5, StopLine(5, 3, 2),
+		Stopped("", "tally", "varnoxel.1", kDenied)},
 	{"the board's characters in the data directory and the bulletin's name", {"1", "\xC3\x84.BBS"},
 		{{"DESIRE", "%D"}}, 0, "", kDone + "*** creating bulletin \x8E.BBS .. done\r\n"},
 	{"a first run, held at its bulletin", {"1", "", "DOWNLOAD.DAT"}, {}, 0, Bulletin(),
 		kDone + "*** creating bulletin  .. done\r\n", "", true},
 	{"a second run while the first holds the tally", {"1", "TWO.BBS", "DOWNLOAD.DAT"}, {}, 5,
-		StopLine(5, 3, 2), ""},
-	{"a Unix link at the log", {"1", "", "LINK.DAT"}, {}, 5, StopLine(5, 2, 1), "", "", false,
+		StopLine(5, 3, 2), Stopped("", "tally", "varnoxel.1", kDenied)},
+	{"a Unix link at the log", {"1", "", "LINK.DAT"}, {}, 5, StopLine(5, 2, 1), Log("LINK.DAT"), "", false,
 		[](const std::string& d) {
 			Home(d);
 			Link(d, "SECRET.DAT", "LINK.DAT");
 		}},
-	{"a Unix link at the configuration", {"1"}, {{"DESIRE", "%D\\HOME"}}, 5, StopLine(5, 1, 1), "", "", false,
+	{"a Unix link at the configuration", {"1"}, {{"DESIRE", "%D\\HOME"}}, 5, StopLine(5, 1, 1),
+		Stopped("", "node configuration", "%D\\HOME\\config.1", kDenied), "", false,
 		[](const std::string& d) {
 			Home(d);
 			Link(d, "../CONFIG.1", "HOME/CONFIG.1");
 		}},
 	{"a Unix link to a directory on the way to the log", {"1", "", "LINKED\\DOWNLOAD.DAT"}, {}, 5,
-		StopLine(5, 2, 1), "", "", false,
+		StopLine(5, 2, 1), Log("LINKED\\DOWNLOAD.DAT"), "", false,
 		[](const std::string& d) {
 			MakeDir(d + "/REAL");
 			WriteFileBytes(d + "/REAL/DOWNLOAD.DAT", kSecret);
 			Link(d, "REAL", "LINKED");
 		}},
-	{"a Unix device as the log", {"1", "", "DEV.DAT"}, {}, 5, StopLine(5, 2, 1), "", "", false,
+	{"a Unix device as the log", {"1", "", "DEV.DAT"}, {}, 5, StopLine(5, 2, 1), Log("DEV.DAT"), "", false,
 		[](const std::string& d) { Device(d, "DEV.DAT"); }},
-	{"a Unix link to a device as the log", {"1", "", "LINK.DAT"}, {}, 5, StopLine(5, 2, 1), "", "", false,
+	{"a Unix link to a device as the log", {"1", "", "LINK.DAT"}, {}, 5, StopLine(5, 2, 1), Log("LINK.DAT"), "",
+		false,
 		[](const std::string& d) {
 			Device(d, "DEV");
 			Link(d, "DEV", "LINK.DAT");
 		}},
-	{"a Unix device as the configuration", {"1"}, {{"DESIRE", "%D\\HOME"}}, 5, StopLine(5, 1, 1), "", "", false,
+	{"a Unix device as the configuration", {"1"}, {{"DESIRE", "%D\\HOME"}}, 5, StopLine(5, 1, 1),
+		Stopped("", "node configuration", "%D\\HOME\\config.1", kDenied), "", false,
 		[](const std::string& d) {
 			Home(d);
 			Device(d, "HOME/CONFIG.1");
 		}},
 	// Wine shows a FIFO as it shows a device: no attributes without an
 	// open, which it is refused before.
-	{"a FIFO as the log", {"1", "", "FIFO.DAT"}, {}, 5, StopLine(5, 2, 1), "", "", false,
+	{"a FIFO as the log", {"1", "", "FIFO.DAT"}, {}, 5, StopLine(5, 2, 1), Log("FIFO.DAT"), "", false,
 		[](const std::string& d) { ASSERT_EQ(mkfifo((d + "/FIFO.DAT").c_str(), 0600), 0); }},
 	{"a device by a name that is no device's as the bulletin", {"1", "DEV.BBS", "DOWNLOAD.DAT"}, {}, 5,
-		StopLine(5, 4, 2), kDone + "*** creating bulletin DEV.BBS .. ", "", false,
+		StopLine(5, 4, 2), Stopped(kDone + "*** creating bulletin DEV.BBS .. ", "bulletin", "DEV.BBS", kDenied), "",
+		false,
 		[](const std::string& d) { Device(d, "DEV.BBS"); }},
 	{"a Unix link to a device as the bulletin", {"1", "LINK.BBS", "DOWNLOAD.DAT"}, {}, 5, StopLine(5, 4, 2),
-		kDone + "*** creating bulletin LINK.BBS .. ", "", false,
+		Stopped(kDone + "*** creating bulletin LINK.BBS .. ", "bulletin", "LINK.BBS", kDenied), "", false,
 		[](const std::string& d) {
 			Device(d, "DEV.BBS");
 			Link(d, "DEV.BBS", "LINK.BBS");
 		}},
-	{"a log past what the record numbers count", {"1", "", "BIG.DAT"}, {}, 104, StopLine(104, 2, 1), "", "",
+	{"a log past what the record numbers count", {"1", "", "BIG.DAT"}, {}, 104, StopLine(104, 2, 1),
+		Log("BIG.DAT", "too large, more records than a record number counts"), "",
 		false, [](const std::string& d) {
 			WriteFileBytes(d + "/BIG.DAT", "");
 			ASSERT_EQ(truncate((d + "/BIG.DAT").c_str(), 1LL << 40), 0) << strerror(errno);
@@ -192,6 +211,7 @@ void AddOwn(WineSession& w)
 			w.Case(c.k).args.push_back(Fill(a, marks));
 		for (const auto& e : c.env)
 			w.Case(c.k).env.push_back({e.first, Fill(e.second, marks)});
+		c.console = Fill(c.console, marks);
 	}
 	// In the held run's directory, where its tally is.
 	w.Case(Find("a second run while the first holds the tally")->k).cwd = w.Dir(Find("a first run, held at its bulletin")->k);
