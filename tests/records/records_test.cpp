@@ -745,14 +745,14 @@ TEST(Shapes, FewerThanFourSlotsOrViewsAreNoMemory)
 			RecFile f;
 			CreateRec(f, T("W"), 8, kTallyFile);
 		});
-		ExpectStop(e, 8, kTallyFile, kOpCreate);
+		ExpectStop(e, 8, kMemoryFile, kOpTake);
 		EXPECT_EQ(e.calls[static_cast<int>(Call::kCreate)], 0);
 		EXPECT_EQ(e.files.count("W"), 0u);
 		e = Alone([] {
 			RecFile f;
 			OpenRec(f, T("R"), 8, kLogFile);
 		});
-		ExpectStop(e, 8, kLogFile, kOpOpen);
+		ExpectStop(e, 8, kMemoryFile, kOpTake);
 		EXPECT_EQ(e.calls[static_cast<int>(Call::kOpen)], 0);
 	}
 }
