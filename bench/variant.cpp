@@ -15,7 +15,8 @@
 
 #include "platform/os.h"
 #include "run/run.h"
-#include "run/tuning.h"
+#include "platform/hosted/sizing_test_helper.h"
+#include "tally/kernels_test_helper.h"
 #include "tally/kernels.h"
 #if defined(__x86_64__)
 #include "tally/kernels_x86.h"
@@ -43,10 +44,10 @@ int main(int argc, char** argv)
 	if (forms != nullptr && *forms == '\0')
 		forms = nullptr;
 	if (forms != nullptr && strcmp(forms, "portable") == 0)
-		UseForms(FindNameScalar);
+		UseFinder(FindNameScalar);
 #if defined(__x86_64__)
 	else if (forms != nullptr && strcmp(forms, "sse2") == 0)
-		UseForms(FindNameSse2);
+		UseFinder(FindNameSse2);
 #endif
 	else if (forms != nullptr)
 		return 2;

@@ -9,4 +9,23 @@ const char* const kLogo[kLogoRows] = {
 	"    \\_/   /_/  \\_\\ |_|\\_\\  |_|\\__|  \\___/  /_/\\_\\ |____| |____|               ",
 };
 
-const char* const kSignature = "v a r n o x e l   1 . 0 .";
+// "varnoxel " and the version, a blank after each character, and a full
+// stop: spelled from the version as the program is built.
+struct Spaced {
+	char c[2 * (sizeof "varnoxel " VARNOXEL_VERSION - 1) + 2];
+};
+
+static constexpr Spaced Spell(const char* text)
+{
+	Spaced s{};
+	unsigned k = 0;
+	for (; *text != '\0'; text++) {
+		s.c[k++] = *text;
+		s.c[k++] = ' ';
+	}
+	s.c[k] = '.';
+	return s;
+}
+
+static constexpr Spaced kSpelled = Spell("varnoxel " VARNOXEL_VERSION);
+const char* const kSignature = kSpelled.c;

@@ -2,7 +2,9 @@
 // signature of its last.
 #pragma once
 
-constexpr const char* kVersion = "1.0";
+// The version, as debian/changelog's first entry has it (the build gives
+// it as VARNOXEL_VERSION).
+constexpr const char* kVersion = VARNOXEL_VERSION;
 
 constexpr int kLogoRows = 4;
 constexpr int kLogoWidth = 78;

@@ -7,16 +7,8 @@ static TextFile g_bulletin;
 
 void AddField(Text& t, unsigned n, unsigned width)
 {
-	char digits[10];
-	unsigned k = 0;
-	do {
-		digits[k++] = static_cast<char>('0' + n % 10);
-		n /= 10;
-	} while (n > 0);
-	for (unsigned i = k; i < width; i++)
-		AddZ(t, " ");
-	while (k > 0)
-		AddText(t, &digits[--k], 1);
+	char field[16];
+	AddText(t, field, FormatDecimal(field, n, width < sizeof field ? width : sizeof field, ' '));
 }
 
 void AddRankLabel(Text& t, unsigned n)

@@ -1,9 +1,9 @@
 # Building DOS programs: add_dos_exe(NAME [STACK bytes] SOURCES...
 # [LIBRARIES objects...]) makes NAME.EXE at the top of the build directory
 # from the sources, the object libraries (cmake/layers.cmake), the DOS
-# platform, the common layer and the record layer, linked in that order. The stack shares
-# the data segment's 64 KB with the data, and is 16 KB unless STACK says
-# otherwise.
+# platform, the common layer, the record layer and the utilities, linked
+# in that order. The stack shares the data segment's 64 KB with the data,
+# and is 16 KB unless STACK says otherwise.
 
 # GNU binutils, not the LLVM tools that CMake finds beside clang: ld.lld
 # refuses the script's overlapping segments, and the check reads GNU
@@ -25,7 +25,7 @@ add_compile_options(-Os)
 function(add_dos_exe name)
   cmake_parse_arguments(PARSE_ARGV 1 DOS "" "STACK" "LIBRARIES")
   add_executable(${name} ${DOS_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${DOS_LIBRARIES} platform_dos platform_common platform_records)
+  target_link_libraries(${name} PRIVATE ${DOS_LIBRARIES} platform_dos platform_common platform_records platform_util)
   if(DOS_STACK)
     target_link_options(${name} PRIVATE --defsym=STACK_SIZE=${DOS_STACK})
   endif()

@@ -1,8 +1,9 @@
 # What the packages say of themselves is written once, in debian/: the
 # maintainer, the summary and the description in debian/control, the
-# version and the release's date in debian/changelog's first entry. cpack's
-# package, the release ZIPs and the FreeDOS package's LSM take them here,
-# so that no route says other than dpkg-buildpackage's package.
+# version (PROJECT_VERSION) and the release's date in debian/changelog's
+# first entry. cpack's package, the release ZIPs and the FreeDOS
+# package's LSM take them here, so that no route says other than
+# dpkg-buildpackage's package.
 #
 # Sets VARNOXEL_MAINTAINER, VARNOXEL_SUMMARY, VARNOXEL_DESCRIPTION (the
 # text without the field's indent, an empty line for each " ."), and
@@ -25,13 +26,8 @@ string(REPLACE "\n .\n" "\n\n" text "${text}")
 string(REPLACE "\n " "\n" text "${text}")
 string(STRIP "${text}" VARNOXEL_DESCRIPTION)
 
+# The version itself the top CMakeLists.txt takes from the entry.
 file(READ ${changelog} text)
-if(NOT text MATCHES "^varnoxel \\(([^)]+)\\)")
-  message(FATAL_ERROR "debian/changelog does not begin with an entry for varnoxel")
-endif()
-if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "debian/changelog's first entry is for ${CMAKE_MATCH_1}, not ${PROJECT_VERSION}, the project's version")
-endif()
 if(NOT text MATCHES "\n -- [^\n]+  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
   message(FATAL_ERROR "debian/changelog's first entry has no trailer line with its date")
 endif()

@@ -2,10 +2,11 @@
 // way the rest of the program reaches it. One implementation stands behind
 // it for each system (platform/linux for Linux, platform/win32 for Windows,
 // platform/dos for DOS), over what they share, written once: the record
-// layer (platform/records), what the systems do alike above their own
-// calls (platform/common: the fatal stop, the text output, the index
-// memory) and the small utilities (platform/util). Nothing above this
-// header knows which system it runs on.
+// layer (platform/records), the small utilities (platform/util), what every
+// system does alike above its own calls (platform/common: the fatal stop)
+// and what Linux and Windows share (platform/hosted: the memory's sizing,
+// the index memory, the text output, the raw files' open). Nothing above
+// this header knows which system it runs on.
 //
 // Every operation either does what it says or ends the run through the
 // fatal stop, so callers never see an error: the stop writes
@@ -148,13 +149,23 @@ void ReadAsOwnerOf(RecFile& f);
 // to a fixed cap and never past it; a work file past the cap is served as
 // far as the capped memory goes (platform/records/cache.cpp, tally/index.h).
 
-// The most records of recsize bytes that the work file will hold: the
-// sizes of the cache's blocks from the next open or create of a record
-// file on, of the index memory from the next take, and of the work memory
-// from its next call. Before the first call each takes the size that the
+// What the work needs, as the core works it out for the most records its
+// work file can come to: the cache's blocks are sized below the seam from
+// the records and their size, the index's slots and the work memory's
+// bytes are the core's own figures (tally/tally.h's SizeTally).
+struct WorkNeeds {
+	RecNo recs;  // of the work file, at the most
+	unsigned recsize;
+	uint32_t indexslots;
+	uint32_t workbytes;
+};
+
+// Sizes the cache's blocks from the next open or create of a record file
+// on, the index memory from the next take, and the work memory from its
+// next call, for needs. Before the first call each takes the size that the
 // system's settings give. The cache's blocks never shrink while a record
 // file is open, so a call while one is open only adds to them.
-void SizeWork(RecNo recs, unsigned recsize);
+void SizeWork(const WorkNeeds& needs);
 
 // --- Index memory ---
 //
@@ -213,9 +224,9 @@ struct TextFile {
 typedef bool (*NameRule)(const Text& name);
 
 // Creates the text file at path, emptying an existing one; the same rules
-// for paths as for record files. A file whose final name refused accepts
-// is "access denied", before a byte of it changes; a null rule refuses
-// none.
+// for paths as for record files. Where refused returns true for the
+// file's final name, the create is "access denied", before a byte of the
+// file changes; a null rule refuses no name.
 void CreateText(TextFile& t, const Text& path, FileCode file, NameRule refused);
 
 // Makes t write to standard output.

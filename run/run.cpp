@@ -44,7 +44,7 @@
 	OpenLog(log);
 	// Each download brings one name at most: the log's size, taken at its
 	// open, bounds the tally, and the memory is sized for it.
-	SizeWork(LogRecords(), kTallyRecordSize);
+	SizeTally(LogRecords());
 	CreateTally(node);
 
 	Say("*** reading datafile .. ");

@@ -1,6 +1,7 @@
 #include "tally/index.h"
 
-#include "run/tuning.h"
+#include "platform/util/check.h"
+#include "tally/index_test_helper.h"
 #include "tally/kernels.h"
 #include "tally/tally.h"
 
@@ -10,14 +11,12 @@
 constexpr uint32_t kFirstSlots = uint32_t{1} << 18;
 
 static RecFile* g_file;	 // the tally the index covers
-// A slot holds the record's number plus one in its low 24 bits, and above
-// them 8 bits of the key's hash, the tag: a probe that meets another
-// name's slot tells it by the tag, without reading that name's record, but
-// one time in 256. The index uses 2^24 slots at the most, which take 12.5
-// million names, so that every number it holds fits beside the tag.
-constexpr unsigned kNumberBits = 24;
+// A slot holds the record's number plus one in its low bits
+// (tally/index.h), and above them 8 bits of the key's hash, the tag: a
+// probe that meets another name's slot tells it by the tag, without
+// reading that name's record, but one time in 256.
+constexpr unsigned kNumberBits = kIndexNumberBits;
 constexpr RecNo kNumberMask = (RecNo{1} << kNumberBits) - 1;
-constexpr uint32_t kSlotsMost = uint32_t{1} << kNumberBits;
 
 static uint32_t g_first = kFirstSlots;
 static uint32_t g_taken;  // the slots of the take
@@ -25,24 +24,18 @@ static uint32_t g_slots;  // the first of them, that the index uses now
 static uint32_t g_room;	 // the records it takes: three quarters of the slots
 static uint32_t g_used;
 
-// Below the slots, so that every probe meets an empty one.
-static uint32_t Room(uint32_t slots)
-{
-	return slots - (slots + 3) / 4;
-}
-
 void StartIndex(RecFile& tally)
 {
 	g_file = &tally;
 	g_taken = TakeIndex();
-	if (g_taken > kSlotsMost)
-		g_taken = kSlotsMost;
+	if (g_taken > kIndexSlotsMost)
+		g_taken = kIndexSlotsMost;
 	g_slots = g_taken < g_first ? g_taken : g_first;
 	// Slots past those in memory only once these are full (Grow).
 	uint32_t near = NearIndexSlots();
 	if (near != 0 && near < g_slots)
 		g_slots = near;
-	g_room = Room(g_slots);
+	g_room = IndexRoom(g_slots);
 	g_used = 0;
 }
 
@@ -75,7 +68,7 @@ uint32_t HashKey(const uint8_t* key)
 	return h ^ h >> 16;
 }
 
-// The tests' hash, where the build has it (run/tuning.h); the programs'
+// The tests' hash, where the build has it (tally/index_test_helper.h); the programs'
 // lookup calls HashKey as itself, inlined, and checks nothing.
 #if defined(VARNOXEL_TUNED_HASH)
 static KeyHash g_hash = HashKey;
@@ -180,6 +173,7 @@ uint8_t* FindRecord(const uint8_t* key)
 
 static void Insert(const uint8_t* key, RecNo k)
 {
+	VX_ASSERT(k < g_room && k < kNumberMask, "index.cpp: a record the index has room for, its number beside the tag");
 	uint32_t h = Hash(key);
 	uint32_t i = Home(h);
 	while (IndexSlot(i) != 0)
@@ -203,7 +197,9 @@ static bool Grow()
 		return false;
 	uint32_t old = g_slots;
 	g_slots = g_taken / kGrowth >= old ? kGrowth * old : g_taken;
-	g_room = Room(g_slots);
+	g_room = IndexRoom(g_slots);
+	VX_ASSERT(g_used >= IndexRoom(old) && old < g_slots && g_slots <= g_taken && g_taken <= kIndexSlotsMost,
+		"index.cpp: a full index grows within its take");
 	for (uint32_t i = 0; i < old; i++)
 		SetIndexSlot(i, 0);
 	for (RecNo k = 0; k < g_used;) {

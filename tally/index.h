@@ -42,6 +42,31 @@ void IndexRecord(const uint8_t* key, RecNo k);
 // How many of the tally's first records the index covers.
 RecNo IndexedRecs();
 
+// A slot holds a record's number in its low 24 bits, beside the tag of
+// its key's hash (tally/index.cpp): the index uses 2^24 slots at the most,
+// which take 12.5 million names.
+constexpr unsigned kIndexNumberBits = 24;
+constexpr uint32_t kIndexSlotsMost = uint32_t{1} << kIndexNumberBits;
+
+// The records that slots slots take: three quarters of them, below the
+// slots, so that every probe meets an empty one. At that the index grows.
+constexpr uint32_t IndexRoom(uint32_t slots)
+{
+	return slots - (slots + 3) / 4;
+}
+
+// The slots that an index of recs records needs (tally/tally.h's SizeTally
+// asks the system for them): a slot and a third for each, and two over, so
+// that their room holds recs whatever the rounding; up to kIndexSlotsMost.
+// In 32 bits, as DOS divides.
+constexpr uint32_t IndexSlotsFor(RecNo recs)
+{
+	return recs <= (kIndexSlotsMost - 2) / 4 * 3 ? recs + recs / 3 + 2 : kIndexSlotsMost;
+}
+static_assert(IndexRoom(IndexSlotsFor(0)) >= 0 && IndexRoom(IndexSlotsFor(1000)) >= 1000 &&
+		      IndexRoom(IndexSlotsFor(12582909)) >= 12582909,
+	"the slots that recs records need take them");
+
 // The hash of a key whose high bits choose the slot its probe starts at.
 using KeyHash = uint32_t (*)(const uint8_t* key);
 uint32_t HashKey(const uint8_t* key);

@@ -1,6 +1,6 @@
 #include "tally/kernels.h"
 
-#include "run/tuning.h"
+#include "tally/kernels_test_helper.h"
 
 // Null until the first lookup that scans, which takes the form chosen,
 // unless the benchmark named one: a constant start, since the freestanding
@@ -19,7 +19,7 @@ unsigned FindName(const uint8_t* p, unsigned run, const uint8_t* key)
 	return RunningFinder()(p, run, key);
 }
 
-void UseForms(Finder find)
+void UseFinder(Finder find)
 {
 	g_find = find;
 }

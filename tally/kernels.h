@@ -23,5 +23,5 @@ using Finder = unsigned (*)(const uint8_t* p, unsigned run, const uint8_t* key);
 Finder ChosenFinder();
 
 // The form FindName runs now: the one chosen, unless the benchmark named
-// another (run/tuning.h).
+// another (tally/kernels_test_helper.h).
 Finder RunningFinder();

@@ -1,5 +1,7 @@
 #include "tally/log.h"
 
+#include "tally/log_test_helper.h"
+
 static RecFile g_log;
 
 void OpenLog(const Text& path)

@@ -40,13 +40,9 @@ RecNo LogRecords();
 Span NextLogName();
 void CloseLog();
 
-// The log's record file, for the tests that look into its cache
-// (platform/records/writeback.h).
-RecFile& LogFile();
-
 // The file name of the record ahead records past the one NextLogName
-// gives next, where it lies, when it lies in the same block; else a span
-// of no bytes at null. The log's position does not move.
+// gives next, where it lies, when it lies in the same block; else an
+// empty span whose pointer is null. The log's position does not move.
 Span LogNameAhead(unsigned ahead);
 
 // The path of the record at r. A damaged length byte above 150 reads as

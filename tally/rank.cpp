@@ -3,16 +3,14 @@
 #include <stdint.h>
 
 #include "platform/os.h"
+#include "platform/util/check.h"
 #include "tally/tally.h"
 
 // The sort reads and writes stretches of records between the file and the
 // work memory, and looks at records where they lie only one at a time, so
 // that no pointer has to outlive a peek of another block.
 
-constexpr unsigned R = kTallyRecordSize;
-
-// The most records a buffered merge reads and writes at a time.
-constexpr unsigned kStretch = 256;
+constexpr unsigned kRecBytes = kTallyRecordSize;
 
 struct Work {
 	RecFile* file;	// the tally sorted
@@ -51,7 +49,7 @@ static bool InOrder(RecNo n)
 	for (RecNo k = 0; k < n;) {
 		unsigned run;
 		const uint8_t* p = PeekRecs(*g_work.file, k, &run);
-		for (unsigned i = 0; i < run; i++, p += R) {
+		for (unsigned i = 0; i < run; i++, p += kRecBytes) {
 			unsigned c = TallyCount(p);
 			if (c < last)
 				return false;
@@ -64,16 +62,16 @@ static bool InOrder(RecNo n)
 
 static void Swap(uint8_t* a, uint8_t* b)
 {
-	uint8_t t[R];
-	__builtin_memcpy(t, a, R);
-	__builtin_memcpy(a, b, R);
-	__builtin_memcpy(b, t, R);
+	uint8_t t[kRecBytes];
+	__builtin_memcpy(t, a, kRecBytes);
+	__builtin_memcpy(a, b, kRecBytes);
+	__builtin_memcpy(b, t, kRecBytes);
 }
 
 // How many of the n records from k have each value of their counts' low
 // byte and of their high byte, read where they lie; false when their
 // counts stand in order already.
-static bool Census(RecNo k, unsigned n, unsigned* low, unsigned* high)
+static bool CountValues(RecNo k, unsigned n, unsigned* low, unsigned* high)
 {
 	__builtin_memset(low, 0, 256 * sizeof *low);
 	__builtin_memset(high, 0, 256 * sizeof *high);
@@ -84,7 +82,7 @@ static bool Census(RecNo k, unsigned n, unsigned* low, unsigned* high)
 		const uint8_t* p = PeekRecs(*g_work.file, k, &run);
 		if (run > end - k)
 			run = end - k;
-		for (unsigned i = 0; i < run; i++, p += R) {
+		for (unsigned i = 0; i < run; i++, p += kRecBytes) {
 			unsigned c = TallyCount(p);
 			sorted = sorted && c >= last;
 			last = c;
@@ -96,10 +94,10 @@ static bool Census(RecNo k, unsigned n, unsigned* low, unsigned* high)
 	return !sorted;
 }
 
-// The census of one byte made each value's first place among the n
-// records; false where one value has them all, so that the byte orders
-// nothing.
-static bool Places(unsigned* first, unsigned n)
+// Turns the counts of one byte's values among the n records (CountValues)
+// into each value's first place; false where one value has them all, so
+// that the byte orders nothing.
+static bool FirstPlaces(unsigned* first, unsigned n)
 {
 	unsigned sum = 0;
 	for (unsigned v = 0; v < 256; v++) {
@@ -116,21 +114,21 @@ static bool Places(unsigned* first, unsigned n)
 // byte, or the high one after it): each of the n records at from goes to
 // the next place of its value in to, so that records of one value keep
 // their order.
-static void Deal(const uint8_t* from, unsigned n, unsigned at, unsigned* first, uint8_t* to)
+static void Distribute(const uint8_t* from, unsigned n, unsigned at, unsigned* first, uint8_t* to)
 {
-	for (unsigned i = 0; i < n; i++, from += R)
-		__builtin_memcpy(to + first[from[at]]++ * R, from, R);
+	for (unsigned i = 0; i < n; i++, from += kRecBytes)
+		__builtin_memcpy(to + first[from[at]]++ * kRecBytes, from, kRecBytes);
 }
 
 // The same pass over the n records from k, read where they lie.
-static void DealFile(RecNo k, unsigned n, unsigned at, unsigned* first, uint8_t* to)
+static void DistributeFromFile(RecNo k, unsigned n, unsigned at, unsigned* first, uint8_t* to)
 {
 	for (RecNo end = k + n; k < end;) {
 		unsigned run;
 		const uint8_t* p = PeekRecs(*g_work.file, k, &run);
 		if (run > end - k)
 			run = end - k;
-		Deal(p, run, at, first, to);
+		Distribute(p, run, at, first, to);
 		k += run;
 	}
 }
@@ -144,19 +142,20 @@ static void DealFile(RecNo k, unsigned n, unsigned at, unsigned* first, uint8_t*
 // dozen. Writes the records back only where they were out of order.
 static void SortRun(RecNo k, unsigned n)
 {
+	VX_ASSERT(n <= g_work.half, "rank.cpp: a run sorted in memory fills half of it at the most");
 	unsigned low[256], high[256];
-	if (!Census(k, n, low, high))
+	if (!CountValues(k, n, low, high))
 		return;
-	bool bylow = Places(low, n), byhigh = Places(high, n);
+	bool bylow = FirstPlaces(low, n), byhigh = FirstPlaces(high, n);
 	uint8_t* a = g_work.p;
-	uint8_t* b = a + g_work.half * R;
+	uint8_t* b = a + g_work.half * kRecBytes;
 	if (bylow && byhigh) {
-		DealFile(k, n, kTallyCount, low, a);
-		Deal(a, n, kTallyCount + 1, high, b);
+		DistributeFromFile(k, n, kTallyCount, low, a);
+		Distribute(a, n, kTallyCount + 1, high, b);
 		Put(k, b, n);
 		return;
 	}
-	DealFile(k, n, bylow ? kTallyCount : kTallyCount + 1, bylow ? low : high, a);
+	DistributeFromFile(k, n, bylow ? kTallyCount : kTallyCount + 1, bylow ? low : high, a);
 	Put(k, a, n);
 }
 
@@ -170,9 +169,12 @@ static void Buffered(RecNo lo, RecNo mid, RecNo hi)
 {
 	unsigned c = g_work.stretch;
 	uint8_t* held = g_work.p;
-	uint8_t* in = held + g_work.side * R;
-	uint8_t* out = in + c * R;
+	uint8_t* in = held + g_work.side * kRecBytes;
+	uint8_t* out = in + c * kRecBytes;
 	unsigned n = mid - lo, i = 0, got = 0, took = 0, put = 0;
+	VX_ASSERT(lo < mid && mid < hi && n <= g_work.side, "rank.cpp: a buffered merge holds its first side in the work memory");
+	VX_ASSERT(c > 0 && g_work.side + 2 * c <= g_work.recs,
+		"rank.cpp: the stretches it reads and writes lie in the work memory beside the first side");
 	Get(lo, held, n);
 	while (i < n && (took < got || mid < hi)) {
 		if (took == got) {
@@ -181,28 +183,30 @@ static void Buffered(RecNo lo, RecNo mid, RecNo hi)
 			mid += got;
 			took = 0;
 		}
-		const uint8_t* h = held + i * R;
-		const uint8_t* t = in + took * R;
+		const uint8_t* h = held + i * kRecBytes;
+		const uint8_t* t = in + took * kRecBytes;
 		bool second = TallyCount(t) < TallyCount(h);
-		__builtin_memcpy(out + put * R, second ? t : h, R);
+		__builtin_memcpy(out + put * kRecBytes, second ? t : h, kRecBytes);
 		if (second)
 			took++;
 		else
 			i++;
 		if (++put == c) {
+			VX_ASSERT(lo + put <= mid - (got - took), "rank.cpp: a merged record goes over one already read");
 			Put(lo, out, put);
 			lo += put;
 			put = 0;
 		}
 	}
+	VX_ASSERT(lo + put + (n - i) == mid - (got - took), "rank.cpp: what is left of the second side lies in place");
 	Put(lo, out, put);
-	Put(lo + put, held + i * R, n - i);
+	Put(lo + put, held + i * kRecBytes, n - i);
 }
 
 // Reverses the order of the n records at recs.
 static void Flip(uint8_t* recs, unsigned n)
 {
-	for (uint8_t *a = recs, *b = recs + (n - 1) * R; a < b; a += R, b -= R)
+	for (uint8_t *a = recs, *b = recs + (n - 1) * kRecBytes; a < b; a += kRecBytes, b -= kRecBytes)
 		Swap(a, b);
 }
 
@@ -211,7 +215,7 @@ static void Flip(uint8_t* recs, unsigned n)
 static void Reverse(RecNo lo, RecNo hi)
 {
 	uint8_t* a = g_work.p;
-	uint8_t* b = a + g_work.half * R;
+	uint8_t* b = a + g_work.half * kRecBytes;
 	while (hi - lo > 1) {
 		RecNo pairs = (hi - lo) / 2;
 		unsigned n = pairs < g_work.half ? static_cast<unsigned>(pairs) : g_work.half;
@@ -233,6 +237,7 @@ static void Reverse(RecNo lo, RecNo hi)
 // middle, which leaves two merges of half the records each.
 static void Merge(RecNo lo, RecNo mid, RecNo hi)
 {
+	VX_ASSERT(lo < mid && mid < hi && hi <= RecCount(*g_work.file), "rank.cpp: a merge of two runs of the file, neither empty");
 	if (CountAt(mid - 1) <= CountAt(mid))
 		return;
 	if (mid - lo <= g_work.side) {
@@ -254,6 +259,8 @@ static void Merge(RecNo lo, RecNo mid, RecNo hi)
 			end = c;
 	}
 	end = half + (mid - start);
+	VX_ASSERT(lo <= start && start <= mid && start <= half && mid <= end && half <= end && end <= hi,
+		"rank.cpp: the rotation lies about the middle, within the merge");
 	if (start < mid && mid < end) {
 		Reverse(start, mid);
 		Reverse(mid, end);
@@ -273,19 +280,21 @@ void SortTally()
 		return;
 	unsigned bytes;
 	g_work.p = WorkMemory(&bytes);
-	g_work.recs = bytes / R;
+	g_work.recs = bytes / kRecBytes;
 	// The stretches of a buffered merge cost it a little of its first
 	// side and save it two calls of the record layer for each record.
-	g_work.stretch = g_work.recs / 8 < kStretch ? g_work.recs / 8 : kStretch;
+	g_work.stretch = g_work.recs / 8 < kSortStretch ? g_work.recs / 8 : kSortStretch;
 	g_work.side = g_work.recs - 2 * g_work.stretch;
 	g_work.half = g_work.side / 2;
+	VX_ASSERT(g_work.half > 0, "rank.cpp: the least work memory holds a run of a record");
 	unsigned run = g_work.half;
 	for (RecNo k = 0; k < n;) {
 		unsigned c = n - k < run ? n - k : run;
 		SortRun(k, c);
 		k += c;
 	}
-	for (RecNo w = run; w<n; w = w> n / 2 ? n : 2 * w) {
+	// Runs of w records merged in pairs, w doubling until one run is all n.
+	for (RecNo w = run; w < n; w = (w > n / 2) ? n : 2 * w) {
 		for (RecNo lo = 0; n - lo > w;) {
 			RecNo mid = lo + w;
 			RecNo hi = n - mid > w ? mid + w : n;

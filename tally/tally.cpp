@@ -1,6 +1,7 @@
 #include "tally/tally.h"
 
 #include "tally/index.h"
+#include "tally/rank.h"
 
 static RecFile g_tally;
 
@@ -22,6 +23,11 @@ void SetTallyRecord(uint8_t* r, Span name, unsigned n)
 	r[kTallyNameLen] = static_cast<uint8_t>(len);
 	__builtin_memcpy(r + kTallyName, name.p, len);
 	SetTallyCount(r, n);
+}
+
+void SizeTally(RecNo most)
+{
+	SizeWork({most, kTallyRecordSize, IndexSlotsFor(most), WorkBytesFor(most)});
 }
 
 void CreateTally(const Text& node)

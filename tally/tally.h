@@ -29,7 +29,7 @@ struct TallyRecord {
 
 // The tally's record file, open from CreateTally to DeleteTally: the
 // lookup and the ranking read and write its records through it, and tests
-// look into its cache (platform/records/writeback.h).
+// look into its cache (platform/records/records_test_helper.h).
 RecFile& TallyFile();
 
 inline unsigned TallyCount(const uint8_t* r)
@@ -49,6 +49,12 @@ Span TallyName(const uint8_t* r);
 // Stores name (its first twelve characters) with count n in r.
 void SetTallyRecord(uint8_t* r, Span name, unsigned n);
 
+// Sizes the run's memory (os.h's SizeWork) for a tally of at most most
+// records, before it is created: the cache's blocks for them, the index's
+// slots (tally/index.h's IndexSlotsFor) and the ranking's work memory
+// (tally/rank.h's WorkBytesFor).
+void SizeTally(RecNo most);
+
 // Creates the tally file for node, empty, replacing any file of that name.
 void CreateTally(const Text& node);
 
@@ -63,9 +69,9 @@ void CountDownload(Span name);
 // large for the processor's caches (65,536 records and more): the slot
 // of the far one's record in the index, and the record of the near one,
 // are brought nearer while the names before them are counted, so that
-// their waits on memory overlap. A smaller tally takes no hint; a name of
-// no bytes at null is none.
-// Nothing else changes.
+// their waits on memory overlap. A smaller tally takes no hint, and a
+// span whose pointer is null names no download to hint. Nothing else
+// changes.
 void HintDownloads(Span far, Span near);
 
 // The hints of the log's names ahead of the one NextLogName gives next,

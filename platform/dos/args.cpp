@@ -1,6 +1,6 @@
 #include <stdint.h>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
 

@@ -1,12 +1,12 @@
 #include "platform/dos/blocks.h"
 
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/index.h"
 #include "platform/os.h"
 #include "platform/records/blocks.h"
 #include "platform/util/where.h"
 
-// Slots of 4 KB, up to kSlotsMax of them (4.3 MB). Four views: two for each
+// Slots of 4 KB, up to kSlotsMax of them. Four views: two for each
 // of the two files a run has open at once; larger slots would make larger
 // views, and the data segment has no room for them.
 constexpr unsigned kSlotBytes = 4096;
@@ -153,7 +153,7 @@ static void Copy(bool in, unsigned s, uint16_t at, uint16_t seg, uint16_t off, u
 		XmsMove(0, near, g_handle, far, n);
 }
 
-uint16_t SlotOut(unsigned s, unsigned n)
+uint16_t StageForWrite(unsigned s, unsigned n)
 {
 	if (g_handle == 0)
 		return Seg(s);
@@ -161,12 +161,12 @@ uint16_t SlotOut(unsigned s, unsigned n)
 	return g_base;
 }
 
-uint16_t SlotInto(unsigned s)
+uint16_t StageForRead(unsigned s)
 {
 	return g_handle == 0 ? Seg(s) : g_base;
 }
 
-void SlotIn(unsigned s, unsigned n)
+void StoreRead(unsigned s, unsigned n)
 {
 	if (g_handle != 0 && n > 0)
 		Copy(true, s, 0, g_base, 0, n);
@@ -176,8 +176,8 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n)
 {
 	if (n == 0)
 		return;
-	FarZero(SlotOut(s, kSlotBytes), static_cast<uint16_t>(from), n);
-	SlotIn(s, kSlotBytes);
+	FarZero(StageForWrite(s, kSlotBytes), static_cast<uint16_t>(from), n);
+	StoreRead(s, kSlotBytes);
 }
 
 const uint8_t* SlotWhere(unsigned)

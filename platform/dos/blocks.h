@@ -12,12 +12,12 @@
 // memory a buffer of one slot's size.
 
 // The segment that holds the first n bytes of slot s, for a write.
-uint16_t SlotOut(unsigned s, unsigned n);
+uint16_t StageForWrite(unsigned s, unsigned n);
 
-// The segment that a read for slot s goes into; SlotIn then makes the n
+// The segment that a read for slot s goes into; StoreRead then makes the n
 // bytes read there the slot's.
-uint16_t SlotInto(unsigned s);
-void SlotIn(unsigned s, unsigned n);
+uint16_t StageForRead(unsigned s);
+void StoreRead(unsigned s, unsigned n);
 
 // The memory taken in bytes, 0 before its first use.
 uint32_t CacheBytes();

@@ -10,11 +10,10 @@
 // but a board that overflows the index costs a scan of every record past
 // it for each of its lookups, far more than either, and the index is sized
 // before the board is read. So the index is as large as memory allows:
-// sized from the log (os.h's SizeWork), a slot and a third for every name
-// it can bring, in extended memory, as much as the driver's largest block
-// holds (2^18 slots, which take 196,608 names, before any sizing); in
-// conventional memory, which holds at most 16,384, only where the driver
-// has no room for more. Without a driver, a sized index whose slots pass
+// as many slots as the work needs (os.h's SizeWork), in extended memory,
+// as much as the driver's largest block holds (kXmsKb before any sizing);
+// in conventional memory, which holds at most 16,384, only where the
+// driver has no room for more. Without a driver, a sized index whose slots pass
 // conventional memory's keeps the rest in a scratch file
 // (platform/dos/indexfile.h): the index uses only those in memory while
 // they hold its names (NearIndexSlots), so that a board they hold pays
@@ -22,10 +21,9 @@
 #include "platform/dos/index.h"
 
 #include "platform/util/check.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/indexfile.h"
 #include "platform/os.h"
-#include "platform/records/sizes.h"
 
 static_assert(kIndexParas * 16ul <= 0x10000, "one segment, so that a slot's offset is 16 bits");
 
@@ -38,9 +36,9 @@ static uint32_t g_want;	 // the sizing's slots, as many as that KB holds; 0: non
 
 // The index's memory is taken once, at the run's first take; the sizing
 // comes before it, once the log is open.
-void SizeWork(RecNo recs, unsigned)
+void SizeWork(const WorkNeeds& needs)
 {
-	uint32_t want = IndexSlotsFor(recs), kb = want / kSlotsPerKb + 1;
+	uint32_t want = needs.indexslots, kb = want / kSlotsPerKb + 1;
 	g_wantkb = static_cast<uint16_t>(kb < 0xFFFF ? kb : 0xFFFF);
 	g_want = want < g_wantkb * kSlotsPerKb ? want : g_wantkb * kSlotsPerKb;
 }

@@ -12,8 +12,9 @@
 // again on every way out of the program (platform/dos/process.cpp).
 #include "platform/dos/indexfile.h"
 
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/util/stopnote.h"
+#include "platform/util/text.h"
 
 // VXIDX000.TMP to VXIDX099.TMP in the current directory, the tally's.
 constexpr unsigned kNames = 100;
@@ -29,8 +30,7 @@ static RecNo g_slot;  // a slot's bytes on their way to or from the file
 
 static void Name(unsigned k)
 {
-	g_name[kDigits] = static_cast<char>('0' + k / 10);
-	g_name[kDigits + 1] = static_cast<char>('0' + k % 10);
+	FormatDecimal(g_name + kDigits, k, 2, '0');
 }
 
 // The first name that DOS creates; false where it creates none. A name

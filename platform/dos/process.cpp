@@ -2,7 +2,7 @@
 
 #include "platform/common/stop.h"
 #include "platform/dos/blocks.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/index.h"
 #include "platform/dos/indexfile.h"
 #include "platform/dos/start.h"

@@ -3,7 +3,7 @@
 #include <stdint.h>
 
 #include "platform/dos/blocks.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/runfiles.h"
 #include "platform/os.h"
 #include "platform/records/raw.h"
@@ -13,10 +13,10 @@ static uint16_t Handle(int id)
 	return RunFileAt(id).handle;
 }
 
-RawFailure RawOpen(const Text& path, bool create, FileCode tag, int* id)
+RawFailure RawOpen(const Text& path, bool create, FileCode file, int* id)
 {
 	uint16_t h;
-	return {OpenRunFile(path, create, false, nullptr, tag, &h, id), create ? kOpCreate : kOpOpen};
+	return {OpenRunFile(path, create, false, nullptr, file, &h, id), create ? kOpCreate : kOpOpen};
 }
 
 DosCode RawSize(int id, FileOff* size)
@@ -47,8 +47,8 @@ DosCode RawRead(int id, FileOff off, uint8_t* buf, unsigned n, unsigned* got)
 DosCode RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 {
 	uint16_t done;
-	DosCode e = DosReadAt(Handle(id), off, SlotInto(s), 0, static_cast<uint16_t>(n), &done);
-	SlotIn(s, done);
+	DosCode e = DosReadAt(Handle(id), off, StageForRead(s), 0, static_cast<uint16_t>(n), &done);
+	StoreRead(s, done);
 	*got = done;
 	return e;
 }
@@ -56,7 +56,7 @@ DosCode RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 DosCode RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put)
 {
 	uint16_t done;
-	DosCode e = DosWriteAt(Handle(id), off, SlotOut(s, n), 0, static_cast<uint16_t>(n), &done);
+	DosCode e = DosWriteAt(Handle(id), off, StageForWrite(s, n), 0, static_cast<uint16_t>(n), &done);
 	*put = done;
 	return e;
 }

@@ -1,6 +1,6 @@
 #include "platform/dos/runfiles.h"
 
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/records/raw.h"
 #include "platform/util/stopnote.h"
 #include "platform/util/text.h"
@@ -92,10 +92,10 @@ static bool Refused(NameRule refused, const char* name)
 	return refused(t);
 }
 
-DosCode OpenRunFile(const Text& path, bool create, bool output, NameRule refused, FileCode tag, uint16_t* h, int* id)
+DosCode OpenRunFile(const Text& path, bool create, bool output, NameRule refused, FileCode file, uint16_t* h, int* id)
 {
 	char z[kTextMax + 1];
-	NameFile(tag, path.c, path.len);
+	NameFile(file, path.c, path.len);
 	if (!PathZ(path, z))
 		return kDosPathNotFound;
 	if (OtherName(z))
@@ -110,7 +110,7 @@ DosCode OpenRunFile(const Text& path, bool create, bool output, NameRule refused
 		return e;
 	name[sizeof g_files[0].name - 1] = '\0';
 	AsMade(name);
-	NameFile(tag, name, ZLen(name));
+	NameFile(file, name, ZLen(name));
 	if (create && (Find(name) >= 0 || Refused(refused, name)))
 		return kDosAccessDenied;
 	if (DosCode e = create ? DosCreate(z, h) : DosOpen(z, h))

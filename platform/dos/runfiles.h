@@ -24,9 +24,9 @@ struct RunFile {
 // refused (where not null) refuses, and for a device unless output is set
 // (a text may go to NUL or a printer, as on Linux to /dev/null; records
 // are read from and kept in files only), 4 when the run has made kRunFiles
-// opens and creates. The fatal stop names the file as tag by its
+// opens and creates. The fatal stop names the file as file by its
 // canonical name, or by path until DOS has given one.
-DosCode OpenRunFile(const Text& path, bool create, bool output, NameRule refused, FileCode tag, uint16_t* h,
+DosCode OpenRunFile(const Text& path, bool create, bool output, NameRule refused, FileCode file, uint16_t* h,
 	int* id);
 
 RunFile& RunFileAt(int id);

@@ -1,6 +1,6 @@
 #include <stdint.h>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/runfiles.h"
 #include "platform/dos/start.h"
 #include "platform/os.h"
@@ -14,7 +14,7 @@ struct TextState {
 	bool used;
 	bool owned;  // closed by CloseText; standard output is not
 	uint16_t handle;
-	FileCode tag;
+	FileCode file;
 	unsigned len;
 	char buf[kTextBuffer];
 };
@@ -30,7 +30,7 @@ static TextState& Take(TextFile& t, FileCode file, OpCode op)
 	if (i == kTextFiles)
 		Fatal(kDosTooManyOpen, {file, op});
 	TextState& s = g_text[i];
-	s.tag = file;
+	s.file = file;
 	s.len = 0;
 	t.id = static_cast<int>(i);
 	return s;
@@ -72,7 +72,7 @@ void AttachStdout(TextFile& t)
 static void Drain(TextState& s)
 {
 	if (s.len > 0)
-		Put(s.handle, s.buf, s.len, {s.tag, kOpWrite});
+		Put(s.handle, s.buf, s.len, {s.file, kOpWrite});
 	s.len = 0;
 }
 
@@ -102,7 +102,7 @@ void CloseText(TextFile& t)
 	t.id = -1;
 	if (s.owned)
 		if (DosCode e = DosClose(s.handle))
-			Fatal(e, {s.tag, kOpClose});
+			Fatal(e, {s.file, kOpClose});
 }
 
 void ConsoleWrite(const char* s, unsigned n)

@@ -1,4 +1,4 @@
-// Index memory on Linux (platform/common/flatindex.h): the index's part of
+// Index memory on Linux (platform/hosted/flatindex.h): the index's part of
 // the fixed memory beside the cache's blocks (platform/linux/memory.h).
 // Where the fixed memory has no part so large, as when the setting grew
 // since the mapping, the index takes memory of its own.
@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/common/flatindex.h"
+#include "platform/hosted/flatindex.h"
 #include "platform/linux/memory.h"
 #include "platform/os.h"
 

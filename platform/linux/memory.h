@@ -1,7 +1,7 @@
 // The memory that a run on Linux takes at its start and keeps: the cache's
 // blocks, the ranking's work memory and the lookup's index, laid out in one
 // mapping (platform/linux/memory.cpp). The mapping is address space for the
-// caps on the three; the run sizes each from its work (os.h's SizeWork),
+// caps on the three; the run sizes each from its work (platform/hosted/sizing.h),
 // and only the memory it uses of them becomes resident.
 #pragma once
 

@@ -10,7 +10,8 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#include "platform/common/runfiles.h"
+#include "platform/hosted/flatblocks.h"
+#include "platform/hosted/runfiles.h"
 #include "platform/linux/create.h"
 #include "platform/linux/error.h"
 #include "platform/linux/kernelfs.h"
@@ -19,7 +20,7 @@
 #include "platform/linux/runfiles.h"
 #include "platform/linux/sysio.h"
 #include "platform/linux/walk.h"
-#include "platform/records/flatblocks.h"
+#include "platform/hosted/flatblocks.h"
 #include "platform/records/raw.h"
 #include "platform/util/stopnote.h"
 #include "platform/util/text.h"
@@ -155,14 +156,14 @@ int FreeRaw()
 
 // The path is the only memory taken; running out of it is the failure of
 // the open. The stop names the file by its Linux path.
-RawFailure OpenRaw(int i, const Text& dos, bool create, FileCode tag, FileId* id)
+RawFailure OpenRaw(int i, const Text& dos, bool create, FileCode file, FileId* id)
 {
 	OpCode op = create ? kOpCreate : kOpOpen;
 	RawFile& r = g_raw[i];
 	try {
 		if (DosCode e = ResolvePath(dos, &r.path))
 			return {e, op};
-		NameFile(tag, r.path.data(), static_cast<unsigned>(r.path.size()));
+		NameFile(file, r.path.data(), static_cast<unsigned>(r.path.size()));
 		return create ? Create(r, id) : Open(r, id);
 	} catch (const std::bad_alloc&) {
 		DropReader();

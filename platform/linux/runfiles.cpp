@@ -37,8 +37,8 @@ bool WritesTo(int fd, const struct stat& st)
 	if (fstat(fd, &h) != 0) {
 		if (errno == EBADF)
 			return false;
-		FileCode tag = fd == STDOUT_FILENO ? kStdoutFile : kConsoleFile;
-		Fatal(DosError(errno, std::string(), false), {tag, kOpSize});
+		FileCode file = fd == STDOUT_FILENO ? kStdoutFile : kConsoleFile;
+		Fatal(DosError(errno, std::string(), false), {file, kOpSize});
 	}
 	return h.st_dev == st.st_dev && h.st_ino == st.st_ino;
 }

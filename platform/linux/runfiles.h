@@ -1,5 +1,5 @@
 // The files a run has opened on Linux, by device and inode
-// (platform/common/runfiles.h), so that no file the run reads or works in
+// (platform/hosted/runfiles.h), so that no file the run reads or works in
 // is ever created over: a bulletin or tally path that names the download
 // log, the node configuration file or the tally, in whatever spelling,
 // case or link, is refused before anything is touched. And the files that
@@ -10,7 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "platform/common/runfiles.h"
+#include "platform/hosted/runfiles.h"
 
 // The identity of the file that st describes.
 FileId IdOf(const struct stat& st);
@@ -31,12 +31,9 @@ int StandardHandleOf(const struct stat& st);
 // StandardHandleOf finds it.
 bool WritesTo(int fd, const struct stat& st);
 
-// From now on the fatal stop writes its line nowhere: standard output is
-// one of the run's own files, and the line would go into it. The same for
-// its console line, where standard error is one.
-void WithholdStopLine();
+// Whether the fatal stop writes its line, and its console line, nowhere
+// (platform/hosted/runfiles.h's WithholdStopLine, WithholdStopConsole).
 bool StopLineWithheld();
-void WithholdStopConsole();
 bool StopConsoleWithheld();
 
 // Forgets every file, as a new run would start; for tests that make

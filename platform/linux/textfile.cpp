@@ -1,10 +1,10 @@
-// Text files on Linux (platform/common/textout.h): descriptors, and the
+// Text files on Linux (platform/hosted/textout.h): descriptors, and the
 // resolved path of the one created, by which a failure is translated.
 #include <new>
 #include <string>
 #include <unistd.h>
 
-#include "platform/common/textout.h"
+#include "platform/hosted/textout.h"
 #include "platform/linux/create.h"
 #include "platform/linux/path.h"
 #include "platform/linux/sysio.h"
@@ -15,16 +15,16 @@ static std::string g_path;  // of the file created; empty for standard output
 
 // The stop names the file by the path given until it is resolved, then
 // by its Linux path.
-TextHandle OpenText(const Text& dos, FileCode tag, NameRule refused)
+TextHandle OpenText(const Text& dos, FileCode file, NameRule refused)
 {
-	NameFile(tag, dos.c, dos.len);
+	NameFile(file, dos.c, dos.len);
 	try {
-		g_path = Resolve(dos, {tag, kOpCreate});
+		g_path = Resolve(dos, {file, kOpCreate});
 	} catch (const std::bad_alloc&) {
 		Fatal(kDosNoMemory, {kMemoryFile, kOpTake});
 	}
-	NameFile(tag, g_path.data(), static_cast<unsigned>(g_path.size()));
-	return static_cast<TextHandle>(CreateOutputFile(g_path, refused, {tag, kOpCreate}));
+	NameFile(file, g_path.data(), static_cast<unsigned>(g_path.size()));
+	return static_cast<TextHandle>(CreateOutputFile(g_path, refused, {file, kOpCreate}));
 }
 
 TextHandle StdoutText()

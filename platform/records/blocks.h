@@ -23,11 +23,12 @@ struct BlockShape {
 // A memory whose views are its slots gives out any number of them.
 constexpr unsigned kAnyViews = ~0u;
 
-// The most slots the cache keeps account of. On DOS, 1,104 slots of 4 KB:
-// 4.3 MB of extended memory, which holds the tally of 300,000 names and
-// the log's two blocks, and whose account (12 bytes a slot, and 512
-// chains of two bytes) still fits the data segment; elsewhere 2,048 slots
-// of 64 KB for a tally of 8.9 million names, and two for the log.
+// The most slots the cache keeps account of. On DOS, 1,104 slots of 4 KB
+// (platform/dos/blocks.cpp): 4.3 MB of extended memory, which holds the
+// tally of 300,000 names and the log's two blocks, and whose account (12
+// bytes a slot, and 512 chains of two bytes) still fits the data segment;
+// elsewhere the cap on a work file's slots and the two of a file read
+// through (platform/hosted/sizing.cpp).
 #if defined(VARNOXEL_DOS)
 constexpr unsigned kSlotsMax = 1104;
 constexpr unsigned kChainsMax = 512;

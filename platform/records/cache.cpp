@@ -10,18 +10,18 @@
 //  2. A dirty slot is used. A used slot that is not dirty holds what the
 //     file holds on disk for its block, and zeroes past the file's end on
 //     disk (its ondisk): a write past there lives in a dirty slot only.
-//  3. A bound view holds its slot (the slot's held bit), and the slot holds
-//     the view's block; no slot is held by two views, and a slot that no
-//     view holds has its held bit clear.
+//  3. A bound view pins its slot (the slot's pinned bit), and the slot holds
+//     the view's block; no slot is pinned by two views, and a slot that no
+//     view pins has its pinned bit clear.
 //  4. A changed view is bound, its slot is dirty, and the bytes it changed
 //     lie from lo up to hi, within its file's block.
-//  5. No access takes a held slot: the view of a file's latest access stays
-//     until that file's next access, and the view of the access before it
-//     stays too. So every open file has two slots and two views of its
+//  5. No access takes a pinned slot: the view of a file's latest access
+//     stays until that file's next access, and the view of the access before
+//     it stays too. So every open file has two slots and two views of its
 //     own: a shape of fewer than kLeastViews slots or views is refused at
 //     the cache's start (ReadyCache), and a file opens only while the
 //     files open, it with them, have two of each (FilesMax). An access then
-//     always finds a slot that no view holds (Victim).
+//     always finds a slot that no view pins (Victim).
 //  6. A file's size counts the writes held for it: ondisk <= size, recs is
 //     size / recsize, and a block is blockrecs whole records, blockbytes =
 //     blockrecs * recsize bytes, no more than a slot holds.
@@ -43,7 +43,7 @@ struct Slot {
 	uint8_t file;
 	uint8_t used : 1;  // holding block of file
 	uint8_t dirty : 1;  // holding writes not yet in the file
-	uint8_t held : 1;  // by a view
+	uint8_t pinned : 1;  // by a view, which no access may take
 };
 
 constexpr unsigned PowerOfTwoUpTo(unsigned n)
@@ -109,6 +109,25 @@ static int Find(int fi, FileOff b)
 	return -1;
 }
 
+// The rules walked (below): the file that an access answered from its
+// views, the used slots after an access that read a block in, and the
+// whole cache after a flush, a drop and a take of the memory.
+#if defined(VARNOXEL_CHECKS)
+static void CheckAccess(int fi, FileOff b);
+static void CheckSlots();
+static void CheckCache();
+#else
+static void CheckAccess(int, FileOff)
+{
+}
+static void CheckSlots()
+{
+}
+static void CheckCache()
+{
+}
+#endif
+
 const uint8_t* Resident(int fi, FileOff b)
 {
 	int s = Find(fi, b);
@@ -128,6 +147,7 @@ DosCode ReadyCache(unsigned recsize)
 	VX_ASSERT(idle || (g_shape.slots >= was.slots && g_shape.bytes == was.bytes), "cache rule 8");
 	if (g_shape.slots < kLeastViews || g_shape.views < kLeastViews)
 		return kDosNoMemory;
+	CheckCache();
 	return kDosOk;
 }
 
@@ -159,29 +179,30 @@ static void Touch(unsigned s)
 static void Bind(View& v, unsigned s)
 {
 	VX_ASSERT(!v.bound, "cache rule 3: a view holds one slot");
-	VX_ASSERT(g_slots[s].used && !g_slots[s].held, "cache rule 3: no slot is held by two views");
+	VX_ASSERT(g_slots[s].used && !g_slots[s].pinned, "cache rule 3: no slot is pinned by two views");
 	v.bound = true;
 	v.changed = false;
 	v.lo = v.hi = 0;
 	v.slot = static_cast<uint16_t>(s);
 	v.block = g_slots[s].block;
 	v.p = TakeView(s);
-	g_slots[s].held = true;
+	g_slots[s].pinned = true;
 }
 
 static void Release(View& v)
 {
 	if (!v.bound)
 		return;
-	VX_ASSERT(g_slots[v.slot].held && g_slots[v.slot].block == v.block, "cache rule 3");
+	VX_ASSERT(g_slots[v.slot].pinned && g_slots[v.slot].block == v.block, "cache rule 3");
 	VX_ASSERT(!v.changed || g_slots[v.slot].dirty, "cache rule 4: a changed view's slot is dirty");
 	GiveView(v.slot, v.p, v.lo, v.hi - v.lo);
-	g_slots[v.slot].held = false;
+	g_slots[v.slot].pinned = false;
 	v.bound = false;
+	v.changed = false;
 }
 
 // Copies the changes of fi's views into their slots, and keeps the views.
-static void Sync(int fi)
+static void CopyBackViews(int fi)
 {
 	for (View& v : g_recs[fi].views) {
 		if (!v.bound || !v.changed)
@@ -234,18 +255,18 @@ static DosCode Store(unsigned s)
 static void Load(unsigned s, int fi, FileOff b)
 {
 	RecState& f = g_recs[fi];
-	VX_ASSERT(!g_slots[s].used && !g_slots[s].held, "cache rule 5: a block is read into a slot no one holds");
+	VX_ASSERT(!g_slots[s].used && !g_slots[s].pinned, "cache rule 5: a block is read into a slot no view pins");
 	FileOff start = b * f.blockbytes;
 	unsigned got = 0;
 	if (start < f.ondisk) {
 		FileOff left = f.ondisk - start;
 		unsigned want = left < f.blockbytes ? static_cast<unsigned>(left) : f.blockbytes;
 		if (DosCode e = RawReadBlock(f.raw, start, s, want, &got))
-			Fatal(e, {f.tag, kOpRead});
+			Fatal(e, {f.filecode, kOpRead});
 		f.reads++;
 		// The file shrank under the run: what it held is gone.
 		if (got < want)
-			Fatal(kDosShortRead, {f.tag, kOpRead});
+			Fatal(kDosShortRead, {f.filecode, kOpRead});
 	}
 	ZeroBlock(s, got, f.blockbytes - got);
 }
@@ -279,14 +300,14 @@ static unsigned Victim()
 				free = static_cast<int>(i);
 			continue;
 		}
-		if (s.held)
+		if (s.pinned)
 			continue;
 		if (ReadThrough(s))
 			return i;
 		if (recent < 0 || s.stamp > g_slots[recent].stamp)
 			recent = static_cast<int>(i);
 	}
-	VX_ASSERT(free >= 0 || recent >= 0, "cache rule 5: a slot that no view holds is there");
+	VX_ASSERT(free >= 0 || recent >= 0, "cache rule 5: a slot that no view pins is there");
 	return static_cast<unsigned>(free >= 0 ? free : recent);
 }
 
@@ -300,11 +321,11 @@ static unsigned Fetch(int fi, FileOff b)
 	}
 	unsigned v = Victim();
 	Slot& s = g_slots[v];
-	VX_ASSERT(v < g_shape.slots && !s.held, "cache rule 5");
+	VX_ASSERT(v < g_shape.slots && !s.pinned, "cache rule 5");
 	VX_ASSERT(!s.dirty || s.used, "cache rule 2");
 	if (s.used && s.dirty)
 		if (DosCode e = Store(v))
-			Fatal(e, {g_recs[s.file].tag, kOpWrite});
+			Fatal(e, {g_recs[s.file].filecode, kOpWrite});
 	if (s.used)
 		Unlink(v);
 	s.used = false;
@@ -324,21 +345,25 @@ View& Access(int fi, FileOff b)
 	View* v = &f.views[f.last];
 	if (v->bound && v->block == b) {
 		Touch(v->slot);
+		CheckAccess(fi, b);
 		return *v;
 	}
 	f.last ^= 1;
 	v = &f.views[f.last];
 	if (v->bound && v->block == b) {
 		Touch(v->slot);
+		CheckAccess(fi, b);
 		return *v;
 	}
 	Release(*v);
 	Bind(*v, Fetch(fi, b));
 	VX_ASSERT(!f.views[f.last ^ 1].bound || f.views[f.last ^ 1].slot != v->slot, "cache rule 3");
+	CheckAccess(fi, b);
+	CheckSlots();
 	return *v;
 }
 
-bool Held(int fi)
+bool AnyDirty(int fi)
 {
 	for (unsigned i = 0; i < g_shape.slots; i++)
 		if (g_slots[i].used && g_slots[i].file == fi && g_slots[i].dirty)
@@ -348,7 +373,7 @@ bool Held(int fi)
 
 DosCode FlushFile(int fi)
 {
-	Sync(fi);
+	CopyBackViews(fi);
 	for (;;) {
 		int next = -1;
 		for (unsigned i = 0; i < g_shape.slots; i++) {
@@ -357,8 +382,10 @@ DosCode FlushFile(int fi)
 				(next < 0 || s.block < g_slots[next].block))
 				next = static_cast<int>(i);
 		}
-		if (next < 0)
+		if (next < 0) {
+			CheckCache();
 			return kDosOk;
+		}
 		if (DosCode e = Store(static_cast<unsigned>(next)))
 			return e;
 	}
@@ -375,6 +402,7 @@ void DropFile(int fi)
 			g_slots[i] = {};
 		}
 	}
+	CheckCache();
 }
 
 // As the system would on closing the files: the tally keeps what was
@@ -385,3 +413,105 @@ void WriteBackAll()
 		if (g_recs[fi].open)
 			FlushFile(static_cast<int>(fi));
 }
+
+#if defined(VARNOXEL_CHECKS)
+// --- The rules walked, in the checked builds alone ---
+//
+// As SQLite's pager asserts its whole state (assert_pager_state), the
+// checked builds walk the numbered rules: a file's state and its views after
+// every access, every used slot after an access that reads a block in, and
+// besides every slot and chain after every flush, drop and take of the
+// memory. An access that its views answer costs no walk of the slots, so
+// that the lookups of a checked test on a cache of thousands of slots stay
+// fast; the bytes a slot holds (rule 2) are left to the tests.
+
+// Rules 3 to 7 for open file fi and its views.
+static void CheckFile(unsigned fi)
+{
+	const RecState& f = g_recs[fi];
+	VX_ASSERT(f.ondisk <= f.size && f.recs == f.size / f.recsize, "cache rule 6: a file's size counts its held writes");
+	VX_ASSERT(f.blockbytes == f.blockrecs * f.recsize && f.blockbytes <= g_shape.bytes,
+		"cache rule 6: a block is whole records, no more than a slot holds");
+	for (const View& v : f.views) {
+		VX_ASSERT(v.bound || !v.changed, "cache rule 4: a changed view is bound");
+		if (!v.bound)
+			continue;
+		const Slot& s = g_slots[v.slot];
+		VX_ASSERT(v.slot < g_shape.slots && s.used && s.pinned && s.file == fi && s.block == v.block,
+			"cache rule 3: a bound view pins the slot that holds its block");
+		VX_ASSERT(!v.changed || (s.dirty && v.lo <= v.hi && v.hi <= f.blockbytes),
+			"cache rule 4: a changed view's bytes lie within its block, in a dirty slot");
+		VX_ASSERT(s.stamp <= g_clock, "cache rule 7: no used slot's stamp is past the clock");
+	}
+	VX_ASSERT(!f.views[0].bound || !f.views[1].bound || f.views[0].slot != f.views[1].slot,
+		"cache rule 3: no slot is pinned by two views");
+}
+
+static void CheckAccess(int fi, FileOff b)
+{
+	const RecState& f = g_recs[fi];
+	VX_ASSERT(f.open && f.views[f.last].bound && f.views[f.last].block == b,
+		"cache rule 5: the view of a file's latest access holds its block");
+	CheckFile(static_cast<unsigned>(fi));
+}
+
+// Rules 1, 2, 3 and 7 for every slot of the shape, and 3 to 7 for every
+// open file.
+static void CheckSlots()
+{
+	unsigned pinned = 0, bound = 0;
+	for (unsigned i = 0; i < g_shape.slots; i++) {
+		const Slot& s = g_slots[i];
+		if (!s.used) {
+			VX_ASSERT(!s.dirty && !s.pinned && s.next == 0, "cache rules 1 to 3: a free slot lies on no chain, holds no writes and no view");
+			continue;
+		}
+		pinned += s.pinned;
+		VX_ASSERT(s.file < kRecFiles && g_recs[s.file].open, "cache rule 1: a used slot holds a block of an open file");
+		VX_ASSERT(Find(s.file, s.block) == static_cast<int>(i),
+			"cache rule 1: a used slot lies on the chain of its block, which no other slot holds");
+		VX_ASSERT(s.next == 0 || g_slots[s.next - 1].used, "cache rule 1: a chain holds used slots only");
+		VX_ASSERT(s.stamp <= g_clock, "cache rule 7: no used slot's stamp is past the clock");
+	}
+	for (unsigned fi = 0; fi < kRecFiles; fi++) {
+		const RecState& f = g_recs[fi];
+		if (!f.open) {
+			VX_ASSERT(!f.views[0].bound && !f.views[1].bound, "cache rule 3: a file not open holds no view");
+			continue;
+		}
+		CheckFile(fi);
+		bound += f.views[0].bound + f.views[1].bound;
+	}
+	VX_ASSERT(pinned == bound, "cache rule 3: a slot that no view holds has its pinned bit clear");
+}
+
+// Besides, rule 1 for the slots past the shape and every chain, and rule 8
+// against the shape that the last walk saw while a file was open.
+static void CheckCache()
+{
+	CheckSlots();
+	unsigned used = 0, chained = 0;
+	bool open = false;
+	for (unsigned i = 0; i < kSlotsMax; i++) {
+		VX_ASSERT(i < g_shape.slots || !g_slots[i].used, "cache rule 1: a slot past the shape's count is free");
+		used += g_slots[i].used;
+	}
+	for (unsigned c = 0; c < kChains; c++) {
+		for (unsigned k = g_chain[c]; k != 0 && chained <= used; k = g_slots[k - 1].next) {
+			const Slot& s = g_slots[k - 1];
+			VX_ASSERT(k - 1 < g_shape.slots && s.used && Chain(s.file, s.block) == c,
+				"cache rule 1: a chain holds used slots of its own blocks");
+			chained++;
+		}
+	}
+	VX_ASSERT(chained == used, "cache rule 1: every used slot lies on one chain, and no free one");
+	for (const RecState& f : g_recs)
+		open = open || f.open;
+	static BlockShape seen;
+	static bool wasopen;
+	VX_ASSERT(!open || !wasopen || (g_shape.slots >= seen.slots && g_shape.bytes == seen.bytes),
+		"cache rule 8: while a record file is open the shape only grows");
+	seen = g_shape;
+	wasopen = open;
+}
+#endif

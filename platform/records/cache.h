@@ -44,7 +44,7 @@ struct RecState {
 	bool open;
 	bool reading;  // opened for reading
 	int raw;  // the system's name for the file (platform/records/raw.h)
-	FileCode tag;  // names the file in a runtime error location
+	FileCode filecode;  // names the file in a runtime error location
 	unsigned recsize;
 	unsigned blockrecs;
 	unsigned blockbytes;
@@ -80,7 +80,7 @@ const uint8_t* Resident(int fi, FileOff b);
 void MarkView(View& v, unsigned from, unsigned n);
 
 // Whether fi's blocks hold writes not yet in the file.
-bool Held(int fi);
+bool AnyDirty(int fi);
 
 // Writes what fi holds to the file, in block order, so that a file
 // extended by several blocks grows on disk without holes. Returns kDosOk,

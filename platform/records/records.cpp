@@ -5,6 +5,7 @@
 #include "platform/os.h"
 #include "platform/records/cache.h"
 #include "platform/records/raw.h"
+#include "platform/records/records_test_helper.h"
 #include "platform/records/writeback.h"
 #include "platform/util/check.h"
 #include "platform/util/stopnote.h"
@@ -43,41 +44,41 @@ static int FreeState()
 
 // Until the system has its own name for the file, the stop names it by
 // the path given, which stays while the open is made.
-static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode tag, bool create)
+static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode file, bool create)
 {
 	OpCode op = create ? kOpCreate : kOpOpen;
-	NameFile(tag, path.c, path.len);
+	NameFile(file, path.c, path.len);
 	// Memory for the cache is the run's own, whichever file's open first
 	// asks for it: the stop names the memory, not the file.
 	if (DosCode e = ReadyCache(recsize))
 		Fatal(e, {kMemoryFile, kOpTake});
 	int fi = FreeState();
 	if (fi < 0)
-		Fatal(kDosTooManyOpen, {tag, op});
+		Fatal(kDosTooManyOpen, {file, op});
 	// A block holds whole records, one at the least: a cache too small
 	// for that is no cache.
 	if (recsize == 0 || recsize > BlockBytes())
 		Fatal(kDosNoMemory, {kMemoryFile, kOpTake});
 	int raw;
-	RawFailure failed = RawOpen(path, create, tag, &raw);
+	RawFailure failed = RawOpen(path, create, file, &raw);
 	if (failed.code == kDosNoMemory)
 		Fatal(kDosNoMemory, {kMemoryFile, kOpTake});
 	if (failed.code != kDosOk)
-		Fatal(failed.code, {tag, failed.op});
+		Fatal(failed.code, {file, failed.op});
 	FileOff size = 0;
 	if (!create)
 		if (DosCode e = RawSize(raw, &size))
-			Fatal(e, {tag, kOpSize});
+			Fatal(e, {file, kOpSize});
 	// Records that no record number could name, which a count of them
 	// would take minutes to reach (DOS's files stop short of them).
 	if (size / recsize > kRecMax)
-		Fatal(kTooManyRecords, {tag, kOpOpen});
+		Fatal(kTooManyRecords, {file, kOpOpen});
 	RecState& f = FileState(fi);
 	f = {};
 	f.open = true;
 	f.reading = !create;
 	f.raw = raw;
-	f.tag = tag;
+	f.filecode = file;
 	f.recsize = recsize;
 	f.blockrecs = BlockBytes() / recsize;
 	f.blockbytes = f.blockrecs * recsize;
@@ -131,10 +132,10 @@ static void ReadDirect(RecState& f, uint8_t* out, FileOff want)
 	unsigned take = static_cast<unsigned>(want < left ? want : left);
 	unsigned got;
 	if (DosCode e = RawRead(f.raw, f.pos, out, take, &got))
-		Fatal(e, {f.tag, kOpRead});
+		Fatal(e, {f.filecode, kOpRead});
 	f.pos += got;
 	if (got < want)
-		Fatal(kDosShortRead, {f.tag, kOpRead});
+		Fatal(kDosShortRead, {f.filecode, kOpRead});
 }
 
 void ReadRecs(RecFile& rf, void* buf, unsigned n)
@@ -143,13 +144,13 @@ void ReadRecs(RecFile& rf, void* buf, unsigned n)
 	VX_ASSERT(buf != nullptr || n == 0, "os.h: ReadRecs reads into a buffer");
 	FileOff want = static_cast<FileOff>(n) * f.recsize;
 	uint8_t* out = static_cast<uint8_t*>(buf);
-	if (n > 1 && !Held(rf.id)) {
+	if (n > 1 && !AnyDirty(rf.id)) {
 		ReadDirect(f, out, want);
 		return;
 	}
 	while (want > 0) {
 		if (f.pos >= f.size)
-			Fatal(kDosShortRead, {f.tag, kOpRead});
+			Fatal(kDosShortRead, {f.filecode, kOpRead});
 		FileOff b = f.pos / f.blockbytes;
 		View& v = Access(rf.id, b);
 		unsigned off = static_cast<unsigned>(f.pos - b * f.blockbytes);
@@ -171,7 +172,7 @@ void WriteRecs(RecFile& rf, const void* buf, unsigned n)
 	VX_ASSERT(buf != nullptr || n == 0, "os.h: WriteRecs writes from a buffer");
 	FileOff left = static_cast<FileOff>(n) * f.recsize;
 	if (left > kOffMax - f.pos || (f.pos + left) / f.recsize > kRecMax)
-		Fatal(kDosShortWrite, {f.tag, kOpWrite});
+		Fatal(kDosShortWrite, {f.filecode, kOpWrite});
 	const uint8_t* in = static_cast<const uint8_t*>(buf);
 	while (left > 0) {
 		FileOff b = f.pos / f.blockbytes;
@@ -201,7 +202,7 @@ uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
 	VX_ASSERT(run != nullptr, "os.h: PeekRecs sets *run");
 	RecNo count = RecCount(rf);
 	if (k >= count)
-		Fatal(kDosShortRead, {f.tag, kOpRead});
+		Fatal(kDosShortRead, {f.filecode, kOpRead});
 	// Within the block of the access before, as most peeks are, without
 	// a division.
 	const View& a = f.views[f.last];
@@ -240,7 +241,7 @@ void MarkWritten(RecFile& rf, const uint8_t* p)
 void FlushRec(RecFile& rf)
 {
 	if (DosCode e = FlushFile(rf.id))
-		Fatal(e, {State(rf).tag, kOpWrite});
+		Fatal(e, {State(rf).filecode, kOpWrite});
 }
 
 void CloseRec(RecFile& rf)
@@ -250,7 +251,7 @@ void CloseRec(RecFile& rf)
 	DropFile(rf.id);
 	f.open = false;
 	if (DosCode e = RawClose(f.raw))
-		Fatal(e, {f.tag, kOpClose});
+		Fatal(e, {f.filecode, kOpClose});
 }
 
 // The state keeps the file's name after its close, until another open.
@@ -276,7 +277,7 @@ void EraseRec(RecFile& rf)
 	}
 #endif
 	if (e != kDosOk)
-		Fatal(e, {f.tag, op});
+		Fatal(e, {f.filecode, op});
 }
 
 #if !defined(VARNOXEL_DOS)
@@ -288,7 +289,7 @@ void ReadAsOwnerOf(RecFile& rf)
 
 bool HoldsWrites(RecFile& f)
 {
-	return Held(f.id);
+	return AnyDirty(f.id);
 }
 
 uint32_t BlocksRead(RecFile& f)

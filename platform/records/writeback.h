@@ -1,6 +1,5 @@
 // What the record layer gives besides platform/os.h's record files: the
-// fatal stop's write-back, for each system's Fatal, and what tests look
-// into.
+// fatal stop's write-back, for the fatal stop (platform/common/fatal.cpp).
 #pragma once
 
 #include <stdint.h>
@@ -11,9 +10,3 @@
 // file's blocks in order, up to the first write that fails. For the fatal
 // stop, which reports nothing more.
 void WriteBackAll();
-
-// True when f's cache holds writes not yet on disk.
-bool HoldsWrites(RecFile& f);
-
-// How many blocks f has read from the file since its open.
-uint32_t BlocksRead(RecFile& f);

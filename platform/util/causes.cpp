@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "platform/util/text.h"
+
 namespace {
 
 // An entry: the code it words (0: the words name a file), and the file,
@@ -172,16 +174,12 @@ unsigned CauseWords(DosCode code, Where where, Why why, char* out, unsigned room
 			return n;
 	// "error 87": the number as the system gave it.
 	char digits[10];
-	unsigned k = 0;
-	do {
-		digits[k++] = static_cast<char>('0' + c % 10);
-		c /= 10;
-	} while (c > 0 && k < sizeof digits);
+	unsigned k = FormatDecimal(digits, c, 0, ' ');
 	const char kError[] = "error ";
 	unsigned n = 0;
 	for (unsigned i = 0; kError[i] != '\0' && n < room; i++)
 		out[n++] = kError[i];
-	while (k > 0 && n < room)
-		out[n++] = digits[--k];
+	for (unsigned i = 0; i < k && n < room; i++)
+		out[n++] = digits[i];
 	return n;
 }

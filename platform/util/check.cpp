@@ -26,8 +26,7 @@ void ContractBroken(const char* what)
 void ContractBrokenAt(unsigned line)
 {
 	char what[] = "at line 00000";
-	for (char* p = what + sizeof what - 2; line > 0; line /= 10)
-		*p-- = static_cast<char>('0' + line % 10);
+	FormatDecimal(what + 8, line % 100000, 5, '0');
 	ContractBroken(what);
 }
 #endif

@@ -8,6 +8,22 @@ unsigned ZLen(const char* z)
 	return n;
 }
 
+unsigned FormatDecimal(char* out, unsigned n, unsigned width, char fill)
+{
+	char digits[10];
+	unsigned k = 0;
+	do {
+		digits[k++] = static_cast<char>('0' + n % 10);
+		n /= 10;
+	} while (n > 0);
+	unsigned len = 0;
+	while (len + k < width)
+		out[len++] = fill;
+	while (k > 0)
+		out[len++] = digits[--k];
+	return len;
+}
+
 void SetText(Text& t, const char* s, unsigned n)
 {
 	t.len = 0;

@@ -33,6 +33,11 @@ bool SameText(const Text& a, const Text& b);
 
 unsigned ZLen(const char* z);
 
+// Writes n in decimal at out, at least width characters, fill before the
+// digits to make them up; returns how many it wrote, at most width or 10.
+// The one formatting of a number in every program, on every system.
+unsigned FormatDecimal(char* out, unsigned n, unsigned width, char fill);
+
 // c with a to z upper-cased and every other character as it is, in char
 // or wchar_t: the case that DOS folds in its names and its environment's,
 // whatever the code page.

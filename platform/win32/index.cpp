@@ -1,9 +1,10 @@
-// Index memory on Windows (platform/common/flatindex.h): one region of
+// Index memory on Windows (platform/hosted/flatindex.h): one region of
 // slots, reserved once for the cap and committed as far as each take
 // needs, zero where it was never used and zeroed again where it was.
 #include <stddef.h>
 
-#include "platform/common/flatindex.h"
+#include "platform/hosted/flatindex.h"
+#include "platform/hosted/sizing.h"
 #include "platform/os.h"
 #include "platform/win32/memory.h"
 

@@ -1,7 +1,7 @@
 // The memory that a run on Windows takes from the system for the cache's
 // blocks, the ranking's work memory and the index: each is address space
 // reserved for its cap and committed as far as the sizing from the work
-// (os.h's SizeWork) needs.
+// (platform/hosted/sizing.h) needs.
 #pragma once
 
 #include <stddef.h>

@@ -4,9 +4,9 @@
 // OVERLAPPED.
 #include <stdint.h>
 
-#include "platform/common/runfiles.h"
+#include "platform/hosted/runfiles.h"
 #include "platform/os.h"
-#include "platform/records/flatblocks.h"
+#include "platform/hosted/flatblocks.h"
 #include "platform/records/raw.h"
 #include "platform/util/stopnote.h"
 #include "platform/win32/win.h"
@@ -133,9 +133,9 @@ RawFailure Open(RawFile& r, FileId* id)
 	bool out = e.code == kDosOk && IsStandard(STD_OUTPUT_HANDLE, fi);
 	bool err = e.code == kDosOk && IsStandard(STD_ERROR_HANDLE, fi);
 	if (out)
-		QuietStdout();
+		WithholdStopLine();
 	if (err)
-		QuietConsole();
+		WithholdStopConsole();
 	if (out || err)
 		e.code = kDosAccessDenied;
 	if (e.code != kDosOk) {
@@ -181,10 +181,10 @@ int FreeRaw()
 	return -1;
 }
 
-RawFailure OpenRaw(int i, const Text& dos, bool create, FileCode tag, FileId* id)
+RawFailure OpenRaw(int i, const Text& dos, bool create, FileCode file, FileId* id)
 {
 	RawFile& r = g_raw[i];
-	NameFile(tag, dos.c, dos.len);
+	NameFile(file, dos.c, dos.len);
 	if (DosCode e = ToWindows(dos, &r.path))
 		return {e, create ? kOpCreate : kOpOpen};
 	RawFailure f = create ? Create(r, id) : Open(r, id);

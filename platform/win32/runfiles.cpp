@@ -1,6 +1,6 @@
 // The files a run has opened on Windows, by volume and file index
-// (platform/common/runfiles.h), so that none of them is ever created over.
-#include "platform/common/runfiles.h"
+// (platform/hosted/runfiles.h), so that none of them is ever created over.
+#include "platform/hosted/runfiles.h"
 #include "platform/win32/win.h"
 
 FileId IdOf(const BY_HANDLE_FILE_INFORMATION& fi)

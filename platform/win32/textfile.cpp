@@ -3,7 +3,8 @@
 // between, so nothing turns LF into CR LF or the board's bytes into
 // another code page.
 #include "platform/common/stop.h"
-#include "platform/common/textout.h"
+#include "platform/hosted/runfiles.h"
+#include "platform/hosted/textout.h"
 #include "platform/os.h"
 #include "platform/util/stopnote.h"
 #include "platform/win32/win.h"
@@ -17,11 +18,11 @@ static HANDLE Standard(DWORD which)
 
 // A stream's name ("x.bbs:alt", "download.dat::$DATA", the file itself
 // on NTFS) is no name DOS takes.
-TextHandle OpenText(const Text& dos, FileCode tag, NameRule refused)
+TextHandle OpenText(const Text& dos, FileCode file, NameRule refused)
 {
 	static WidePath p;
-	NameFile(tag, dos.c, dos.len);
-	Where where = {tag, kOpCreate};
+	NameFile(file, dos.c, dos.len);
+	Where where = {file, kOpCreate};
 	if (DosCode e = ToWindows(dos, &p))
 		Fatal(e, where);
 	if (NamesStream(dos, p))
@@ -64,16 +65,16 @@ void CloseTextHandle(TextHandle h, Where where)
 		Fatal(LastCode(), where);
 }
 
-static bool g_quiet, g_quiet_console;
+static bool g_withheld, g_withheld_console;
 
-void QuietStdout()
+void WithholdStopLine()
 {
-	g_quiet = true;
+	g_withheld = true;
 }
 
-void QuietConsole()
+void WithholdStopConsole()
 {
-	g_quiet_console = true;
+	g_withheld_console = true;
 }
 
 static void WriteOut(HANDLE h, const char* s, unsigned n)
@@ -87,10 +88,10 @@ static void WriteOut(HANDLE h, const char* s, unsigned n)
 
 void StdoutWrite(const char* s, unsigned n)
 {
-	WriteOut(g_quiet ? nullptr : Standard(STD_OUTPUT_HANDLE), s, n);
+	WriteOut(g_withheld ? nullptr : Standard(STD_OUTPUT_HANDLE), s, n);
 }
 
 void StopConsole(const char* s, unsigned n)
 {
-	WriteOut(g_quiet_console ? nullptr : Standard(STD_ERROR_HANDLE), s, n);
+	WriteOut(g_withheld_console ? nullptr : Standard(STD_ERROR_HANDLE), s, n);
 }

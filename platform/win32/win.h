@@ -11,7 +11,7 @@
 #endif
 #include <windows.h>
 
-#include "platform/common/runfiles.h"
+#include "platform/hosted/runfiles.h"
 #include "platform/os.h"
 #include "platform/records/raw.h"
 
@@ -51,7 +51,7 @@ bool DeviceName(const WidePath& p);
 void AddWide(Text& t, const wchar_t* w, unsigned n);
 
 // The files a run has opened, by volume and file index
-// (platform/common/runfiles.h), so that no file it reads or works in is
+// (platform/hosted/runfiles.h), so that no file it reads or works in is
 // created over, whatever the spelling of its path.
 FileId IdOf(const BY_HANDLE_FILE_INFORMATION& fi);
 void RememberFile(HANDLE h);
@@ -114,18 +114,11 @@ void CloseWay(Way* way);
 // check has passed.
 DosCode OpenBulletin(const WidePath& p, NameRule refused, HANDLE* h);
 
-// The fatal stop's line is not written to standard output from now on:
-// it is a file the run reads.
-void QuietStdout();
-
 // Writes to standard output as far as it goes, for the fatal stop, which
-// has nothing left to report a failure to; nothing after QuietStdout.
+// has nothing left to report a failure to; nothing after WithholdStopLine
+// (platform/hosted/runfiles.h), and the stop's console line nothing after
+// WithholdStopConsole.
 void StdoutWrite(const char* s, unsigned n);
-
-// The same for the console, standard error: the fatal stop's console line
-// is not written there after QuietConsole, where it is a file the run
-// reads.
-void QuietConsole();
 
 // Creates the work file at p, empty, for this run alone (no sharing), and
 // never through what stands at its name: a stale file, a link or a

@@ -1,11 +1,13 @@
-// The one reset of every knob (run/tuning.h), for the Linux tests.
-#include "run/tuning.h"
+// The one reset of every knob (tests/common/tuning.h).
+#include "tests/common/tuning.h"
+
+#include "tally/index.h"
 
 void ResetTuning()
 {
 	UseKeyHash(HashKey);
 	FirstIndexSlots(0);
-	UseForms(nullptr);
+	UseFinder(nullptr);
 	DefaultCacheShape();
 	DefaultIndexSlots();
 	SetNearIndexSlots(0);

@@ -10,7 +10,7 @@
 // It is found as any driver is, through int 2Fh 4310h (tests/dos/fakexms.S).
 #include <stdint.h>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "tests/dos/front.h"
 
 extern "C" {

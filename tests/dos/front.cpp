@@ -2,7 +2,7 @@
 
 #include <stdint.h>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "tests/dos/exec.h"
 
 static char g_tail[128];

@@ -5,10 +5,11 @@
 
 #include "bulletin/bulletin.h"
 #include "platform/dos/blocks.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/index.h"
 #include "platform/os.h"
-#include "platform/records/writeback.h"
+#include "platform/records/records_test_helper.h"
+#include "tally/log_test_helper.h"
 #include "tally/index.h"
 #include "tally/log.h"
 #include "tally/rank.h"
@@ -27,7 +28,7 @@ static void ReadLog()
 	SetText(want, "SIZED", 5);
 	OpenLog(log);
 	if (SameText(sized, want))
-		SizeWork(RecCount(LogFile()), kTallyRecordSize);
+		SizeTally(RecCount(LogFile()));
 	CreateTally(node);
 	while (!LogAtEnd())
 		CountDownload(NextLogName());

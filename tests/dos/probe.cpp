@@ -5,10 +5,11 @@
 #include "tests/dos/probe.h"
 
 #include "platform/dos/blocks.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 #include "platform/dos/index.h"
 #include "platform/os.h"
-#include "tests/dos/decimal.h"
+#include "tally/tally.h"
+#include "platform/util/text.h"
 
 static TextFile g_out;
 
@@ -25,7 +26,7 @@ static void PrintText(const Text& t)
 void PrintNum(uint32_t v)
 {
 	char d[10];
-	WriteText(g_out, d, Decimal(d, v));
+	WriteText(g_out, d, FormatDecimal(d, v, 0, ' '));
 }
 
 void PrintCache()
@@ -474,7 +475,7 @@ static void Index()
 	GetArg(2, path);
 	uint32_t n = Num(3);
 	if (uint32_t recs = Num(4))
-		SizeWork(recs, 15);
+		SizeTally(recs);
 	RecFile f;
 	CreateRec(f, path, 15, kTallyFile);
 	uint8_t r[15];

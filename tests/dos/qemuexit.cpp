@@ -4,7 +4,7 @@
 // is, the write goes nowhere and the program just ends.
 #include <stdint.h>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 
 int main(int, char**)
 {

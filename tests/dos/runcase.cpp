@@ -22,8 +22,8 @@
 //           SET would have upper-cased them
 #include <stdint.h>
 
-#include "platform/dos/dos.h"
-#include "tests/dos/decimal.h"
+#include "platform/dos/services.h"
+#include "platform/util/text.h"
 #include "tests/dos/exec.h"
 
 static char g_case[1024];
@@ -244,7 +244,7 @@ static uint16_t LeaveXms(uint16_t kb)
 
 static void Number(char* z, unsigned v)
 {
-	z[Decimal(z, v)] = '\0';
+	z[FormatDecimal(z, v, 0, ' ')] = '\0';
 }
 
 int main(int, char**)

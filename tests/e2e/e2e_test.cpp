@@ -313,7 +313,7 @@ TEST_F(Run, BannerBytes)
 		return "|  " + text + std::string(72 - text.size(), ' ') + "|\r\n";
 	};
 	std::string banner = "." + std::string(74, '-') + ".\r\n" +
-			     boxed("varnoxel 1.0  -  the top twenty downloads bulletin for your board") +
+			     boxed("varnoxel " VARNOXEL_VERSION "  -  the top twenty downloads bulletin for your board") +
 			     boxed("reads download.dat, counts every file, ranks them, writes the screen") +
 			     "`" + std::string(74, '-') + "'\r\n" + "\r\n";
 	Outcome o = Go({});

@@ -14,7 +14,7 @@
 #include "platform/linux/runfiles.h"
 #include "platform/os.h"
 #include "platform/records/writeback.h"
-#include "run/tuning.h"
+#include "platform/hosted/sizing_test_helper.h"
 #include "tally/index.h"
 #include "tally/log.h"
 #include "tally/rank.h"

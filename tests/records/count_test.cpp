@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/os.h"
-#include "run/tuning.h"
 #include "tally/index.h"
+#include "tally/index_test_helper.h"
 #include "tally/tally.h"
 #include "tests/records/bubble.h"
 #include "tests/records/fakesys.h"

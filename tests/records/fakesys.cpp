@@ -417,7 +417,7 @@ uint8_t* WorkMemory(unsigned* bytes)
 }
 
 // The fake's memory is the shape its test sets: a sizing leaves it alone.
-void SizeWork(RecNo, unsigned)
+void SizeWork(const WorkNeeds&)
 {
 }
 

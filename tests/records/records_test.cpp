@@ -20,7 +20,7 @@
 
 #include "platform/os.h"
 #include "platform/records/raw.h"
-#include "platform/records/writeback.h"
+#include "platform/records/records_test_helper.h"
 #include "tests/records/fakesys.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "platform/os.h"
 #include "platform/records/raw.h"
-#include "platform/records/writeback.h"
+#include "platform/records/records_test_helper.h"
 #include "tally/rank.h"
 #include "tally/tally.h"
 #include "tests/records/bubble.h"

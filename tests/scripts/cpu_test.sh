@@ -4,18 +4,19 @@
 # and a Nehalem (SSE4.2). A form the processor lacks dies there with
 # SIGILL, where this machine would run it. The kernels' tests, the
 # dispatch's among them, run in the emulator. On both processors, so do
-# the programs that the end-to-end tests start: those of a run and of the
-# lookup of the data directory, and the run over a million records. The
-# other end-to-end tests start many more runs, each in an emulator of its
-# own, and run no form that these do not.
+# the programs that the end-to-end tests start, those of a run and of the
+# lookup of the data directory, and the attacks' run over a million
+# records. The other tests start many more runs, each in an emulator of
+# its own, and run no form that these do not.
 #
 # Skips (77) without qemu-x86_64-static, and fails then with
-# VARNOXEL_REQUIRE_QEMU=1; skips too when a third argument gives a reason.
+# VARNOXEL_REQUIRE_QEMU=1; skips too when a fourth argument gives a reason.
 set -eu
 unit=$1
 e2e=$2
-if [ -n "${3:-}" ]; then
-	echo "skipped: $3"
+attacks=$3
+if [ -n "${4:-}" ]; then
+	echo "skipped: $4"
 	exit 77
 fi
 
@@ -44,7 +45,9 @@ on() {
 		--gtest_brief=1 || status=1
 	[ "$3" = e2e ] || return 0
 	VARNOXEL_EMULATOR="$qemu -cpu $1" "$e2e" \
-		--gtest_filter='Run.*:Stops/RunStop.*:Ranks/RunRanks.*:Lookup.*:Hostile.MillionRecords' --gtest_brief=1 || status=1
+		--gtest_filter='Run.*:Stops/RunStop.*:Ranks/RunRanks.*:Lookup.*' --gtest_brief=1 || status=1
+	VARNOXEL_EMULATOR="$qemu -cpu $1" "$attacks" \
+		--gtest_filter='Hostile.MillionRecords' --gtest_brief=1 || status=1
 }
 on qemu64 none e2e
 on Nehalem sse4.1 e2e

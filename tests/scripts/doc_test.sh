@@ -4,7 +4,9 @@
 # entry and variable, stand in the page as they are. The README and the
 # releases' README.TXT list the same lines of the nightly batches, and the
 # batches hold them; the DOS README.TXT fits an 80-column screen without
-# wrapping. doc/HACKING.md names presets, tests and paths that exist.
+# wrapping. doc/HACKING.md names presets, tests and paths that exist, and
+# its table of where a file's tests are covers every source file. Every
+# doc, batch and script names debian/changelog's version.
 set -eu
 top=$1
 page=$top/doc/varnoxel.1
@@ -110,6 +112,32 @@ mapped=$(sed -n '/^## The tests$/,/^## /p' "$hacking" | awk -F'|' '/^\| / { prin
 [ -n "$mapped" ] || fail "doc/HACKING.md's map of the tests names no test"
 missing=$(printf '%s\n' $picked $mapped | grep -vxE -- "$defined" || true)
 [ -z "$missing" ] || fail "doc/HACKING.md names tests that no CMakeLists.txt or .cmake file defines: $(echo $missing)"
+
+# The table of where a file's tests are covers every source file of the
+# programs' folders with a row's pattern (the shell's); the tests it names
+# are paths, which the check of paths below finds.
+patterns=$(sed -n "/^### Where a file's tests are\$/,/^#/p" "$hacking" | sed -n 's/^| \([^|]*\) |.*/\1/p' |
+	grep -o '`[^`]*`' | tr -d '`')
+[ -n "$patterns" ] || fail "doc/HACKING.md has no table of where a file's tests are"
+uncovered=$(cd "$top" && set -f && find run tally bulletin platform preview tools -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.S' \) |
+	while IFS= read -r f; do
+		covered=
+		for p in $patterns; do
+			# shellcheck disable=SC2254
+			case $f in $p) covered=1 ;; esac
+		done
+		[ -n "$covered" ] || printf '%s\n' "$f"
+	done)
+[ -z "$uncovered" ] || fail "doc/HACKING.md's table of where a file's tests are has no row for: $(echo $uncovered)"
+
+# The version is written once, in debian/changelog's first entry, which
+# the build takes: every doc, batch and script that names a version of
+# varnoxel names that one.
+version=$(sed -n '1s/^varnoxel (\([0-9][0-9.]*\)).*/\1/p' "$top/debian/changelog")
+[ -n "$version" ] || fail "debian/changelog begins with no entry for a version of varnoxel"
+stale=$(cd "$top" && grep -rIoiE --exclude-dir='build*' --exclude-dir='obj-*' --exclude-dir=.git --exclude=changelog \
+	'varnoxel[-_ ][0-9]+\.[0-9]+' . | grep -viE "[-_ ]$(printf '%s' "$version" | sed 's/\./\\./g')\$" || true)
+[ -z "$stale" ] || fail "these name another version than debian/changelog's $version: $(echo $stale)"
 
 # Paths in the checkout: a word in backquotes, or on a command line, that
 # starts with one of its top folders. A * in one matches as the shell's does.

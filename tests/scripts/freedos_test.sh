@@ -24,16 +24,8 @@ skip() {
 }
 command -v unzip >/dev/null && command -v zipinfo >/dev/null ||
 	skip "no unzip and zipinfo to unpack VARNOXEL.ZIP (apt-get install unzip)"
-# A DOS build of this checkout first makes its ZIP again from the sources
-# as they are now, so that the test never checks a package left from older
-# ones; a build of another checkout is not this checkout's package.
-if [ -f "$dos/CMakeCache.txt" ] && command -v zip >/dev/null; then
-	home=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$dos/CMakeCache.txt")
-	[ "$(cd "$home" 2>/dev/null && pwd -P)" = "$(cd "$top" && pwd -P)" ] ||
-		fail "$dos is a build of $home, not of $top"
-	cmake --build "$dos" --target zip >"$scratch/build.log" 2>&1 ||
-		{ cat "$scratch/build.log" >&2; fail "the DOS build's zip target failed (above)"; }
-fi
+. "$(dirname "$0")/current_zips.sh"
+current_zips "$dos" "$top" "$scratch"
 [ -f "$zip" ] || skip "no VARNOXEL.ZIP in $dos (cmake --preset dos && cmake --build --preset dos --target zip makes it)"
 cr=$(printf '\r')
 

@@ -19,6 +19,10 @@ skip() {
 	echo "release doc test: skipped: $*"
 	exit 77
 }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/current_zips.sh"
+current_zips "$dos" "$top" "$scratch"
 for f in VARNOXEL.EXE VARNOX10.ZIP VARNOXEL.ZIP; do
 	[ -f "$dos/$f" ] || skip "no $f in $dos (cmake --preset dos && cmake --build --preset dos --target zip)"
 done
@@ -93,8 +97,7 @@ for f in $(names "$dos/VARNOXEL.ZIP" | grep -v '^DOC/VARNOXEL/' | tr / '\\'); do
 done
 
 # share/varnoxel/, as the install puts it with this DOS build.
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+stage=$scratch/stage
 VARNOXEL_DOS_BUILD=$dos cmake --install "$build" --prefix "$stage" --component varnoxel >/dev/null
 set -- $(cd "$stage/share/varnoxel" && ls)
 holds "$readme" "\`/usr/share/varnoxel/\` holds $(listed '`' "$@")."

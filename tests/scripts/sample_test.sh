@@ -20,7 +20,7 @@ grep -q 'Built target varnoxel$' "$scratch/err" || fail "no build progress on st
 for f in varnoxel varnoxel-host; do
 	[ -x "$BUILD/$f" ] || fail "no $f built"
 done
-for f in varnoxel-preview tests/unit_tests tests/e2e_tests tests/fault_tests tests/preview_tests tests/dos_tests peak varnoxel-variant; do
+for f in varnoxel-preview tests/unit_tests tests/e2e_tests tests/attacks_tests tests/records_tests tests/dos_tests peak varnoxel-variant; do
 	[ ! -e "$BUILD/$f" ] || fail "it built $f, which it does not run"
 done
 cr=$(printf '\r')

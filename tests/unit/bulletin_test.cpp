@@ -165,8 +165,12 @@ TEST(Bulletin, Art)
 	for (char c : letters.substr(8, letters.size() - 9))
 		if (c != ' ')
 			version += c;
-	EXPECT_EQ(version, "1.0");
-	EXPECT_EQ(sig, "v a r n o x e l   1 . 0 .");
+	EXPECT_EQ(version, VARNOXEL_VERSION);
+	// As in "v a r n o x e l   1 . 0 .", for the version the build gives.
+	std::string spelled;
+	for (char c : std::string("varnoxel ") + VARNOXEL_VERSION)
+		spelled += std::string(1, c) + " ";
+	EXPECT_EQ(sig, spelled + ".");
 }
 
 }  // namespace

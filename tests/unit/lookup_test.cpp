@@ -14,12 +14,12 @@
 
 #include "platform/linux/runfiles.h"
 #include "platform/os.h"
-#include "platform/records/writeback.h"
-#include "run/tuning.h"
+#include "platform/records/records_test_helper.h"
 #include "tally/index.h"
 #include "tally/log.h"
 #include "tally/tally.h"
 #include "tests/common/support.h"
+#include "tests/common/tuning.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ protected:
 			DefaultCacheShape();
 		ForgetRunFiles();
 		if (sh.sizing)
-			SizeWork(sh.sized, kTallyRecordSize);
+			SizeTally(sh.sized);
 		else
 			ForgetWorkSize();
 		CreateTally(ToText("1"));

@@ -12,10 +12,11 @@
 #include "platform/linux/path.h"
 #include "platform/linux/runfiles.h"
 #include "platform/os.h"
-#include "platform/records/writeback.h"
+#include "platform/records/records_test_helper.h"
 #include "platform/util/causes.h"
 #include "platform/util/check.h"
-#include "run/tuning.h"
+#include "tally/tally.h"
+#include "tests/common/tuning.h"
 #include "tests/common/support.h"
 #include "tools/hostsim.h"
 
@@ -350,7 +351,7 @@ TEST(IndexMemory, SizedFromTheWorkUpToTheCap)
 			DefaultIndexSlots();
 		else
 			SetIndexSlots(c.set);
-		SizeWork(c.recs, 15);
+		SizeTally(c.recs);
 		ASSERT_EQ(TakeIndex(), c.slots);
 		for (uint32_t i = 0; i < c.slots; i += 4099)
 			ASSERT_EQ(IndexSlot(i), 0u) << "slot " << i;
@@ -407,7 +408,7 @@ TEST_F(Records, SizedCacheAndWorkMemoryHoldTheTallyTheLogBounds)
 		RecFile log, t;
 		OpenRec(log, ToText(s / "log"), 151, kLogFile);
 		if (c.sized)
-			SizeWork(n, 15);
+			SizeTally(n);
 		CreateRec(t, ToText(s / "t"), 15, kTallyFile);
 		for (RecNo k = 0; k < n; k += 1000)
 			WriteRecs(t, rec.data(), 1000);
@@ -429,7 +430,7 @@ TEST_F(Records, SizedCacheAndWorkMemoryHoldTheTallyTheLogBounds)
 		CloseRec(log);
 	}
 	// Room for the 300,000 records and a third more, and 528 beside.
-	SizeWork(n, 15);
+	SizeTally(n);
 	unsigned bytes;
 	WorkMemory(&bytes);
 	EXPECT_EQ(bytes, (300000u + 100000u + 528u) * 15u);

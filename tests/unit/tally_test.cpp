@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <map>
 #include <ostream>
 #include <random>
-#include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,13 +15,13 @@
 
 #include "platform/linux/runfiles.h"
 #include "platform/os.h"
-#include "platform/records/writeback.h"
-#include "run/tuning.h"
+#include "platform/records/records_test_helper.h"
 #include "tally/log.h"
 #include "tally/rank.h"
 #include "tally/tally.h"
-#include "tests/records/bubble.h"
 #include "tests/common/support.h"
+#include "tests/common/tuning.h"
+#include "tests/records/bubble.h"
 #include "tools/hostsim.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/os.h"
 #include "platform/records/blocks.h"
 #include "platform/win32/memory.h"
-#include "run/tuning.h"
+#include "platform/hosted/sizing_test_helper.h"
 #include "platform/win32/win.h"
 #include "tests/win32/scratch.h"
 

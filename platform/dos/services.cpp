@@ -1,4 +1,4 @@
-#include "platform/dos/dos.h"
+#include "platform/dos/services.h"
 
 #include "platform/os.h"
 

@@ -26,11 +26,18 @@ bool KnownId(FileId id);
 void ForgetIds();
 
 // What each system gives raw.h's RawOpen, which is written once
-// (platform/common/runfiles.cpp): a free number for a raw file, or -1 when
+// (platform/hosted/runfiles.cpp): a free number for a raw file, or -1 when
 // kRunFiles are open; and the open or create of the file at path under
 // number i, as RawOpen says, with every check of the system's passed, and
-// *id set to the file's identity, the file named for the stop as tag once
-// the system has its own name for it; a failure names its operation as
-// RawOpen's does.
+// *id set to the file's identity, and the stop's name for the file whose
+// code is file its system's own once there is one; a failure names its
+// operation as RawOpen's does.
 int FreeRaw();
-RawFailure OpenRaw(int i, const Text& path, bool create, FileCode tag, FileId* id);
+RawFailure OpenRaw(int i, const Text& path, bool create, FileCode file, FileId* id);
+
+// From now on the fatal stop writes its line nowhere: standard output is
+// one of the run's own files, and the line would go into it. The same for
+// its console line, where standard error is one. Each system calls them
+// from its OpenRaw.
+void WithholdStopLine();
+void WithholdStopConsole();

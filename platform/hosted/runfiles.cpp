@@ -1,6 +1,6 @@
-// The files a run has opened (platform/common/runfiles.h), and the open
+// The files a run has opened (platform/hosted/runfiles.h), and the open
 // that remembers them.
-#include "platform/common/runfiles.h"
+#include "platform/hosted/runfiles.h"
 
 #include "platform/util/where.h"
 
@@ -26,16 +26,16 @@ void ForgetIds()
 	g_count = 0;
 }
 
-RawFailure RawOpen(const Text& path, bool create, FileCode tag, int* id)
+RawFailure RawOpen(const Text& path, bool create, FileCode file, int* id)
 {
 	int i = FreeRaw();
 	if (i < 0)
 		return {kDosTooManyOpen, create ? kOpCreate : kOpOpen};
-	FileId file;
-	RawFailure f = OpenRaw(i, path, create, tag, &file);
+	FileId known;
+	RawFailure f = OpenRaw(i, path, create, file, &known);
 	if (f.code != kDosOk)
 		return f;
-	RememberId(file);
+	RememberId(known);
 	*id = i;
 	return f;
 }

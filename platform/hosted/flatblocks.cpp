@@ -1,4 +1,4 @@
-#include "platform/records/flatblocks.h"
+#include "platform/hosted/flatblocks.h"
 
 static uint8_t* g_mem;
 static BlockShape g_shape;

@@ -1,5 +1,5 @@
 // What each system gives os.h's text output where it is written once
-// (platform/common/textout.cpp, Linux and Windows): handles of its own to
+// (platform/hosted/textout.cpp, Linux and Windows): handles of its own to
 // the bulletin, standard output and the console, and the writes through
 // them. Each call either does what it says or ends the run at where.
 #pragma once

@@ -1,7 +1,7 @@
 // os.h's text output for the systems that write through handles of their
-// own (platform/common/textout.h): Linux and Windows. DOS, short of memory,
+// own (platform/hosted/textout.h): Linux and Windows. DOS, short of memory,
 // keeps smaller buffers of its own.
-#include "platform/common/textout.h"
+#include "platform/hosted/textout.h"
 
 #include "platform/util/check.h"
 #include "platform/util/stopnote.h"
@@ -13,7 +13,7 @@ constexpr unsigned kBuffer = 16 * 1024;
 
 struct HeldText {
 	TextHandle h;
-	FileCode tag;
+	FileCode file;
 	bool owned;  // closed by CloseText; standard output is not
 	unsigned held;
 	char buf[kBuffer];
@@ -26,17 +26,17 @@ void Flush(HeldText& t)
 {
 	if (t.held == 0)
 		return;
-	PutText(t.h, t.buf, t.held, {t.tag, kOpWrite});
+	PutText(t.h, t.buf, t.held, {t.file, kOpWrite});
 	t.held = 0;
 }
 
 }  // namespace
 
-void CreateText(TextFile& tf, const Text& path, FileCode tag, NameRule refused)
+void CreateText(TextFile& tf, const Text& path, FileCode file, NameRule refused)
 {
 	HeldText& t = g_text;
-	t.h = OpenText(path, tag, refused);
-	t.tag = tag;
+	t.h = OpenText(path, file, refused);
+	t.file = file;
 	t.owned = true;
 	t.held = 0;
 	tf.id = 0;
@@ -46,7 +46,7 @@ void AttachStdout(TextFile& tf)
 {
 	HeldText& t = g_text;
 	t.h = StdoutText();
-	t.tag = kStdoutFile;
+	t.file = kStdoutFile;
 	t.owned = false;
 	t.held = 0;
 	tf.id = 0;
@@ -60,7 +60,7 @@ void WriteText(TextFile& tf, const char* s, unsigned n)
 	if (t.held + n > kBuffer)
 		Flush(t);
 	if (n > kBuffer) {
-		PutText(t.h, s, n, {t.tag, kOpWrite});
+		PutText(t.h, s, n, {t.file, kOpWrite});
 		return;
 	}
 	__builtin_memcpy(t.buf + t.held, s, n);
@@ -73,7 +73,7 @@ void CloseText(TextFile& tf)
 	HeldText& t = g_text;
 	Flush(t);
 	if (t.owned)
-		CloseTextHandle(t.h, {t.tag, kOpClose});
+		CloseTextHandle(t.h, {t.file, kOpClose});
 	tf.id = -1;
 }
 
