@@ -141,6 +141,7 @@ WineSession::~WineSession()
 	if (mounted_) {
 		Launch l;
 		l.args = {"/bin/umount", Root() + "/FULL"};
+		l.copies = false;
 		Execute(l);
 	}
 	if (server_) {
@@ -157,6 +158,7 @@ std::string WineSession::FullDisk()
 		MakeDir(Root() + "/FULL");
 		Launch l;
 		l.args = {"/bin/mount", "-t", "tmpfs", "-o", "size=4k,mode=0777", "tmpfs", Root() + "/FULL"};
+		l.copies = false;
 		if (Execute(l).status != 0)
 			return "";
 		mounted_ = true;
