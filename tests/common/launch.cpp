@@ -216,16 +216,18 @@ Outcome Execute(const Launch& launch)
 	int in[2], out[2], err[2];
 	if (pipe(in) || pipe(out) || pipe(err))
 		throw std::runtime_error("pipe failed");
+	// The reader goes before the program starts: closed after the fork, a
+	// write of the program's could still reach the pipe first and succeed.
+	if (l.close_stdout_read) {
+		close(out[0]);
+		out[0] = -1;
+	}
 	pid_t pid = fork();
 	if (pid == 0)
 		Child(l, copies, in, out, err);
 	close(in[0]);
 	close(out[1]);
 	close(err[1]);
-	if (l.close_stdout_read) {
-		close(out[0]);
-		out[0] = -1;
-	}
 	// Standard input is small; a program that does not read it is fine.
 	signal(SIGPIPE, SIG_IGN);
 	if (!l.in.empty() && write(in[1], l.in.data(), l.in.size()) < 0) {
