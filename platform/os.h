@@ -97,11 +97,14 @@ void WriteRecs(RecFile& f, const void* buf, unsigned n);
 // Record k (k < RecCount) where it lies in memory, and in *run the number
 // of records from k that follow it there (at least 1), to the end of its
 // block or of the file. The pointer stays valid until the next operation
-// on f other than PeekRecs, MarkWritten and the position and size
-// queries and SeekRec, and across one PeekRecs of another block: the block
-// of the access before always stays. Operations on other files leave it
-// alone. A caller that changes records there calls MarkWritten with a
-// pointer into each record it changed before the next operation on f.
+// on f other than PeekRecs, MarkWritten and the position and size queries
+// and SeekRec, and across one PeekRecs of another block: the block of the
+// access before always stays. Operations on other files leave it alone.
+// That holds in every memory a system gives: the cache keeps the blocks of
+// each open file's latest two accesses where no other access takes them,
+// and opens no file it has no room for so ("too many open files", 4). A
+// caller that changes records there calls MarkWritten with a pointer into
+// each record it changed before the next operation on f.
 uint8_t* PeekRecs(RecFile& f, RecNo k, unsigned* run);
 void MarkWritten(RecFile& f, const uint8_t* p);
 

@@ -123,7 +123,7 @@ static void ComeIn(Download& d, const uint8_t* r)
 	HintSlot(d.hash);
 }
 
-static void CountThroughRing(const uint8_t* r, unsigned n)
+[[maybe_unused]] static void CountThroughRing(const uint8_t* r, unsigned n)
 {
 	Download ring[kRing];
 	unsigned in = 0;

@@ -19,7 +19,11 @@
 //     lie from lo up to hi, within its file's block.
 //  5. No access takes a pinned slot: the view of a file's latest access
 //     stays until that file's next access, and the view of the access before
-//     it stays too, unless every slot is pinned (Reclaim).
+//     it stays too. So every open file has two slots and two views of its
+//     own: a shape of fewer than kLeastViews slots or views is refused at
+//     the cache's start (ReadyCache), and a file opens only while the
+//     files open, it with them, have two of each (FilesMax). An access then
+//     always finds a slot that no view pins (Victim).
 //  6. A file's size counts the writes held for it: ondisk <= size, recs is
 //     size / recsize, and a block is blockrecs whole records, blockbytes =
 //     blockrecs * recsize bytes, no more than a slot holds.
@@ -231,6 +235,8 @@ DosCode ReadyCache(unsigned recsize)
 	if (g_shape.slots > kSlotsMax)
 		g_shape.slots = kSlotsMax;
 	VX_ASSERT(idle || (g_shape.slots >= was.slots && g_shape.bytes == was.bytes), "cache rule 8");
+	if (g_shape.slots < kLeastViews || g_shape.views < kLeastViews)
+		return kDosNoMemory;
 	CheckCache();
 	return kDosOk;
 }
@@ -240,9 +246,10 @@ unsigned BlockBytes()
 	return g_shape.bytes;
 }
 
+// Two views of each file open, each in a slot of its own (cache rule 5).
 unsigned FilesMax()
 {
-	unsigned n = g_shape.views / 2;
+	unsigned n = (g_shape.slots < g_shape.views ? g_shape.slots : g_shape.views) / 2;
 	return n < kRecFiles ? n : kRecFiles;
 }
 
@@ -362,24 +369,7 @@ static bool ReadThrough(const Slot& s)
 	return f.reading && f.pos >= (s.block + 1) * f.blockbytes;
 }
 
-// With every slot pinned, which a cache of fewer than two slots a file comes
-// to: the view of fi's access before goes, or else another file's.
-static unsigned Reclaim(int fi)
-{
-	for (unsigned k = 0; k < kRecFiles; k++) {
-		RecState& f = g_recs[(static_cast<unsigned>(fi) + k) % kRecFiles];
-		for (View& v : f.views) {
-			if (v.bound) {
-				unsigned s = v.slot;
-				Release(v);
-				return s;
-			}
-		}
-	}
-	return 0;
-}
-
-// The slot to give up for a new block of fi. A block read through goes
+// The slot to give up for a new block. A block read through goes
 // first, before a free slot, so that a file read through keeps to the two
 // slots of its views and leaves the rest to the work file. Then a free
 // slot. Then the block used most recently that no view holds: a lookup
@@ -390,7 +380,7 @@ static unsigned Reclaim(int fi)
 // recently used of them, which plain LRU would give up, is always the next
 // one needed. So the cache keeps the file's first blocks, and a scan past
 // them costs a read per block that does not fit, no more.
-static unsigned Victim(int fi)
+static unsigned Victim()
 {
 	int free = -1, recent = -1;
 	for (unsigned i = 0; i < g_shape.slots; i++) {
@@ -407,11 +397,8 @@ static unsigned Victim(int fi)
 		if (recent < 0 || s.stamp > g_slots[recent].stamp)
 			recent = static_cast<int>(i);
 	}
-	if (free >= 0)
-		return static_cast<unsigned>(free);
-	if (recent >= 0)
-		return static_cast<unsigned>(recent);
-	return Reclaim(fi);
+	VX_ASSERT(free >= 0 || recent >= 0, "cache rule 5: a slot that no view pins is there");
+	return static_cast<unsigned>(free >= 0 ? free : recent);
 }
 
 // The slot that holds block b of fi, read in when needed.
@@ -422,7 +409,7 @@ static unsigned Fetch(int fi, FileOff b)
 		Touch(static_cast<unsigned>(hit));
 		return static_cast<unsigned>(hit);
 	}
-	unsigned v = Victim(fi);
+	unsigned v = Victim();
 	Slot& s = g_slots[v];
 	VX_ASSERT(v < g_shape.slots && !s.pinned, "cache rule 5");
 	VX_ASSERT(!s.dirty || s.used, "cache rule 2");

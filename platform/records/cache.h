@@ -18,8 +18,16 @@
 #include "platform/records/raw.h"
 
 // The record files open at once, at most: the configuration or the log,
-// the tally, and room to spare, where the system's views allow (two each).
+// the tally, and room to spare, where the system's slots and views allow
+// (two of each for every file).
 constexpr unsigned kRecFiles = 4;
+
+// The least slots and views the cache takes: two of each for each of the
+// two files a run holds open at once, the log and the tally. Every
+// system gives more (Linux and Windows four slots at the least and any
+// number of views, DOS 22 slots and four views); a smaller shape is no
+// memory for the cache (kDosNoMemory).
+constexpr unsigned kLeastViews = 4;
 
 // The blocks of a file in memory that its table holds (cache.cpp, rule 10):
 // as many as the cache has slots, where the memory is addressed as it lies;
@@ -77,7 +85,7 @@ RecState& FileState(int fi);
 
 // Readies the cache for a file of recsize-byte records; returns kDosOk or
 // the code. Then BlockBytes is the most a block may hold, and FilesMax the
-// files that may be open.
+// files that may be open, two slots and two views for each.
 DosCode ReadyCache(unsigned recsize);
 unsigned BlockBytes();
 unsigned FilesMax();

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "tests/common/devices.h"
+
 Scratch::Scratch()
 {
 	char tmpl[] = "/tmp/varnoxel-test-XXXXXX";
@@ -45,9 +47,15 @@ static void Redirect(const std::string& path, bool append, int p, int to)
 	close(fd);
 }
 
-static void Child(const Launch& l, int in[2], int out[2], int err[2])
+static void Child(const Launch& l, bool copies, int in[2], int out[2], int err[2])
 {
 	signal(SIGPIPE, SIG_DFL);
+	if (copies && !CopiesOfTheMachinesPaths()) {
+		static const char kNone[] = "the run's own mount namespace could not be made\n";
+		if (write(err[1], kNone, sizeof kNone - 1) < 0) {
+		}
+		_exit(119);
+	}
 	dup2(in[0], 0);
 	Redirect(l.stderr_file, l.append, err[1], 2);
 	Redirect(l.stdout_file, l.append, out[1], 1);
@@ -167,22 +175,59 @@ static Launch Emulated(const Launch& l)
 	return el;
 }
 
+// The machine's own paths that a launch hands the program: those of its
+// arguments and its standard handles' files, and /dev/null, which the
+// program puts in place of a standard handle closed.
+static std::vector<std::string> MachinePaths(const Launch& l)
+{
+	std::vector<std::string> paths;
+	for (const std::string& p : l.args)
+		if (MachinePath(p))
+			paths.push_back(p);
+	for (const std::string& p : {l.stdout_file, l.stderr_file})
+		if (MachinePath(p))
+			paths.push_back(p);
+	if (l.close_stdin || l.close_stdout || l.close_stderr)
+		paths.push_back("/dev/null");
+	return paths;
+}
+
+// Every program runs where a faulty build can harm only copies of the
+// machine's paths (CopiesOfTheMachinesPaths). Where none can be made, a
+// path of the machine's that the launch hands the program must be what it
+// should be, or the test fails before the run, saying so.
+static void CheckMachinePaths(const Launch& l)
+{
+	for (const std::string& p : MachinePaths(l)) {
+		std::string wrong = WrongMachinePath(p);
+		if (!wrong.empty())
+			throw std::runtime_error(wrong + "; no mount namespace of the run's own could be made here "
+							 "(it needs root, allowed to unshare and mount) to hand the "
+							 "program a copy, so it is not run");
+	}
+}
+
 Outcome Execute(const Launch& launch)
 {
 	Launch l = Emulated(launch);
+	bool copies = l.copies && CopiesCanBeMade();
+	if (l.copies && !copies)
+		CheckMachinePaths(l);
 	int in[2], out[2], err[2];
 	if (pipe(in) || pipe(out) || pipe(err))
 		throw std::runtime_error("pipe failed");
-	pid_t pid = fork();
-	if (pid == 0)
-		Child(l, in, out, err);
-	close(in[0]);
-	close(out[1]);
-	close(err[1]);
+	// The reader goes before the program starts: closed after the fork, a
+	// write of the program's could still reach the pipe first and succeed.
 	if (l.close_stdout_read) {
 		close(out[0]);
 		out[0] = -1;
 	}
+	pid_t pid = fork();
+	if (pid == 0)
+		Child(l, copies, in, out, err);
+	close(in[0]);
+	close(out[1]);
+	close(err[1]);
 	// Standard input is small; a program that does not read it is fine.
 	signal(SIGPIPE, SIG_IGN);
 	if (!l.in.empty() && write(in[1], l.in.data(), l.in.size()) < 0) {

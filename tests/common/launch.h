@@ -37,6 +37,11 @@ struct Launch {
 	long long fsize = -1;  // RLIMIT_FSIZE in bytes, when >= 0
 	long long as = -1;  // RLIMIT_AS in bytes, when >= 0
 	unsigned timeout = 120;	 // seconds before SIGALRM ends a run that hangs
+	// In a mount namespace of the run's own where the machine's paths are
+	// copies (tests/common/devices.h), as every program under test runs;
+	// false only for a command of the test's own whose mount the test
+	// itself must see.
+	bool copies = true;
 };
 
 // A launch of args (args[0] the program) in the directory cwd.

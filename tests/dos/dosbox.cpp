@@ -14,6 +14,11 @@
 #include "tests/dos/fatimage.h"
 #include "tools/hostsim.h"
 
+// A DOSBox session runs its cases at the host's full speed, each a few
+// seconds at most: one that writes no file of a case for 45 seconds has
+// stopped.
+constexpr Watch kDosBoxWatch = {45, 600};
+
 // DOSBOX, or else the dosbox CMake found, or else the first on PATH: CI
 // installs dosbox after the build is configured.
 static std::string DosBoxBin()
@@ -118,6 +123,13 @@ DosSession::DosSession(bool xms)
 			WriteFileBytes(s_ / "C/" + name, ReadFile(DosBuild() + "/" + name));
 }
 
+std::string CaseLine(size_t k)
+{
+	char line[32];
+	snprintf(line, sizeof line, "--- case %03zu", k + 1);
+	return line;
+}
+
 size_t DosSession::Add(const DosCase& c)
 {
 	cases_.push_back(c);
@@ -167,6 +179,8 @@ void DosSession::Run()
 		if (c.tail.size() > 126)
 			throw std::runtime_error("a command tail holds at most 126 characters");
 		WriteFileBytes(Dir(k) + "/CASE.TXT", CaseFile(c));
+		if (machine_ == DosMachine::kFreeDos)
+			bat += "echo " + CaseLine(k) + "\r\n";
 		bat += "cd " + DosDir(k).substr(2) + "\r\n";
 		if (!c.cwd.empty())
 			bat += "cd " + c.cwd + "\r\n";
@@ -192,11 +206,13 @@ void DosSession::Run()
 	seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
 	done_.assign(cases_.size(), DosOutcome());
+	const std::vector<std::string> dirs = CaseDirs();
 	for (size_t k = 0; k < cases_.size(); k++) {
 		if (!cases_[k].shell.empty())
 			continue;
-		std::string dir = Dir(k) + (cases_[k].cwd.empty() ? "" : "/" + cases_[k].cwd);
-		done_[k] = Read(dir, HostPath(dir, cases_[k].out), HostPath(dir, cases_[k].err));
+		done_[k] = Read(dirs[k], HostPath(dirs[k], cases_[k].out), HostPath(dirs[k], cases_[k].err));
+		if (done_[k].line.empty())
+			throw std::runtime_error("the session ended without a status of its runner " + SoFar(k, dirs[k]));
 	}
 }
 
@@ -210,13 +226,50 @@ void DosSession::RunDosBox()
 	conf += "c:\ncall RUN.BAT\nexit\n";
 	WriteFileBytes(s_ / "dosbox.conf", conf);
 
-	Launch l;
-	l.args = {"/usr/bin/timeout", "-k", "5", "60", DosBoxBin(), "-conf", s_ / "dosbox.conf"};
-	l.cwd = s_.dir;
-	l.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", s_.dir}};
-	::Outcome o = Execute(l);
-	if (o.status == 124)
-		throw std::runtime_error("DOSBox hung: a case did not end within 60 seconds");
-	if (o.status != 0)
-		throw std::runtime_error("DOSBox exited " + std::to_string(o.status) + ": " + o.err);
+	// Its cases write the host's files as they run: a case's file made or
+	// grown is progress. DOSBox shows no screen headless, so a stopped
+	// session tells the case it stopped in and what that case's handles
+	// had got, its console among them, with DOSBox's own output.
+	const std::vector<std::string> dirs = CaseDirs();
+	std::string files = FilesIn(dirs);
+	Watched w = RunWatched({"/usr/bin/timeout", "-k", "5", std::to_string(kDosBoxWatch.ceiling + 10), DosBoxBin(),
+				       "-conf", s_ / "dosbox.conf"},
+		s_.dir, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", s_.dir}}, s_ / "dosbox.log",
+		kDosBoxWatch, [&] {
+			std::string now = FilesIn(dirs);
+			return now != files && (files = now, true);
+		});
+	if (!w.ended.empty())
+		throw std::runtime_error("DOSBox stopped: " + w.ended + "; " + Stopped(dirs) + "DOSBox's output:\n" +
+					 ReadFile(s_ / "dosbox.log"));
+	if (w.status != 0)
+		throw std::runtime_error("DOSBox exited " + std::to_string(w.status) + ": " + ReadFile(s_ / "dosbox.log"));
+}
+
+std::vector<std::string> DosSession::CaseDirs() const
+{
+	std::vector<std::string> dirs;
+	for (size_t k = 0; k < cases_.size(); k++)
+		dirs.push_back(Dir(k) + (cases_[k].cwd.empty() ? "" : "/" + cases_[k].cwd));
+	return dirs;
+}
+
+// Case k as its directory dir shows it: its program and tail, and what
+// its handles 1 and 2 had got, where they went to files of the case.
+std::string DosSession::SoFar(size_t k, const std::string& dir) const
+{
+	const DosCase& c = cases_[k];
+	std::string out = HostPath(dir, c.out), err = HostPath(dir, c.err);
+	return "in case " + DosDir(k) + " (" + c.program + " " + c.tail + "); its handle 1 had got:\n" +
+	       (out.empty() ? "" : ReadFile(out)) + "\nits handle 2:\n" + (err.empty() ? "" : ReadFile(err)) + "\n";
+}
+
+// The case that a stopped session stopped in: the first of its runner's
+// cases without a status (the shell's own lines leave none).
+std::string DosSession::Stopped(const std::vector<std::string>& dirs) const
+{
+	for (size_t k = FirstWithoutStatus(dirs); k < cases_.size(); k++)
+		if (cases_[k].shell.empty() && ReadFile(dirs[k] + "/STATUS.TXT").empty())
+			return SoFar(k, dirs[k]);
+	return "every case had ended; ";
 }

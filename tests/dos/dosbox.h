@@ -20,6 +20,15 @@
 
 #include "tests/emu/harness.h"
 
+// Keys typed through QEMU's monitor, once, when the screen shows text on
+// a line of its case's own (below the line that the session's batch shows
+// as the case starts, CaseLine): sendkey's names, blank-separated
+// ("ctrl-c").
+struct ScreenKeys {
+	std::string text;
+	std::string keys;
+};
+
 struct DosCase : RunnerCase {
 	DosCase() { program = "PROBE.EXE"; }  // of the DOS build, run from the root of C:
 	std::string tail;  // its command tail
@@ -35,7 +44,12 @@ struct DosCase : RunnerCase {
 	// a change of drive); the session returns to C: after them. The
 	// outcome then has no status.
 	std::vector<std::string> shell;
+	std::vector<ScreenKeys> keys;  // FreeDOS: typed while the case runs
 };
+
+// The line that a FreeDOS session's batch shows as its case k starts: the
+// screen's lines below it are that case's.
+std::string CaseLine(size_t k);
 
 // The machine of a session.
 enum class DosMachine {
@@ -51,18 +65,10 @@ enum class FloppyB {
 	kNone,	// no second drive: B: is DOS's second name for A:
 };
 
-// Keys typed through QEMU's monitor, once, when the screen first shows
-// text: sendkey's names, blank-separated ("ctrl-c").
-struct ScreenKeys {
-	std::string text;
-	std::string keys;
-};
-
 struct FreeDosSetup {
 	FloppyB b = FloppyB::kReadOnly;
 	bool himem = true;  // HimemX, an XMS 3.0 driver, loaded from CONFIG.SYS
 	bool brk = false;  // BREAK=ON: DOS checks for a break at most calls
-	std::vector<ScreenKeys> keys;
 	std::vector<std::string> readonly;  // DOS paths on C: given the read-only attribute
 	std::vector<std::string> bfiles;  // host files copied onto the write-protected floppy B:
 	// A second hard disk, D:, holding this host file alone, whose sector
@@ -70,7 +76,11 @@ struct FreeDosSetup {
 	// floppy reads a failed sector as zeros; its IDE disk reports it.)
 	std::string dfile;
 	unsigned bad = 0;
-	unsigned timeout = 240;	 // seconds before a hung boot is ended
+	// A boot is ended when its machine has not moved for stall seconds:
+	// a case at work changes much of its memory, or its screen, one that
+	// waits for a key or retries a call for ever does not
+	// (tests/dos/freedos.cpp).
+	Watch watch = {45, 900};
 };
 
 using DosOutcome = CaseOutcome;
@@ -115,6 +125,11 @@ public:
 private:
 	void RunDosBox();
 	void RunFreeDos();
+	// Each case's working directory on the host, where its runner leaves
+	// its status and its handles' files.
+	std::vector<std::string> CaseDirs() const;
+	std::string SoFar(size_t k, const std::string& dir) const;
+	std::string Stopped(const std::vector<std::string>& dirs) const;
 	void UnreadableDisk(std::vector<std::string>& args);
 
 	bool xms_;

@@ -7,16 +7,13 @@
 #include "tests/dos/freedos.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -99,10 +96,13 @@ static std::string Crlf(const std::vector<std::string>& lines)
 	return s;
 }
 
-static bool Shows(const std::vector<std::string>& screen, const std::string& text)
+// Whether a line of screen from row on shows text, blanks at its end
+// dropped as the screen's lines have them.
+static bool Shows(const std::vector<std::string>& screen, size_t row, std::string text)
 {
-	for (const std::string& l : screen)
-		if (l.find(text) != std::string::npos)
+	text.erase(text.find_last_not_of(" ") + 1);
+	for (size_t r = row; r < screen.size(); r++)
+		if (screen[r].find(text) != std::string::npos)
 			return true;
 	return false;
 }
@@ -124,6 +124,135 @@ static std::string Joined(const std::vector<std::string>& lines)
 		if (!l.empty())
 			s += l + "\n";
 	return s;
+}
+
+// What the watch of a boot sees through QEMU's machine protocol, every
+// tenth of a second while QEMU runs: the screen, whose lines it keeps and
+// where it answers DOS's prompts and types each case's keys, which is
+// progress where it shows what it never showed before; and, each second,
+// the machine's conventional memory, which is progress where much of it
+// has changed.
+class FreeDosWatch {
+public:
+	explicit FreeDosWatch(const std::string& dir)
+	    : dir_(dir) {}
+
+	// One look; true where the machine made progress.
+	bool Look();
+	static constexpr unsigned kBooting = 150;  // seconds the boot may wait
+	// The case the boot was in at the last look, as its screen showed it,
+	// 1 for the first; 0 before the first.
+	size_t At() const { return case_; }
+
+	std::vector<std::vector<ScreenKeys>> keys;  // each case's
+	std::string screen;  // every line the screen has shown, each once
+	std::vector<std::string> last;	// the last screen
+
+private:
+	bool Looked();
+
+	std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+	std::string dir_;
+	std::unique_ptr<Qmp> q_;
+	std::chrono::steady_clock::time_point sampled_;
+	std::set<size_t> screens_;  // the hashes of the screens seen
+	std::string moved_;  // the memory where the machine last moved
+	static constexpr size_t kPage = 256, kMovedPages = 16;
+	std::set<std::string> seen_;  // each line as the case it came in and its text
+	std::set<std::pair<size_t, size_t>> typed_;  // (case, key)
+	size_t case_ = 0;  // the case the screen shows, 1 for the first; 0: none yet
+};
+
+// The case whose line line is, 1 for the first; 0 for any other line.
+static size_t CaseOf(const std::string& line)
+{
+	const std::string head = CaseLine(0).substr(0, CaseLine(0).size() - 3);
+	if (line.size() != head.size() + 3 || line.compare(0, head.size(), head) != 0)
+		return 0;
+	return std::stoul(line.substr(head.size()));
+}
+
+// The case whose line is the last case line on the screen, and the row
+// below it; 0 and the first row where none shows.
+static std::pair<size_t, size_t> CaseOnScreen(const std::vector<std::string>& now)
+{
+	for (size_t r = now.size(); r-- > 0;)
+		if (CaseOf(now[r]) != 0)
+			return {CaseOf(now[r]), r + 1};
+	return {0, 0};
+}
+
+bool FreeDosWatch::Look()
+{
+	// Until the first case starts, the BIOS and the kernel wait on the
+	// disks' own timeouts: on a loaded host the machine sits in the BIOS
+	// for about 30 s at a time (SeaBIOS gives an IDE reset, which QEMU
+	// completes in its main loop, 32 s), at the boot and at the kernel's
+	// InitDisk, with nothing changed in memory or on the screen.
+	bool booting = case_ == 0 && std::chrono::steady_clock::now() - start_ < std::chrono::seconds(kBooting);
+	return Looked() || booting;
+}
+
+bool FreeDosWatch::Looked()
+{
+	if (!q_ || !q_->Up())
+		q_ = std::make_unique<Qmp>(dir_ + "/qmp.sock");
+	if (!q_->Up())
+		return false;
+	std::vector<std::string> now = Screen(*q_, dir_ + "/screen.bin");
+	if (now.empty())
+		return false;
+	last = now;
+	std::pair<size_t, size_t> at = CaseOnScreen(now);
+	if (at.first != 0)
+		case_ = at.first;
+	// A line is the case's whose line stands above it, those above the
+	// first the case's before, and new once in its case: a prompt that
+	// shows again in a later case is answered there too, a case's last
+	// lines are kept though the next case's line came in the same look, and
+	// a case's keys wait for its own lines.
+	std::string joined = Joined(now);
+	size_t in = case_;
+	for (const std::string& l : now)
+		if (CaseOf(l) != 0) {
+			in = CaseOf(l) - 1;
+			break;
+		}
+	for (const std::string& l : now) {
+		if (CaseOf(l) != 0)
+			in = CaseOf(l);
+		if (l.empty() || CaseOf(l) != 0 || !seen_.insert(std::to_string(in) + " " + l).second)
+			continue;
+		screen += l + "\n";
+		for (const ScreenKeys& p : kPrompts)
+			if (in == case_ && l.find(p.text) != std::string::npos)
+				Type(*q_, p.keys);
+	}
+	if (case_ != 0 && case_ <= keys.size())
+		for (size_t i = 0; i < keys[case_ - 1].size(); i++)
+			if (Shows(now, at.second, keys[case_ - 1][i].text) && typed_.insert({case_, i}).second)
+				Type(*q_, keys[case_ - 1][i].keys);
+	bool moved = screens_.insert(std::hash<std::string>()(joined)).second;
+	auto t = std::chrono::steady_clock::now();
+	if (t - sampled_ >= std::chrono::seconds(1)) {
+		sampled_ = t;
+		// Conventional memory above the BIOS's data, which counts the
+		// timer's ticks, and below its extended data area. A program at
+		// work changes hundreds of its pages a second, each at its own
+		// pace; DOS waiting for a key, or retrying a call, changes the same
+		// two or three of its own (a counter, its stack). So the machine
+		// has moved when kMovedPages pages differ from where it last had:
+		// however slowly it works, it gets there.
+		std::string mem = Memory(*q_, 0x500, 0x9F000 - 0x500, dir_ + "/memory.bin");
+		size_t pages = 0;
+		for (size_t p = 0; p < mem.size() && mem.size() == moved_.size(); p += kPage)
+			pages += mem.compare(p, kPage, moved_, p, kPage) != 0;
+		if (mem.size() != moved_.size() || pages >= kMovedPages) {
+			moved_ = mem;
+			moved = true;
+		}
+	}
+	return moved;
 }
 
 // D:, a hard disk like C: holding setup_.dfile, found in the image by its
@@ -186,7 +315,7 @@ void DosSession::RunFreeDos()
 		Must({"mattrib", "-i", image, "+r", m}, dir);
 	}
 
-	std::vector<std::string> args = {"/usr/bin/timeout", "-k", "5", std::to_string(setup_.timeout + 10),
+	std::vector<std::string> args = {"/usr/bin/timeout", "-k", "5", std::to_string(setup_.watch.ceiling + 10),
 		Which("qemu-system-i386"), "-cpu", "486", "-m", "16", "-display", "none", "-serial", "none",
 		"-parallel", "none", "-nic", "none", "-no-reboot", "-boot", "a",
 		"-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
@@ -207,76 +336,20 @@ void DosSession::RunFreeDos()
 	if (!setup_.dfile.empty())
 		UnreadableDisk(args);
 
-	pid_t pid = fork();
-	if (pid < 0)
-		throw std::runtime_error("fork failed");
-	if (pid == 0) {
-		std::vector<char*> argv;
-		for (std::string& a : args)
-			argv.push_back(a.data());
-		argv.push_back(nullptr);
-		FILE* log = freopen((s_ / "qemu.log").c_str(), "w", stdout);
-		if (log != nullptr)
-			dup2(fileno(log), 2);
-		chdir(dir.c_str());
-		execv(argv[0], argv.data());
-		_exit(127);
-	}
-
-	// Until QEMU ends: the screen read every tenth of a second, its lines
-	// kept, each case's keys typed once when their text shows, and each new
-	// line of a prompt of DOS's answered (kPrompts).
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup_.timeout);
-	std::unique_ptr<Qmp> q;
-	std::vector<bool> typed(setup_.keys.size());
-	std::set<std::string> seen;
-	std::vector<std::string> last;
-	int status = -1;
-	bool hung = false;
-	for (;;) {
-		int st;
-		if (waitpid(pid, &st, WNOHANG) == pid) {
-			status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-			break;
-		}
-		if (std::chrono::steady_clock::now() > deadline) {
-			hung = true;
-			if (q)
-				last = Screen(*q, s_ / "screen.bin");
-			kill(pid, SIGKILL);
-			waitpid(pid, &st, 0);
-			break;
-		}
-		if (!q || !q->Up())
-			q = std::make_unique<Qmp>(s_ / "qmp.sock");
-		if (q->Up()) {
-			std::vector<std::string> now = Screen(*q, s_ / "screen.bin");
-			if (!now.empty())
-				last = now;
-			for (const std::string& l : now) {
-				if (l.empty() || !seen.insert(l).second)
-					continue;
-				screen += l + "\n";
-				for (const ScreenKeys& p : kPrompts)
-					if (l.find(p.text) != std::string::npos)
-						Type(*q, p.keys);
-			}
-			for (size_t i = 0; i < setup_.keys.size(); i++)
-				if (!typed[i] && Shows(now, setup_.keys[i].text)) {
-					typed[i] = true;
-					Type(*q, setup_.keys[i].keys);
-				}
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-	}
-	q.reset();
-	if (hung)
-		throw std::runtime_error("FreeDOS hung: the session did not end within " +
-					 std::to_string(setup_.timeout) + " seconds; the screen:\n" + Joined(last));
+	FreeDosWatch watch(s_.dir);
+	for (const DosCase& c : cases_)
+		watch.keys.push_back(c.keys);
+	Watched w = RunWatched(args, dir, {}, s_ / "qemu.log", setup_.watch, [&] { return watch.Look(); });
+	screen = watch.screen;
+	std::string at = watch.At() == 0 || watch.At() > cases_.size() ? "before its first case"
+								       : "in case " + DosDir(watch.At() - 1) + " (" + cases_[watch.At() - 1].program + " " +
+										 cases_[watch.At() - 1].tail + ")";
+	if (!w.ended.empty())
+		throw std::runtime_error("FreeDOS stopped: " + w.ended + ", " + at + "; the screen:\n" + Joined(watch.last));
 	// QEMUEXIT writes 0 to the port: QEMU exits (0 << 1) | 1.
-	if (status != 1)
-		throw std::runtime_error("QEMU exited " + std::to_string(status) + ", not through QEMUEXIT: " +
-					 ReadFile(s_ / "qemu.log") + "; the screen:\n" + Joined(last));
+	if (w.status != 1)
+		throw std::runtime_error("QEMU exited " + std::to_string(w.status) + ", not through QEMUEXIT: " +
+					 ReadFile(s_ / "qemu.log") + "; " + at + "; the screen:\n" + Joined(watch.last));
 
 	// The drive as the session left it.
 	Must({"rm", "-rf", Root()}, dir);

@@ -28,7 +28,6 @@ enum FreeDosBoot {
 	kBootNoMedia,  // B: a drive with no disk
 	kBootOneFloppy,	 // B: DOS's second name for A:
 	kBootBreak,  // BREAK=ON, and keys typed while a case runs
-	kBootCtrlBreak,	 // the same, for another break
 	kBootBreakOff,	// BREAK=OFF, and keys typed while a case runs
 	kBootBadSector,	 // D: a hard disk with a sector that cannot be read
 	kBoots,

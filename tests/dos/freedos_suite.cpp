@@ -18,7 +18,7 @@ static FreeDosSetup BootSetup(FreeDosBoot b)
 		s.b = FloppyB::kEmpty;
 	if (b == kBootOneFloppy)
 		s.b = FloppyB::kNone;
-	if (b == kBootBreak || b == kBootCtrlBreak)
+	if (b == kBootBreak)
 		s.brk = true;
 	return s;
 }

@@ -127,13 +127,18 @@ FdCase BoardFile(const char* name, const char* bulletin, const char* file)
 		Holds(file, kept)};
 }
 
-// A break typed while the count runs, the console on the screen.
-FdCase Broken(const char* name, FreeDosBoot boot, const char* keys)
+const std::string kFinding = "*** finding varnoxel files (may take a while) .. ";
+
+// A break typed when the console on the screen shows at, the run's phase:
+// the run stops as at a failure, the tally left. The log of 100,000
+// downloads (15 MB, three of them on a boot's disk) takes seconds to read
+// and to count, long after the key.
+FdCase Broken(const char* name, FreeDosBoot boot, const char* keys, const std::string& at = kReading)
 {
 	FdCase c = {name, boot, "VARNOXEL.EXE", "1 BULL.TXT LOG.DAT", StopLine(103, kConsole, kRead), 103,
-		"-", nullptr, Left("VARNOXEL.1"), 200000};
+		"-", nullptr, Left("VARNOXEL.1"), 100000};
 	c.err = "CON";
-	c.setup = [keys](DosSession& b, size_t, DosCase&) { b.Setup().keys.push_back({kReading, keys}); };
+	c.setup = [keys, at](DosSession&, size_t, DosCase& d) { d.keys.push_back({at, keys}); };
 	return c;
 }
 
@@ -249,9 +254,11 @@ std::vector<FdCase> g_cases = {
 		Then(AtBulletin("C:\\NODIR\\B.BBS"), "bulletin", "C:\\NODIR\\B.BBS", "path not found"), nullptr, nullptr,
 		40000},
 
-	// Breaks: the run stops as at a failure, the tally left.
+	// Breaks, one after another in a boot: each run stops at its own, and
+	// leaves neither a key nor a question of the shell's to the next.
 	Broken("CtrlCDuringTheCount", kBootBreak, "ctrl-c"),
-	Broken("CtrlBreakDuringTheCount", kBootCtrlBreak, "ctrl-pause"),
+	Broken("CtrlBreakDuringTheCount", kBootBreak, "ctrl-pause"),
+	Broken("CtrlCWhileFindingTheFiles", kBootBreak, "ctrl-c", kFinding),
 	Broken("CtrlCDuringTheCountWithBreakOff", kBootBreakOff, "ctrl-c"),
 
 	// 100,000 downloads of 12,501 names: more than the index in
@@ -311,8 +318,6 @@ void AddCases(DosSession& b, FreeDosBoot boot)
 	AddToFreeDos(kBootBreakOff, [](DosSession& b) { AddCases(b, kBootBreakOff); });
 [[maybe_unused]] const bool g_bad =
 	AddToFreeDos(kBootBadSector, [](DosSession& b) { AddCases(b, kBootBadSector); });
-[[maybe_unused]] const bool g_ctrlbreak =
-	AddToFreeDos(kBootCtrlBreak, [](DosSession& b) { AddCases(b, kBootCtrlBreak); });
 
 class FreeDos : public FreeDosSuite, public ::testing::WithParamInterface<size_t> {};
 

@@ -65,18 +65,23 @@ std::string Qmp::Line()
 	}
 }
 
+// The guest memory at address, through a file that QEMU writes.
+std::string Memory(Qmp& q, unsigned address, unsigned size, const std::string& file)
+{
+	std::string a = q.Ask("{\"execute\":\"pmemsave\",\"arguments\":{\"val\":" + std::to_string(address) +
+			      ",\"size\":" + std::to_string(size) + ",\"filename\":\"" + file + "\"}}");
+	if (a.find("\"return\"") == std::string::npos || !Exists(file))
+		return "";
+	return ReadFile(file);
+}
+
 // The text screen at B800:0000: 25 lines of 80 characters, each followed
 // by its attribute byte; the lines as text, blanks at their ends dropped,
 // NUL (memory the BIOS has not written yet) read as a blank.
 std::vector<std::string> Screen(Qmp& q, const std::string& file)
 {
-	std::string a = q.Ask("{\"execute\":\"pmemsave\",\"arguments\":{\"val\":753664,\"size\":4000,"
-			      "\"filename\":\"" +
-			      file + "\"}}");
 	std::vector<std::string> lines;
-	if (a.find("\"return\"") == std::string::npos || !Exists(file))
-		return lines;
-	std::string b = ReadFile(file);
+	std::string b = Memory(q, 0xB8000, 4000, file);
 	for (size_t r = 0; r < 25 && (r + 1) * 160 <= b.size(); r++) {
 		std::string l;
 		for (size_t c = 0; c < 80; c++)

@@ -24,6 +24,10 @@ private:
 	std::string buf_;
 };
 
+// The size bytes of the guest's memory at address, through a file that
+// QEMU writes (pmemsave); empty where QEMU has gone.
+std::string Memory(Qmp& q, unsigned address, unsigned size, const std::string& file);
+
 // The text screen at B800:0000, through a file that QEMU writes: 25 lines
 // of 80 characters, blanks at their ends dropped; none where QEMU has gone.
 std::vector<std::string> Screen(Qmp& q, const std::string& file);

@@ -1,7 +1,15 @@
 #include "tests/emu/harness.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 std::string FromEnv(const char* name, const std::string& fallback)
@@ -96,4 +104,96 @@ CaseOutcome CaseSession::Read(const std::string& dir, const std::string& out, co
 	if (!err.empty())
 		d.err = ReadFile(err);
 	return d;
+}
+
+// The child's side: a process group of its own, so that the watch ends
+// the machine with every process it started; input empty, output to log,
+// no other descriptor of the tests' own.
+[[noreturn]] static void StartWatched(std::vector<char*>& argv, std::vector<char*>& envp, const std::string& cwd,
+	const std::string& log)
+{
+	setpgid(0, 0);
+	// Ended with the thread that watches it, should the tests end first;
+	// a timeout(1) in front passes the signal on to the machine.
+	prctl(PR_SET_PDEATHSIG, SIGTERM);
+	int in = open("/dev/null", O_RDONLY), out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
+		_exit(126);
+	for (int fd = 3; fd < 1024; fd++)
+		close(fd);
+	if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+		_exit(126);
+	if (envp.size() > 1)
+		execve(argv[0], argv.data(), envp.data());
+	else
+		execv(argv[0], argv.data());
+	_exit(127);
+}
+
+Watched RunWatched(const std::vector<std::string>& args, const std::string& cwd,
+	const std::map<std::string, std::string>& env, const std::string& log, const Watch& watch,
+	const std::function<bool()>& progress)
+{
+	std::vector<std::string> a = args, e;
+	for (const auto& kv : env)
+		e.push_back(kv.first + "=" + kv.second);
+	std::vector<char*> argv, envp;
+	for (std::string& s : a)
+		argv.push_back(&s[0]);
+	argv.push_back(nullptr);
+	for (std::string& s : e)
+		envp.push_back(&s[0]);
+	envp.push_back(nullptr);
+	pid_t pid = fork();
+	if (pid < 0)
+		throw std::runtime_error("fork failed");
+	if (pid == 0)
+		StartWatched(argv, envp, cwd, log);
+	setpgid(pid, pid);  // as the child does, whichever comes first
+
+	using Clock = std::chrono::steady_clock;
+	const Clock::time_point start = Clock::now();
+	Clock::time_point moved = start;
+	Watched w;
+	for (;;) {
+		int st;
+		if (waitpid(pid, &st, WNOHANG) == pid) {
+			w.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+			break;
+		}
+		Clock::time_point now = Clock::now();
+		if (progress())
+			moved = now;
+		if (now - moved > std::chrono::seconds(watch.stall))
+			w.ended = "no progress for " + std::to_string(watch.stall) + " s";
+		else if (now - start > std::chrono::seconds(watch.ceiling))
+			w.ended = "not done within " + std::to_string(watch.ceiling) + " s";
+		if (!w.ended.empty()) {
+			kill(-pid, SIGKILL);
+			waitpid(pid, &st, 0);
+			break;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	return w;
+}
+
+std::string FilesIn(const std::vector<std::string>& dirs)
+{
+	std::string seen;
+	for (const std::string& d : dirs)
+		for (const std::string& name : ListDir(d)) {
+			struct stat st;
+			if (stat((d + "/" + name).c_str(), &st) == 0)
+				seen += name + " " + std::to_string(st.st_size) + "\n";
+		}
+	return seen;
+}
+
+size_t FirstWithoutStatus(const std::vector<std::string>& dirs)
+{
+	for (size_t k = 0; k < dirs.size(); k++)
+		if (ReadFile(dirs[k] + "/STATUS.TXT").empty())
+			return k;
+	return dirs.size();
 }

@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,41 @@ std::string OnPath(const std::vector<std::string>& names, const std::string& ext
 
 // Whether the suite named by the variable var must run: var=1.
 bool Required(const char* var);
+
+// How long a machine may run: it is ended where it has shown no progress
+// for stall seconds (its own signs of work: a screen not seen before, a
+// disk's reads and writes, a case's files), or has run for ceiling
+// seconds in all, a bound for a machine that loops while it seems to work.
+// A slow machine that goes on working is never ended for its pace.
+struct Watch {
+	unsigned stall;
+	unsigned ceiling;
+};
+
+// How a watched run ended: its exit status (128 + the signal), or why
+// the watch ended it.
+struct Watched {
+	int status = -1;
+	std::string ended;  // empty, or "no progress for 45 s" and the like
+};
+
+// Runs args (args[0] the program's path) in the directory cwd, with env
+// (empty: this process's), its standard input empty and its output and
+// error to the file log, in a process group of its own that the watch
+// ends whole. Every tenth of a second progress() tells whether the
+// machine has done something new since it was last asked.
+Watched RunWatched(const std::vector<std::string>& args, const std::string& cwd,
+	const std::map<std::string, std::string>& env, const std::string& log, const Watch& watch,
+	const std::function<bool()>& progress);
+
+// The names and sizes of the files in dirs, for a machine whose cases
+// write the host's files as they run: a change is its progress.
+std::string FilesIn(const std::vector<std::string>& dirs);
+
+// The first of dirs that holds no status file of its case's runner
+// (STATUS.TXT, not empty), or dirs.size(): for a machine that stopped,
+// the case it stopped in.
+size_t FirstWithoutStatus(const std::vector<std::string>& dirs);
 
 // What every machine's case names: the program, the variables set for
 // it, its working directory and its standard handles.

@@ -1,9 +1,9 @@
 // The record layer (platform/records/records.cpp,
 // platform/records/cache.cpp) on a fake system of the test's own
 // (tests/records/fakesys.h): every contract of os.h's record files with
-// caches from one slot up, in memory whose views are its slots and in
-// memory that copies them as DOS's does; the cache's policy, by what it
-// reads; and a fault at every raw call of a run.
+// caches from the least it takes, four slots, up, in memory whose views
+// are its slots and in memory that copies them as DOS's does; the cache's
+// policy, by what it reads; and a fault at every raw call of a run.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -217,14 +217,18 @@ std::string Name(const ::testing::TestParamInfo<Memory>& i)
 	return i.param.name;
 }
 
+// From the least the cache takes, four slots of one record each, up:
+// views that are the slots, and copies of them given out four or six at a
+// time; DOS's shape, and its smallest in conventional memory, 22 slots of
+// a paragraph.
 const Memory kMemories[] = {
-	{"OneSlot", {1, 8, false, 0}, 4},
-	{"OneSlotCopied", {1, 8, true, 4}, 2},
-	{"TwoSlots", {2, 24, false, 0}, 4},
-	{"FiveSlots", {5, 40, false, 0}, 4},
-	{"TwoSlotsCopiedTwoViews", {2, 24, true, 2}, 1},
+	{"FourSlotsOfOneRecord", {4, 8, false, 0}, 2},
+	{"FourSlotsOfOneRecordCopied", {4, 8, true, 4}, 2},
+	{"FiveSlots", {5, 24, false, 0}, 2},
+	{"EightSlotsCopiedSixViews", {8, 24, true, 6}, 3},
 	{"FiveSlotsCopied", {5, 40, true, 4}, 2},
 	{"AsOnDos", {22, 4096, true, 4}, 2},
+	{"AsOnDosShortOfMemory", {22, 16, true, 4}, 2},
 	{"ManySlotsCopied", {250, 16, true, 4}, 2},
 	{"AsOnLinux", {34, 65536, false, 0}, 4},
 };
@@ -548,12 +552,9 @@ TEST_P(Layer, PeekPointsAtTheRecordsToTheEndOfTheirBlock)
 
 // The sort's pattern: a pointer into the block of the access before stays
 // good across one peek of another block and across the queries and seeks,
-// and changes through both reach the file. A cache of one slot holds one
-// block at a time, and gives no such pointer.
+// and changes through both reach the file.
 TEST_P(Layer, APointerOutlivesOnePeekOfAnotherBlock)
 {
-	if (memory.slots < 2)
-		GTEST_SKIP() << "one slot holds one block: no pointer outlives a peek of another";
 	const unsigned n = PastTheCache(8);
 	std::string all = Recs(n, 8);
 	RecFile f;
@@ -580,47 +581,52 @@ TEST_P(Layer, APointerOutlivesOnePeekOfAnotherBlock)
 }
 
 // The reading loop's pattern: the log's block stays where it lies while
-// the tally's blocks come and go.
+// the tally's blocks come and go, and those of as many other files as the
+// memory lets be open beside them.
 TEST_P(Layer, OperationsOnOtherFilesLeaveAPointerAlone)
 {
-	if (GetParam().files < 2)
-		GTEST_SKIP() << "the memory's views let one file be open at a time";
-	if (memory.slots < 4)
-		GTEST_SKIP() << "two files of two views each need four slots";
 	const unsigned per = memory.bytes / 8, n = 2 * per;
 	fake::Files()["LOG"].bytes = Recs(n, 8);
-	RecFile log, tally;
+	RecFile log;
 	OpenRec(log, T("LOG"), 8, kLogFile);
-	CreateRec(tally, T("TALLY"), 8, kTallyFile);
+	std::vector<RecFile> tallies(GetParam().files - 1);
+	std::vector<std::string> counts;
 	unsigned t = PastTheCache(8);
-	std::string counts = Recs(t, 8);
-	WriteRecs(tally, counts.data(), t);
+	for (size_t f = 0; f < tallies.size(); f++) {
+		CreateRec(tallies[f], T("TALLY" + std::to_string(f)), 8, kTallyFile);
+		counts.push_back(Recs(t, 8));
+		WriteRecs(tallies[f], counts[f].data(), t);
+	}
 	for (unsigned k = 0; k < n;) {
 		unsigned run;
 		const uint8_t* p = PeekRecs(log, k, &run);
 		SeekRec(log, k + run);
-		// The first and the last record of the block: a scan of the
+		// The first and the last record of the block: a scan of each
 		// tally for each, and a record added.
 		for (unsigned i : {0u, run - 1}) {
-			for (unsigned j = 0; j < t;) {
-				unsigned r;
-				uint8_t* q = PeekRecs(tally, j, &r);
-				q[7]++;
-				MarkWritten(tally, q);
-				counts[8 * j + 7]++;
-				j += r;
+			for (size_t f = 0; f < tallies.size(); f++) {
+				for (unsigned j = 0; j < t;) {
+					unsigned r;
+					uint8_t* q = PeekRecs(tallies[f], j, &r);
+					q[7]++;
+					MarkWritten(tallies[f], q);
+					counts[f][8 * j + 7]++;
+					j += r;
+				}
+				SeekRec(tallies[f], t);
+				WriteRecs(tallies[f], p + 8 * i, 1);
+				counts[f] += Bytes(p + 8 * i, 8);
+				ASSERT_EQ(Bytes(p, 8 * run), Recs(n, 8).substr(8 * k, 8 * run)) << k << " " << f;
 			}
-			SeekRec(tally, t);
-			WriteRecs(tally, p + 8 * i, 1);
-			counts += Bytes(p + 8 * i, 8);
 			t++;
-			ASSERT_EQ(Bytes(p, 8 * run), Recs(n, 8).substr(8 * k, 8 * run)) << k;
 		}
 		k += run;
 	}
 	CloseRec(log);
-	CloseRec(tally);
-	EXPECT_TRUE(Same(OnDisk("TALLY"), counts));
+	for (size_t f = 0; f < tallies.size(); f++) {
+		CloseRec(tallies[f]);
+		EXPECT_TRUE(Same(OnDisk("TALLY" + std::to_string(f)), counts[f])) << f;
+	}
 }
 
 // --- A file in memory (cache rules 10 and 11) ---
@@ -983,27 +989,62 @@ INSTANTIATE_TEST_SUITE_P(Views, Policy, ::testing::Values(false, true),
 	[](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Copied" : "Slots"; });
 
 // A scan from the first record of a file larger than the cache, as every
-// lookup makes: three slots, blocks of one record, four blocks. The cache
+// lookup makes: four slots, blocks of one record, five blocks. The cache
 // gives up the block used most recently other than the one of the access
-// before, so it keeps blocks 0 and 2 and reads 1 and 3 on every scan; a
-// cache that gave up the oldest would read all four every time.
+// before, so each scan reads one or two blocks, each block once in three
+// scans: 0 to 4 are written, and 2 is given up for 4; the first scan
+// reads 2 for 0; the second 0 for 3, and 3 for 1; the third 1 for 4, and
+// 4 for 2, which leaves the cache as the first found it. A cache that gave
+// up the oldest would read all five every time.
 TEST_P(Policy, AScanPastTheCacheReadsOnlyWhatDoesNotFit)
 {
-	Use(3, 8);
+	Use(4, 8);
 	RecFile f;
 	CreateRec(f, T("R"), 8, kTallyFile);
-	for (unsigned i = 0; i < 4; i++)
+	for (unsigned i = 0; i < 5; i++)
 		WriteRecs(f, Rec(i, 8).data(), 1);
 	FlushRec(f);
-	for (int scan = 0; scan < 3; scan++) {
+	const std::vector<FileOff> kReads[3] = {{16}, {0, 24}, {8, 32}};
+	for (int scan = 0; scan < 6; scan++) {
 		fake::Files()["R"].blockreads.clear();
-		for (unsigned k = 0; k < 4; k++) {
+		for (unsigned k = 0; k < 5; k++) {
 			unsigned run;
 			EXPECT_EQ(Bytes(PeekRecs(f, k, &run), 8), Rec(k, 8));
 		}
-		EXPECT_EQ(fake::Files()["R"].blockreads, (std::vector<FileOff>{8, 24})) << scan;
+		EXPECT_EQ(fake::Files()["R"].blockreads, kReads[scan % 3]) << scan;
 	}
 	CloseRec(f);
+}
+
+// A memory of fewer than four slots or views would leave a run's log or
+// tally without the two blocks of its own that PeekRecs keeps: it is no
+// memory for the cache, refused before a file is opened or made.
+TEST(Shapes, FewerThanFourSlotsOrViewsAreNoMemory)
+{
+	const FakeMemory kSmall[] = {
+		{1, 8, false, 0},
+		{3, 4096, false, 0},
+		{2, 24, true, 2},
+		{64, 24, true, 3},
+	};
+	for (const FakeMemory& m : kSmall) {
+		SCOPED_TRACE(std::to_string(m.slots) + " slots, " + std::to_string(m.views) + " views");
+		fake::Reset(m);
+		fake::Files()["R"].bytes = Recs(3, 8);
+		Ended e = Alone([] {
+			RecFile f;
+			CreateRec(f, T("W"), 8, kTallyFile);
+		});
+		ExpectStop(e, 8, kMemoryFile, kOpTake);
+		EXPECT_EQ(e.calls[static_cast<int>(Call::kCreate)], 0);
+		EXPECT_EQ(e.files.count("W"), 0u);
+		e = Alone([] {
+			RecFile f;
+			OpenRec(f, T("R"), 8, kLogFile);
+		});
+		ExpectStop(e, 8, kMemoryFile, kOpTake);
+		EXPECT_EQ(e.calls[static_cast<int>(Call::kOpen)], 0);
+	}
 }
 
 // A file read through, as a run reads its log, keeps to the two slots of

@@ -1,10 +1,11 @@
 // The ranking (tally/rank.cpp) on the record layer over the fake system of
-// tests/records/fakesys.h: the tally file it leaves, byte for byte, against the
-// bubble sort of tests/records/bubble.h, at sizes about the work memory's and with
-// caches from one slot up, in memory whose views are its slots and in
-// memory that copies them as DOS's does, a tally in order not written;
-// what it reads of a tally larger than the cache; and the stop at a fault
-// of a block it reads or writes.
+// tests/records/fakesys.h: the tally file it leaves, byte for byte,
+// against the bubble sort of tests/records/bubble.h, at sizes about the
+// work memory's and with caches from the least the cache takes, four
+// slots, up, in memory whose views are its slots and in memory that
+// copies them as DOS's does, a tally in order not written; what it reads
+// of a tally larger than the cache; and the stop at a fault of a block it
+// reads or writes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -149,8 +150,8 @@ TEST_P(Sort, LeavesTheBubbleSortsFile)
 
 // A tally many times the cache, random or in reverse: the sort reads each
 // block at most twice as often as the square of the logarithm of the
-// records (a cache of one slot reads a block again at each turn between
-// the two places a merge works at), where the bubble sort's passes read
+// records (a cache of four slots reads a block again at many turns between
+// the places a merge works at), where the bubble sort's passes read
 // each about as often as half the records.
 TEST_P(Sort, ReadsOfATallyLargerThanTheCacheGrowAsNLogSquaredN)
 {

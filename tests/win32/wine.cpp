@@ -27,10 +27,28 @@ static std::string Wine()
 	return Tool("WINE", {"wine64", "wine"});
 }
 
+// A start of Wine on args, its address space laid out the same every time
+// (setarch -R, which its processes inherit): each new Windows process
+// maps the shared user data at one fixed address, which a randomised
+// layout now and then had taken already ("failed to map the shared user
+// data: c0000018" in Wine's output), so that its start failed with
+// ERROR_INTERNAL_ERROR (1359) and a case did not run.
+static std::vector<std::string> StartOfWine(const std::vector<std::string>& args)
+{
+	std::vector<std::string> start = {"/usr/bin/setarch", "-R", Wine()};
+	start.insert(start.end(), args.begin(), args.end());
+	return start;
+}
+
 static std::string WineServer()
 {
 	return Tool("WINESERVER", {"wineserver"});
 }
+
+// A case ends in seconds; the unit tests, the longest, write their lines
+// as they go. A session whose cases make or grow no file for 45 seconds
+// has stopped.
+constexpr Watch kWineWatch = {45, 900};
 
 static std::string WindowsBuild()
 {
@@ -106,17 +124,6 @@ static std::map<std::string, std::string> WineEnv()
 		{"LANG", "C.UTF-8"}, {"PATH", FromEnv("PATH", "/usr/bin:/bin")}};
 }
 
-static void Shell(const std::string& cmd, unsigned timeout, const std::string& what)
-{
-	Launch l;
-	l.args = {"/bin/sh", "-c", cmd};
-	l.env = WineEnv();
-	l.timeout = timeout;
-	::Outcome o = Execute(l);
-	if (o.status != 0)
-		throw std::runtime_error(what + " exited " + std::to_string(o.status) + ": " + o.err);
-}
-
 static std::string Quoted(const std::string& s)
 {
 	std::string q = "'";
@@ -134,6 +141,7 @@ WineSession::~WineSession()
 	if (mounted_) {
 		Launch l;
 		l.args = {"/bin/umount", Root() + "/FULL"};
+		l.copies = false;
 		Execute(l);
 	}
 	if (server_) {
@@ -150,6 +158,7 @@ std::string WineSession::FullDisk()
 		MakeDir(Root() + "/FULL");
 		Launch l;
 		l.args = {"/bin/mount", "-t", "tmpfs", "-o", "size=4k,mode=0777", "tmpfs", Root() + "/FULL"};
+		l.copies = false;
 		if (Execute(l).status != 0)
 			return "";
 		mounted_ = true;
@@ -210,13 +219,33 @@ void WineSession::Run()
 	std::string list = s_ / "cases.txt";
 	WriteFileBytes(list, l);
 	// Wine's own output goes to a file: the processes it leaves beside its
-	// server would hold a pipe open.
+	// server would hold a pipe open. It holds wincase's word on what it
+	// could not do for a case, and Wine's own errors.
 	std::string log = s_ / "wine.log";
+	std::map<std::string, std::string> env = WineEnv();
+	env["WINEDEBUG"] = "-all,err+all";
+	std::vector<std::string> dirs;
+	for (size_t k = 0; k < cases_.size(); k++)
+		dirs.push_back(Dir(k));
+	std::string files = FilesIn(dirs);
 	starts++;
-	Shell(Quoted(Wine()) + " " + Quoted(WinPath(Program("wincase.exe"))) + " " + Quoted(WinPath(list)) +
-			" </dev/null >" + Quoted(log) + " 2>&1 || { s=$?; cat " + Quoted(log) + " >&2; exit $s; }",
-		240, "wine wincase.exe");
+	Watched w = RunWatched(StartOfWine({WinPath(Program("wincase.exe")), WinPath(list)}), s_.dir, env, log, kWineWatch,
+		[&] {
+			std::string now = FilesIn(dirs);
+			return now != files && (files = now, true);
+		});
 	seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	std::string said = ReadFile(log);
+	if (!said.empty())
+		printf("Wine's output:\n%s", said.c_str());
+	size_t stopped = FirstWithoutStatus(dirs);
+	std::string in = stopped == dirs.size() ? "" : ", in case " + WinDir(stopped) + " (" + cases_[stopped].program + ")";
+	if (!w.ended.empty())
+		throw std::runtime_error("Wine stopped: " + w.ended + in + "; Wine's output:\n" + said);
+	if (w.status != 0)
+		throw std::runtime_error("wine wincase.exe exited " + std::to_string(w.status) + in + ": " + said);
+	if (stopped != dirs.size())
+		throw std::runtime_error("Wine ended without a status" + in + ": " + said);
 	done_.assign(cases_.size(), WinOutcome());
 	for (size_t k = 0; k < cases_.size(); k++) {
 		const WinCase& c = cases_[k];
@@ -227,11 +256,24 @@ void WineSession::Run()
 ::Outcome WineSession::Direct(const std::vector<std::string>& args, const std::string& cwd, const std::string& out)
 {
 	Launch l;
-	l.args = {Wine(), WinPath(Program("varnoxel.exe"))};
+	l.args = StartOfWine({WinPath(Program("varnoxel.exe"))});
 	l.args.insert(l.args.end(), args.begin(), args.end());
 	l.cwd = cwd;
 	for (const auto& e : WineEnv())
 		l.env[e.first] = e.second;
+	l.stdout_file = out;
+	l.close_stdin = true;
+	starts++;
+	return Execute(l);
+}
+
+::Outcome WineSession::Runner(const std::string& list, const std::string& out)
+{
+	Launch l;
+	l.args = StartOfWine({WinPath(Program("wincase.exe")), WinPath(list)});
+	for (const auto& e : WineEnv())
+		l.env[e.first] = e.second;
+	WriteFileBytes(out, "");
 	l.stdout_file = out;
 	l.close_stdin = true;
 	starts++;

@@ -70,6 +70,11 @@ public:
 	// taken: the handles Wine makes of a Unix process's own.
 	::Outcome Direct(const std::vector<std::string>& args, const std::string& cwd, const std::string& out);
 
+	// Runs wincase.exe on the list at the host path list by a start of
+	// Wine of its own, its standard output to the host file out: its exit
+	// status, and what it said on its standard error.
+	::Outcome Runner(const std::string& list, const std::string& out);
+
 	unsigned starts = 0;  // how many times Wine started
 
 private:

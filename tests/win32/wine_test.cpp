@@ -110,4 +110,34 @@ TEST_F(WineRun, NamesWithCodesAndControlsAreMarked)
 		std::string::npos);
 }
 
+// wincase.exe itself, on a list of its own: whatever it cannot do for a
+// case it says, with Windows' error, and its status says so too, so that
+// no case's outcome is lost unseen: a status file that cannot be written
+// (a directory stands at its name), a handle's file that cannot be made
+// (its directory is missing), a program that is not there.
+using WineRunner = WineSuite;
+
+TEST_F(WineRunner, SaysWhatItCouldNotDoForACase)
+{
+	Scratch s;
+	MakeDir(s / "STATUS.DIR");
+	const std::string dir = WineSession::WinPath(s.dir), exe = WineSession::WinPath(WineSession::Program("varnoxel.exe"));
+	WriteFileBytes(s / "list.txt", "RUN " + exe + "\nOUT -\nERR -\nSTATUS " + dir + "\\STATUS.DIR\nGO\n" +
+					       "RUN " + exe + "\nOUT " + dir + "\\NODIR\\OUT.TXT\nSTATUS " + dir + "\\TWO.TXT\nGO\n" +
+					       "RUN " + dir + "\\NONE.EXE\nSTATUS " + dir + "\\THREE.TXT\nGO\n");
+	::Outcome o = win_->Runner(s / "list.txt", s / "runner.out");
+	EXPECT_EQ(o.status, 1) << o.err;
+	EXPECT_NE(o.err.find("wincase: " + dir + "\\STATUS.DIR: CreateFileW " + dir + "\\STATUS.DIR failed: error 5"),
+		std::string::npos)
+		<< o.err;
+	EXPECT_NE(o.err.find("wincase: " + dir + "\\TWO.TXT: CreateFileW " + dir + "\\NODIR\\OUT.TXT failed: error 3"),
+		std::string::npos)
+		<< o.err;
+	EXPECT_EQ(ReadFile(s / "TWO.TXT"), "did not start: error 6\r\n");
+	EXPECT_NE(o.err.find("wincase: " + dir + "\\THREE.TXT: CreateProcessW " + dir + "\\NONE.EXE failed: error 2"),
+		std::string::npos)
+		<< o.err;
+	EXPECT_EQ(ReadFile(s / "THREE.TXT"), "did not start: error 2\r\n");
+}
+
 }  // namespace
