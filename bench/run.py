@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times varnoxel against two peers on boards made by the host simulator.
+"""Times varnoxel against three peers on boards made by the host simulator.
 
     python3 bench/run.py [--build DIR] [--runs N] [--boards small,large,...]
                          [--against DIR] [--emulator CMD]
@@ -14,9 +14,12 @@ shapes of the cache and of the lookup's index. Then it prints the median
 wall time of varnoxel, and of its start and reading phase (the log read
 and every lookup, up to the console's "done" for it) with its share, of
 `LC_ALL=C sort | uniq -c | sort -rn | head -20` over the extracted names
-(prepared beforehand, not timed), and of a Python script that counts the
-names of the binary log with collections.Counter; the ratios of varnoxel to
-each; varnoxel's share of its processor time spent in the kernel; and its
+(prepared beforehand, not timed), of a Python script that counts the
+names of the binary log with collections.Counter, and of varnoxel-minimal
+(bench/minimal.cpp), the least a program does for the same bulletin: the log
+mapped, the names counted in a table in memory and ranked by a counting
+sort, no work file; its bulletin must be varnoxel's, byte for byte. Then the
+ratios of varnoxel to each; varnoxel's share of its processor time spent in the kernel; and its
 peak resident memory (from wait4, in the small launcher bench/peak, since a
 child of this large process would start with its high-water mark).
 
@@ -37,10 +40,11 @@ uniform; and with --largest boards of 300,000 names whose counts arrive in
 the orders that cost the ranking most (each name met once in order, then
 again, in a random order, as its count says: counts falling from first-met
 to last, a sawtooth, rising but for the last name, and at random). Each board's bulletin must
-hold the ranking worked out here; after one untimed run of each program on
-the board, the table gives varnoxel's median, the
-pipeline's, their ratio and varnoxel's peak resident memory, so that the
-cost is seen to stay linear in the log, and memory within its cap.
+hold the ranking worked out here, and varnoxel-minimal's bulletin must be
+varnoxel's bytes; after one untimed run of each program on the board, the
+table gives varnoxel's median, the pipeline's and varnoxel-minimal's, the
+ratios to each and varnoxel's peak resident memory, so that the cost is
+seen to stay linear in the log, and memory within its cap.
 """
 import argparse
 import os
@@ -262,13 +266,28 @@ def check(variant, board, log, work, want, names):
     return None
 
 
-def run_grid(args, varnoxel, host, other):
+def same_bulletin(minimal, log, work, bull):
+    """Runs varnoxel-minimal on the log; None when its bulletin is the same
+    bytes as varnoxel's at bull, or what went wrong."""
+    theirs = os.path.join(work, "minimal.bbs")
+    p = subprocess.run(EMULATOR + [minimal, "1", theirs, log], cwd=work, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    if p.returncode != 0:
+        return "varnoxel-minimal: status %d" % p.returncode
+    with open(bull, "rb") as f, open(theirs, "rb") as g:
+        if f.read() != g.read():
+            return "varnoxel-minimal's bulletin differs from varnoxel's"
+    return None
+
+
+def run_grid(args, varnoxel, host, other, minimal):
     """Times the grid (see --grid above)."""
     work = tempfile.mkdtemp(prefix="varnoxel-grid-")
     c_locale = dict(os.environ, LC_ALL="C")
     print(f"cores: {os.cpu_count()}, runs per figure: {args.runs} (median)")
-    print(f"{'board':<12} {'downloads':>9} {'names':>8} {'varnoxel':>9} {'sort|uniq':>9} {'x sort':>7}"
-          f" {'kernel':>7} {'peak RSS':>9}" + (f" {'against':>9} {'x against':>9}" if other else ""))
+    print(f"{'board':<12} {'downloads':>9} {'names':>8} {'varnoxel':>9} {'sort|uniq':>9} {'minimal':>9}"
+          f" {'x sort':>7} {'x min':>7} {'kernel':>7} {'peak RSS':>9}"
+          + (f" {'against':>9} {'x against':>9}" if other else ""))
     failed = False
     try:
         for name, downloads, files, dist, seed in grid(args.largest):
@@ -290,7 +309,13 @@ def run_grid(args, varnoxel, host, other):
             timed(EMULATOR + [varnoxel, "1", bull, log], work)
             with open(names, "rb") as f:
                 timed(["sh", "-c", "sort | uniq -c | sort -rn | head -20"], work, stdin=f, env=c_locale)
-            ours, pipe, rss, kernel, before = [], [], [], [], []
+            wrong = same_bulletin(minimal, log, work, bull)
+            if wrong:
+                print(f"{name}: {wrong}")
+                failed = True
+                continue
+            least = os.path.join(work, "board.minimal.bbs")
+            ours, pipe, mins, rss, kernel, before = [], [], [], [], [], []
             for _ in range(args.runs):
                 t, m, user, system, status, _ = timed(EMULATOR + [varnoxel, "1", bull, log], work)
                 if status != 0:
@@ -301,6 +326,7 @@ def run_grid(args, varnoxel, host, other):
                 with open(names, "rb") as f:
                     pipe.append(timed(["sh", "-c", "sort | uniq -c | sort -rn | head -20"], work,
                                       stdin=f, env=c_locale)[0])
+                mins.append(timed(EMULATOR + [minimal, "1", least, log], work)[0])
                 if other:
                     theirs = os.path.join(work, "board.against.bbs")
                     before.append(timed(EMULATOR + [other, "1", theirs, log], work)[0])
@@ -313,13 +339,13 @@ def run_grid(args, varnoxel, host, other):
                     print(f"{name}: the bulletin is WRONG")
                     failed = True
                     continue
-            o, p, k = (statistics.median(x) for x in (ours, pipe, kernel))
+            o, p, m, k = (statistics.median(x) for x in (ours, pipe, mins, kernel))
             extra = ""
             if other:
                 a = statistics.median(before)
                 extra = f" {a:>8.3f}s {o / a:>8.2f}x"
-            print(f"{name:<12} {downloads:>9} {distinct:>8} {o:>8.3f}s {p:>8.3f}s {o / p:>6.2f}x"
-                  f" {100 * k:>6.1f}% {max(rss) / 1024:>7.2f}MiB" + extra, flush=True)
+            print(f"{name:<12} {downloads:>9} {distinct:>8} {o:>8.3f}s {p:>8.3f}s {m:>8.3f}s {o / p:>6.2f}x"
+                  f" {o / m:>6.2f}x {100 * k:>6.1f}% {max(rss) / 1024:>7.2f}MiB" + extra, flush=True)
     finally:
         shutil.rmtree(work)
     sys.exit(1 if failed else 0)
@@ -343,16 +369,17 @@ def main():
     varnoxel = os.path.join(args.build, "varnoxel")
     variant = os.path.join(args.build, "varnoxel-variant")
     host = os.path.join(args.build, "varnoxel-host")
+    minimal = os.path.join(args.build, "varnoxel-minimal")
     global PEAK, EMULATOR
     PEAK = os.path.join(args.build, "peak")
     EMULATOR = args.emulator.split() if args.emulator is not None else build_emulator(args.build)
     other = os.path.join(os.path.abspath(args.against), "varnoxel") if args.against else None
-    for exe in (varnoxel, variant, host, PEAK) + ((other,) if other else ()):
+    for exe in (varnoxel, variant, host, minimal, PEAK) + ((other,) if other else ()):
         if not os.access(exe, os.X_OK):
             sys.exit(f"bench: {exe} is not built (cmake -S . -B build && cmake --build build)")
     wanted = args.boards.split(",")
     if args.grid:
-        run_grid(args, varnoxel, host, other)
+        run_grid(args, varnoxel, host, other, minimal)
         return
     work = tempfile.mkdtemp(prefix="varnoxel-bench-")
     c_locale = dict(os.environ, LC_ALL="C")
@@ -362,7 +389,8 @@ def main():
               " varnoxel's times and peak RSS are the emulator's, and neither they nor the ratios"
               " say how fast it is on that processor")
     print(f"{'board':<8} {'downloads':>9} {'files':>6} {'varnoxel':>9} {'reading':>9} {'share':>6}"
-          f" {'sort|uniq':>9} {'Counter':>9} {'x sort':>7} {'x Counter':>9} {'kernel':>7} {'peak RSS':>9}"
+          f" {'sort|uniq':>9} {'Counter':>9} {'minimal':>9} {'x sort':>7} {'x Counter':>9} {'x min':>7}"
+          f" {'kernel':>7} {'peak RSS':>9}"
           + (f" {'against':>9} {'x against':>9}" if other else ""))
     failed = False
     try:
@@ -387,7 +415,14 @@ def main():
                 failed = True
                 continue
             bull = os.path.join(work, name + ".bbs")
-            ours, reading, pipe, py, rss, kernel, before = [], [], [], [], [], [], []
+            timed(EMULATOR + [varnoxel, "1", bull, log], work)
+            wrong = same_bulletin(minimal, log, work, bull)
+            if wrong:
+                print(f"{name}: {wrong}")
+                failed = True
+                continue
+            least = os.path.join(work, name + ".minimal.bbs")
+            ours, reading, pipe, py, mins, rss, kernel, before = [], [], [], [], [], [], [], []
             for _ in range(args.runs):
                 t, m, user, system, _, r = timed(EMULATOR + [varnoxel, "1", bull, log], work)
                 ours.append(t)
@@ -400,10 +435,11 @@ def main():
                 pipe.append(t)
                 t = timed([sys.executable, counter, log], work)[0]
                 py.append(t)
+                mins.append(timed(EMULATOR + [minimal, "1", least, log], work)[0])
                 if other:
                     theirs = os.path.join(work, name + ".against.bbs")
                     before.append(timed(EMULATOR + [other, "1", theirs, log], work)[0])
-            o, r, p, c, k = (statistics.median(x) for x in (ours, reading, pipe, py, kernel))
+            o, r, p, c, m, k = (statistics.median(x) for x in (ours, reading, pipe, py, mins, kernel))
             extra = ""
             if other:
                 with open(bull, "rb") as f, open(theirs, "rb") as g:
@@ -413,7 +449,7 @@ def main():
                 a = statistics.median(before)
                 extra = f" {a:>8.3f}s {o / a:>8.2f}x"
             print(f"{name:<8} {downloads:>9} {files:>6} {o:>8.3f}s {r:>8.3f}s {100 * r / o:>5.1f}%"
-                  f" {p:>8.3f}s {c:>8.3f}s {o / p:>6.2f}x {o / c:>8.2f}x {100 * k:>6.1f}%"
+                  f" {p:>8.3f}s {c:>8.3f}s {m:>8.3f}s {o / p:>6.2f}x {o / c:>8.2f}x {o / m:>6.2f}x {100 * k:>6.1f}%"
                   f" {max(rss) / 1024:>7.2f}MiB" + extra)
     finally:
         shutil.rmtree(work)

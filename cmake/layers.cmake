@@ -66,6 +66,7 @@ set(VARNOXEL_BULLETIN_SOURCES
 )
 set(VARNOXEL_RECORDS_SOURCES
   platform/records/cache.cpp
+  platform/records/mapped.cpp
   platform/records/records.cpp
 )
 set(VARNOXEL_UTIL_SOURCES
@@ -81,6 +82,7 @@ set(VARNOXEL_COMMON_SOURCES
 set(VARNOXEL_HOSTED_SOURCES
   platform/hosted/flatblocks.cpp
   platform/hosted/flatindex.cpp
+  platform/hosted/maps.cpp
   platform/hosted/runfiles.cpp
   platform/hosted/sizing.cpp
   platform/hosted/textout.cpp
@@ -88,8 +90,8 @@ set(VARNOXEL_HOSTED_SOURCES
 # The parts that Linux and Windows both have, each in a file of the same
 # name in both folders, and what each has alone.
 set(VARNOXEL_HOSTED_PARTS
-  args.cpp blocks.cpp create.cpp error.cpp index.cpp memory.cpp path.cpp process.cpp rawfile.cpp
-  runfiles.cpp textfile.cpp
+  args.cpp blocks.cpp create.cpp error.cpp index.cpp mapfile.cpp memory.cpp path.cpp process.cpp
+  rawfile.cpp runfiles.cpp textfile.cpp
 )
 set(VARNOXEL_LINUX_SOURCES ${VARNOXEL_HOSTED_PARTS} reader.cpp sysio.cpp walk.cpp)
 set(VARNOXEL_WIN32_SOURCES ${VARNOXEL_HOSTED_PARTS} calls.cpp entry.cpp)

@@ -197,8 +197,12 @@ uint32_t NearIndexSlots();
 
 // Whether the hints (HintIndexSlot, HintRec) can bring anything nearer on
 // this system at all: where they cannot, as on DOS, the lookup gives none
-// and saves the work of finding what to hint.
-bool HintsHelp();
+// and leaves out, as it is built, the work of finding what to hint.
+#if defined(VARNOXEL_DOS)
+constexpr bool kHintsHelp = false;
+#else
+constexpr bool kHintsHelp = true;
+#endif
 
 // --- Work memory ---
 

@@ -48,10 +48,8 @@
 	CreateTally(node);
 
 	Say("*** reading datafile .. ");
-	while (!LogAtEnd()) {
-		HintLogAhead();
-		CountDownload(NextLogName());
-	}
+	while (!LogAtEnd())
+		CountNextDownloads();
 	FlushTally();
 	SayLine("done");
 	CloseLog();

@@ -49,10 +49,25 @@ RecNo IndexedRecs()
 	return g_used;
 }
 
-// The key four bytes at a time, each word mixed in by a multiply and a
-// shift, then a mix that carries every bit into the high bits.
+// Where a register holds eight bytes, the key as two words that overlap
+// (bytes 0 to 7 and 5 to 12), each multiplied by a constant of its own,
+// then a mix that carries every bit into the high half, which is the hash.
+// Elsewhere, as on DOS, whose registers hold four, four bytes at a time,
+// each word mixed in by a multiply and a shift, then a mix that carries
+// every bit into the high bits.
 uint32_t HashKey(const uint8_t* key)
 {
+	if constexpr (sizeof(uintptr_t) >= 8) {
+		static_assert(kTallyKey == 13, "two words of eight cover the key");
+		uint64_t a, b;
+		__builtin_memcpy(&a, key, 8);
+		__builtin_memcpy(&b, key + 5, 8);
+		uint64_t h = a * 0x9E3779B97F4A7C15u ^ b * 0xC2B2AE3D27D4EB4Fu;
+		h ^= h >> 31;
+		h *= 0x94D049BB133111EBu;
+		h ^= h >> 29;
+		return static_cast<uint32_t>(h >> 32);
+	}
 	constexpr unsigned kWords = kTallyKey / 4;
 	static_assert(kWords * 4 + 1 == kTallyKey, "three words and a byte");
 	uint32_t h = key[kTallyKey - 1];
@@ -89,6 +104,11 @@ static uint32_t Hash(const uint8_t* key)
 }
 #endif
 
+uint32_t LookupHash(const uint8_t* key)
+{
+	return Hash(key);
+}
+
 // The hash scaled to the slots, with a multiply rather than a division:
 // its high bits choose the slot, its low bits make the tag.
 static uint32_t Home(uint32_t h)
@@ -106,12 +126,14 @@ static uint32_t Next(uint32_t i)
 	return i + 1 < g_slots ? i + 1 : 0;
 }
 
-static uint8_t* Indexed(const uint8_t* key)
+// The probe and the record layer's answer from memory in one piece of code
+// where the optimiser sees the whole program (os.h's PeekRecs, IndexSlot):
+// every lookup makes them.
+__attribute__((flatten)) static uint8_t* Indexed(const uint8_t* key, uint32_t h)
 {
 	// Nothing to probe, in an index of no slots too.
 	if (g_used == 0)
 		return nullptr;
-	uint32_t h = Hash(key);
 	RecNo tag = Tag(h);
 	for (uint32_t i = Home(h);; i = Next(i)) {
 		RecNo v = IndexSlot(i);
@@ -126,10 +148,10 @@ static uint8_t* Indexed(const uint8_t* key)
 	}
 }
 
-void HintSlot(const uint8_t* key)
+void HintSlot(uint32_t h)
 {
 	if (g_used != 0)
-		HintIndexSlot(Home(Hash(key)));
+		HintIndexSlot(Home(h));
 }
 
 // The record of the first slot of the probe whose tag is the key's: the
@@ -137,11 +159,10 @@ void HintSlot(const uint8_t* key)
 // slots it lies, which are in the slot's cache line or the next.
 constexpr unsigned kHintProbe = 8;
 
-void HintRecord(const uint8_t* key)
+__attribute__((flatten)) void HintRecord(uint32_t h)
 {
 	if (g_used == 0)
 		return;
-	uint32_t h = Hash(key);
 	RecNo tag = Tag(h);
 	uint32_t i = Home(h);
 	for (unsigned n = 0; n < kHintProbe; n++, i = Next(i)) {
@@ -155,9 +176,9 @@ void HintRecord(const uint8_t* key)
 	}
 }
 
-uint8_t* FindRecord(const uint8_t* key)
+uint8_t* FindRecord(const uint8_t* key, uint32_t h)
 {
-	if (uint8_t* r = Indexed(key))
+	if (uint8_t* r = Indexed(key, h))
 		return r;
 	RecNo n = RecCount(*g_file);
 	for (RecNo k = g_used; k < n;) {
@@ -171,10 +192,9 @@ uint8_t* FindRecord(const uint8_t* key)
 	return nullptr;
 }
 
-static void Insert(const uint8_t* key, RecNo k)
+static void Insert(uint32_t h, RecNo k)
 {
 	VX_ASSERT(k < g_room && k < kNumberMask, "index.cpp: a record the index has room for, its number beside the tag");
-	uint32_t h = Hash(key);
 	uint32_t i = Home(h);
 	while (IndexSlot(i) != 0)
 		i = Next(i);
@@ -208,13 +228,13 @@ static bool Grow()
 		for (unsigned j = 0; j < run && k < g_used; j++, k++, p += kTallyRecordSize) {
 			if (j + kGrowAhead < run)
 				HintIndexSlot(Home(Hash(p + kGrowAhead * kTallyRecordSize)));
-			Insert(p, k);
+			Insert(Hash(p), k);
 		}
 	}
 	return true;
 }
 
-void IndexRecord(const uint8_t* key, RecNo k)
+void IndexRecord(uint32_t h, RecNo k)
 {
 	if (k != g_used)
 		return;
@@ -222,6 +242,6 @@ void IndexRecord(const uint8_t* key, RecNo k)
 	while (g_used >= g_room)
 		if (!Grow())
 			return;
-	Insert(key, k);
+	Insert(h, k);
 	g_used++;
 }

@@ -25,19 +25,26 @@
 // the lookup reads tally's records from then on.
 void StartIndex(RecFile& tally);
 
-// The first record whose key is key (13 bytes), where it lies in the cache
+// The hash of key (13 bytes) that the lookup works with: HashKey, or the
+// one a test made it use (tally/index_test_helper.h). A caller makes it
+// once for each key and hands it to the calls below with the key.
+uint32_t LookupHash(const uint8_t* key);
+
+// The first record whose key is key, of hash h, where it lies in the cache
 // (os.h's PeekRecs), or null when the tally has none.
-uint8_t* FindRecord(const uint8_t* key);
+uint8_t* FindRecord(const uint8_t* key, uint32_t h);
 
-// A hint that key is looked for soon: its slot in the index, or the
-// record that the probe from that slot would take first, is brought nearer
-// the processor where the system can. Nothing else changes.
-void HintSlot(const uint8_t* key);
-void HintRecord(const uint8_t* key);
+// A hint that a key of hash h is looked for soon: its slot in the index,
+// or the record that the probe from that slot would take first, is brought
+// nearer the processor where the system can. Nothing else changes, and a
+// hint that the index's growth or the records appended since have made
+// stale costs only its own time.
+void HintSlot(uint32_t h);
+void HintRecord(uint32_t h);
 
-// Record k, whose key is key, has just been appended: indexed when it is
-// the next the index covers and the index has room.
-void IndexRecord(const uint8_t* key, RecNo k);
+// Record k, whose key's hash is h, has just been appended: indexed when it
+// is the next the index covers and the index has room.
+void IndexRecord(uint32_t h, RecNo k);
 
 // How many of the tally's first records the index covers.
 RecNo IndexedRecs();

@@ -40,10 +40,12 @@ RecNo LogRecords();
 Span NextLogName();
 void CloseLog();
 
-// The file name of the record ahead records past the one NextLogName
-// gives next, where it lies, when it lies in the same block; else an
-// empty span whose pointer is null. The log's position does not move.
-Span LogNameAhead(unsigned ahead);
+// The records that NextLogName would give next, up to the end of the
+// block it takes them from, where they lie (*n of them, at least one),
+// and the log is past them. The pointer stays good until the log's next
+// operation. Only a cut last record is read as a record, whose short read
+// stops the run.
+const uint8_t* NextLogRecords(unsigned* n);
 
 // The path of the record at r. A damaged length byte above 150 reads as
 // 150, so that only the record's own bytes are taken.
@@ -56,3 +58,7 @@ inline Span RecordPath(const DownloadRecord& r)
 
 // Everything after the last "\" of path, or all of it when it has none.
 Span ExtractFileName(Span path);
+
+// The file name of the record at r: ExtractFileName(RecordPath(r)), found
+// a word at a time, within the record's own bytes.
+Span RecordName(const uint8_t* r);

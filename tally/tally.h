@@ -65,19 +65,16 @@ void CreateTally(const Text& node);
 // and their order are those of a scan from the first record.
 void CountDownload(Span name);
 
-// Hints of the names counted soon, far and near ahead, for a tally too
-// large for the processor's caches (65,536 records and more): the slot
-// of the far one's record in the index, and the record of the near one,
-// are brought nearer while the names before them are counted, so that
-// their waits on memory overlap. A smaller tally takes no hint, and a
-// span whose pointer is null names no download to hint. Nothing else
-// changes.
-void HintDownloads(Span far, Span near);
-
-// The hints of the log's names ahead of the one NextLogName gives next,
-// as far and as near as a memory's wait takes; on a small tally, nothing,
-// not even a look at the names.
-void HintLogAhead();
+// Adds the downloads that the log gives next (tally/log.h's
+// NextLogRecords, to the end of a block), in the log's order, each as
+// CountDownload does; the log is then past them. Where the system can bring
+// memory nearer the processor, each download waits in a short ring, its
+// record and its hash made once as it comes in: the index's slot of one
+// far ahead, and the record that slot points to of one near ahead, are
+// brought nearer while the downloads before them are counted, so that
+// their waits on memory overlap. The counts are still made in the log's
+// order, each once its download is next; the ring only looks ahead.
+void CountNextDownloads();
 
 // Writes every count held in the cache to the file.
 void FlushTally();

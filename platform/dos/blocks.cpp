@@ -180,7 +180,7 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n)
 	StoreRead(s, kSlotBytes);
 }
 
-const uint8_t* SlotWhere(unsigned)
+uint8_t* SlotWhere(unsigned)
 {
 	return nullptr;
 }

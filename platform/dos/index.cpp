@@ -146,11 +146,6 @@ void HintIndexSlot(uint32_t)
 {
 }
 
-bool HintsHelp()
-{
-	return false;
-}
-
 bool IndexInXms()
 {
 	return g_handle != 0;

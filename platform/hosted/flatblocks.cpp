@@ -24,7 +24,7 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n)
 	__builtin_memset(Slot(s) + from, 0, n);
 }
 
-const uint8_t* SlotWhere(unsigned s)
+uint8_t* SlotWhere(unsigned s)
 {
 	return Slot(s);
 }

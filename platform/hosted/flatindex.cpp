@@ -56,8 +56,3 @@ void HintIndexSlot(uint32_t i)
 	VX_ASSERT(i < g_taken, "os.h: a slot below the count of the last take");
 	__builtin_prefetch(&g_index[i]);
 }
-
-bool HintsHelp()
-{
-	return true;
-}

@@ -16,6 +16,7 @@
 #include "platform/linux/error.h"
 #include "platform/linux/kernelfs.h"
 #include "platform/linux/path.h"
+#include "platform/linux/rawfile.h"
 #include "platform/linux/reader.h"
 #include "platform/linux/runfiles.h"
 #include "platform/linux/sysio.h"
@@ -169,6 +170,16 @@ RawFailure OpenRaw(int i, const Text& dos, bool create, FileCode file, FileId* i
 		DropReader();
 		return {kDosNoMemory, op};
 	}
+}
+
+int RawDescriptor(int id)
+{
+	return g_raw[id].fd;
+}
+
+const std::string& RawPathOf(int id)
+{
+	return g_raw[id].path;
 }
 
 DosCode RawSize(int id, FileOff* size)

@@ -1,11 +1,12 @@
 // Block memory: where the record layer's cache keeps its blocks, slots of
-// one size that each system provides. The layer reaches a slot's bytes only
+// one size that each system provides. The layer reaches a slot's bytes
 // through a view, which it takes and gives back. Where the program
 // addresses its memory as it lies (Linux, Windows) a view is the slot
-// itself. DOS keeps the slots in memory beyond the program's data segment,
-// which no plain pointer reaches: a view there is a copy in the data
-// segment, whose changed bytes are copied back into the slot when it is
-// given back.
+// itself, and the layer may also read and write a slot where it lies, as
+// it does for a file in memory (platform/records/cache.cpp, rule 10). DOS
+// keeps the slots in memory beyond the program's data segment, which no
+// plain pointer reaches: a view there is a copy in the data segment, whose
+// changed bytes are copied back into the slot when it is given back.
 //
 // Freestanding: this header needs no standard library.
 #pragma once
@@ -53,9 +54,10 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n);
 // from the slot only while its view holds no change not given back.
 uint8_t* TakeView(unsigned s);
 
-// Where slot s lies, for a hint to the processor that it is read soon,
-// where the memory is addressed as it lies; else null.
-const uint8_t* SlotWhere(unsigned s);
+// Where slot s lies, where the memory is addressed as it lies (its views
+// are its slots, kAnyViews); else null. Its bytes stay there while the
+// memory does (until a take anew, with no record file open).
+uint8_t* SlotWhere(unsigned s);
 
 // Gives back the view of slot s, of which the n bytes from from were
 // written (n = 0: none); a copying view needs to copy back only those.

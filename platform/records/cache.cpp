@@ -9,7 +9,9 @@
 //     hold the same block of the same file.
 //  2. A dirty slot is used. A used slot that is not dirty holds what the
 //     file holds on disk for its block, and zeroes past the file's end on
-//     disk (its ondisk): a write past there lives in a dirty slot only.
+//     disk (its ondisk): a write past there lives in a dirty slot only. A
+//     slot of a file in memory is dirty by its own bit or by its block's
+//     in the file's table (rule 10).
 //  3. A bound view pins its slot (the slot's pinned bit), and the slot holds
 //     the view's block; no slot is pinned by two views, and a slot that no
 //     view pins has its pinned bit clear.
@@ -30,6 +32,20 @@
 //     fewer, each the same bytes, so that no open file's block moves.
 //  9. A file's blocks are forgotten (DropFile) only once they hold no
 //     writes: its flush has stored them all.
+// 10. A file in memory, one created where the views are the slots while
+//     no other file is in memory, keeps a table of its blocks: entry b is
+//     where block b lies while a slot holds it, and null while none does,
+//     and every block of it that a slot holds is in the table. A peek
+//     there takes no view, and a
+//     change there sets the block's dirty bit in the table, which a
+//     flush, a close and a file's leaving memory move into the slot's own
+//     (Settle) before any slot of the file is stored or dropped.
+// 11. No slot of a file in memory is given up: before an access takes a
+//     slot that holds a block still wanted (none is free, none read
+//     through), and before a block past the table comes in, every file
+//     leaves memory for good. Its table is emptied, and its views take
+//     the blocks of its latest two peeks, so that their pointers stay
+//     good from then on by rule 5.
 #include "platform/records/cache.h"
 
 #include "platform/records/blocks.h"
@@ -65,6 +81,22 @@ static Slot g_slots[kSlotsMax];
 static uint16_t g_chain[kChains];  // 1 + the first slot of each chain; 0: none
 static BlockShape g_shape;
 static uint32_t g_clock;
+static unsigned g_inuse;  // used slots
+
+// The table of the file in memory (rule 10), one at a time: a run has one
+// work file, and the program's image stays small; none on DOS.
+constexpr unsigned kTableRoom = kTableBlocks != 0 ? kTableBlocks : 1;
+struct BlockTable {
+	uint8_t* where[kTableRoom];
+	uint8_t dirty[kTableRoom];
+};
+static BlockTable g_table;
+static unsigned g_inmemory;  // files in memory: 0 or 1
+
+static bool InMemory(const RecState& f)
+{
+	return kTableBlocks != 0 && f.inmemory;
+}
 
 RecState& FileState(int fi)
 {
@@ -115,6 +147,7 @@ static int Find(int fi, FileOff b)
 #if defined(VARNOXEL_CHECKS)
 static void CheckAccess(int fi, FileOff b);
 static void CheckSlots();
+static void CheckMemory();
 static void CheckCache();
 #else
 static void CheckAccess(int, FileOff)
@@ -128,10 +161,67 @@ static void CheckCache()
 }
 #endif
 
-const uint8_t* Resident(int fi, FileOff b)
+const uint8_t* Resident(int fi, RecNo k)
 {
+	const RecState& f = g_recs[fi];
+	FileOff b = k / f.blockrecs;
 	int s = Find(fi, b);
-	return s < 0 ? nullptr : SlotWhere(static_cast<unsigned>(s));
+	if (s < 0)
+		return nullptr;
+	const uint8_t* p = SlotWhere(static_cast<unsigned>(s));
+	return p != nullptr ? p + (k - b * f.blockrecs) * f.recsize : nullptr;
+}
+
+// The table's dirty bits of fi's blocks moved into their slots (rule 10).
+static void Settle(int fi)
+{
+	if (!InMemory(g_recs[fi]))
+		return;
+	BlockTable& t = g_table;
+	for (unsigned i = 0; i < g_shape.slots; i++) {
+		Slot& s = g_slots[i];
+		if (s.used && s.file == fi && t.dirty[s.block]) {
+			s.dirty = true;
+			t.dirty[s.block] = 0;
+		}
+	}
+}
+
+// A file created where the views are the slots starts in memory, with
+// the multiply that finds a record's block: for k below 2^30, k * per >>
+// shift is k / blockrecs when shift is 32 more than blockrecs's bits and
+// per is 2^shift / blockrecs rounded up past it.
+void StartInMemory(int fi)
+{
+	RecState& f = g_recs[fi];
+	if (kTableBlocks == 0 || g_inmemory != 0 || g_shape.views != kAnyViews || SlotWhere(0) == nullptr ||
+		f.blockrecs >= 1u << 24)
+		return;
+	unsigned bits = 0;
+	while (f.blockrecs >> bits != 0)
+		bits++;
+	f.shift = 32 + bits;
+	f.per = (uint64_t{1} << f.shift) / f.blockrecs + 1;
+	uint64_t recs = static_cast<uint64_t>(kTableBlocks) * f.blockrecs;
+	f.tablerecs = static_cast<uint32_t>(recs < 1u << 30 ? recs : 1u << 30);
+	f.where = g_table.where;
+	f.dirty = g_table.dirty;
+	f.inmemory = true;
+	NearInMemory(f);
+	g_inmemory++;
+}
+
+static void EmptyTable(int fi)
+{
+	RecState& f = g_recs[fi];
+	if (!InMemory(f))
+		return;
+	Settle(fi);
+	__builtin_memset(&g_table, 0, sizeof g_table);
+	f.inmemory = false;
+	f.near = 0;
+	f.seenat[0] = f.seenat[1] = f.endat = nullptr;
+	g_inmemory--;
 }
 
 DosCode ReadyCache(unsigned recsize)
@@ -326,17 +416,55 @@ static unsigned Fetch(int fi, FileOff b)
 	if (s.used && s.dirty)
 		if (DosCode e = Store(v))
 			Fatal(e, {g_recs[s.file].filecode, kOpWrite});
-	if (s.used)
+	VX_ASSERT(!s.used || !InMemory(g_recs[s.file]), "cache rule 11: no slot of a file in memory is given up");
+	if (s.used) {
 		Unlink(v);
+		g_inuse--;
+	}
 	s.used = false;
 	Load(v, fi, b);
 	s.used = true;
+	g_inuse++;
 	s.dirty = false;
 	s.file = static_cast<uint8_t>(fi);
 	s.block = b;
 	Link(v);
 	Touch(v);
+	if (InMemory(g_recs[fi]))
+		g_recs[fi].where[b] = SlotWhere(v);
 	return v;
+}
+
+// Whether an access of block b of fi would take a slot that holds a
+// block still wanted, or a place past fi's table: then every file leaves
+// memory first (rule 11).
+static bool Crowded(int fi, FileOff b)
+{
+	if (InMemory(g_recs[fi]) && b >= kTableBlocks)
+		return true;
+	if (g_inuse < g_shape.slots || Find(fi, b) >= 0)
+		return false;
+	for (unsigned i = 0; i < g_shape.slots; i++)
+		if (!g_slots[i].pinned && ReadThrough(g_slots[i]))
+			return false;
+	return true;
+}
+
+// Every file in memory leaves it, its views taking the blocks of its
+// latest two peeks, the latest last, which slots still hold.
+static void LeaveMemory()
+{
+	for (unsigned fi = 0; fi < kRecFiles; fi++) {
+		RecState& f = g_recs[fi];
+		if (!InMemory(f))
+			continue;
+		FileOff seen[2] = {f.seen[0], f.seen[1]};
+		bool was[2] = {f.seenat[0] != nullptr, f.seenat[1] != nullptr};
+		EmptyTable(static_cast<int>(fi));
+		for (unsigned j = 2; j-- > 0;)
+			if (was[j])
+				Access(static_cast<int>(fi), seen[j]);
+	}
 }
 
 View& Access(int fi, FileOff b)
@@ -348,13 +476,18 @@ View& Access(int fi, FileOff b)
 		CheckAccess(fi, b);
 		return *v;
 	}
-	f.last ^= 1;
-	v = &f.views[f.last];
+	v = &f.views[f.last ^ 1];
 	if (v->bound && v->block == b) {
+		f.last ^= 1;
 		Touch(v->slot);
 		CheckAccess(fi, b);
 		return *v;
 	}
+	if (kTableBlocks != 0 && g_inmemory != 0 && Crowded(fi, b)) {
+		LeaveMemory();
+		return Access(fi, b);
+	}
+	f.last ^= 1;
 	Release(*v);
 	Bind(*v, Fetch(fi, b));
 	VX_ASSERT(!f.views[f.last ^ 1].bound || f.views[f.last ^ 1].slot != v->slot, "cache rule 3");
@@ -365,6 +498,7 @@ View& Access(int fi, FileOff b)
 
 bool AnyDirty(int fi)
 {
+	Settle(fi);
 	for (unsigned i = 0; i < g_shape.slots; i++)
 		if (g_slots[i].used && g_slots[i].file == fi && g_slots[i].dirty)
 			return true;
@@ -373,6 +507,7 @@ bool AnyDirty(int fi)
 
 DosCode FlushFile(int fi)
 {
+	Settle(fi);
 	CopyBackViews(fi);
 	for (;;) {
 		int next = -1;
@@ -393,6 +528,7 @@ DosCode FlushFile(int fi)
 
 void DropFile(int fi)
 {
+	EmptyTable(fi);
 	for (View& v : g_recs[fi].views)
 		Release(v);
 	for (unsigned i = 0; i < g_shape.slots; i++) {
@@ -400,6 +536,7 @@ void DropFile(int fi)
 			VX_ASSERT(!g_slots[i].dirty, "cache rule 9");
 			Unlink(i);
 			g_slots[i] = {};
+			g_inuse--;
 		}
 	}
 	CheckCache();
@@ -483,6 +620,40 @@ static void CheckSlots()
 		bound += f.views[0].bound + f.views[1].bound;
 	}
 	VX_ASSERT(pinned == bound, "cache rule 3: a slot that no view holds has its pinned bit clear");
+	CheckMemory();
+}
+
+// Rules 10 and 11 for the file in memory, if one is: every block of it
+// that a slot holds in its table where the slot lies, no other block
+// there, the records its peeks look for there as its size gives them, and
+// the slots in use counted.
+static void CheckMemory()
+{
+	unsigned used = 0, inmemory = 0;
+	for (unsigned i = 0; i < g_shape.slots; i++)
+		used += g_slots[i].used;
+	VX_ASSERT(used == g_inuse, "cache rule 11: the slots in use are counted");
+	for (unsigned fi = 0; fi < kRecFiles; fi++) {
+		const RecState& f = g_recs[fi];
+		if (!InMemory(f))
+			continue;
+		inmemory++;
+		unsigned held = 0, entries = 0;
+		for (unsigned i = 0; i < g_shape.slots; i++) {
+			const Slot& s = g_slots[i];
+			if (!s.used || s.file != fi)
+				continue;
+			held++;
+			VX_ASSERT(s.block < kTableBlocks && f.where[s.block] == SlotWhere(i),
+				"cache rule 10: every block of a file in memory that a slot holds is in its table");
+		}
+		for (unsigned b = 0; b < kTableBlocks; b++)
+			entries += f.where[b] != nullptr;
+		VX_ASSERT(entries == held, "cache rule 10: a table holds no block that no slot holds");
+		VX_ASSERT(f.near == (f.recs < f.tablerecs ? f.recs : f.tablerecs),
+			"cache rule 10: a peek looks in the table for the file's records");
+	}
+	VX_ASSERT(inmemory == g_inmemory && inmemory <= 1, "cache rule 10: one file in memory at the most");
 }
 
 // Besides, rule 1 for the slots past the shape and every chain, and rule 8

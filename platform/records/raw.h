@@ -58,6 +58,26 @@ DosCode RawReadBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* got)
 // stored: fewer when the disk is full.
 DosCode RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put);
 
+// Files read where they lie: where the system maps files (Linux,
+// Windows), n bytes of the file opened for reading, from off, mapped
+// read-only; null where it maps nothing, or refuses (*code says why). The
+// bytes stay there until RawUnmap or the file's close. Should the file
+// lose them while they are mapped, as one cut short by another process
+// does, reading them stops the run there with a short read (100) at
+// fault, never a crash.
+#if defined(VARNOXEL_DOS)
+constexpr bool kRawMaps = false;
+#else
+constexpr bool kRawMaps = true;
+#endif
+const uint8_t* RawMap(int id, FileOff off, unsigned n, Where fault, DosCode* code);
+void RawUnmap(const uint8_t* p, unsigned n);
+
+// Whether the file opened still holds its first n bytes: kDosOk, or
+// kDosShortRead where it has lost some since, or the code of the query's
+// own failure.
+DosCode RawHolds(int id, FileOff n);
+
 DosCode RawClose(int id);
 
 // Deletes the closed file by the name it was opened by.

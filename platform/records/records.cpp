@@ -4,6 +4,7 @@
 
 #include "platform/os.h"
 #include "platform/records/cache.h"
+#include "platform/records/mapped.h"
 #include "platform/records/raw.h"
 #include "platform/records/records_test_helper.h"
 #include "platform/records/writeback.h"
@@ -86,6 +87,8 @@ static void Start(RecFile& rf, const Text& path, unsigned recsize, FileCode file
 	f.recs = size / recsize;
 	f.seekmax = kOffMax / recsize;
 	rf.id = fi;
+	if (create)
+		StartInMemory(fi);
 }
 
 void OpenRec(RecFile& f, const Text& path, unsigned recsize, FileCode file)
@@ -114,7 +117,11 @@ RecNo RecPos(RecFile& rf)
 bool RecEof(RecFile& rf)
 {
 	RecState& f = State(rf);
-	return f.pos >= f.size;
+	if (f.pos < f.size)
+		return false;
+	if (kRawMaps && f.reading)
+		EndMapped(rf.id);
+	return true;
 }
 
 // A position past what an offset holds is past the end of any file.
@@ -166,10 +173,31 @@ void ReadRecs(RecFile& rf, void* buf, unsigned n)
 	}
 }
 
+// An append of a file in memory to the block that holds its end, where it
+// lies, marked by the block's bit (cache rule 10): the tally's new names.
+// A created file's size is always whole records.
+static bool AppendInMemory(RecState& f, const uint8_t* in, unsigned n)
+{
+	FileOff start = static_cast<FileOff>(f.endblock) * f.blockbytes;
+	unsigned bytes = n * f.recsize;
+	if (f.endat == nullptr || f.pos != f.size || f.pos - start + bytes > f.blockbytes || f.recs + n > kRecMax)
+		return false;
+	VX_ASSERT(f.pos >= start && f.size == f.recs * f.recsize, "cache rule 6");
+	__builtin_memcpy(f.endat + (f.pos - start), in, bytes);
+	f.dirty[f.endblock] = 1;
+	f.pos += bytes;
+	f.size = f.pos;
+	f.recs += n;
+	NearInMemory(f);
+	return true;
+}
+
 void WriteRecs(RecFile& rf, const void* buf, unsigned n)
 {
 	RecState& f = State(rf);
 	VX_ASSERT(buf != nullptr || n == 0, "os.h: WriteRecs writes from a buffer");
+	if (kTableBlocks != 0 && f.inmemory && AppendInMemory(f, static_cast<const uint8_t*>(buf), n))
+		return;
 	FileOff left = static_cast<FileOff>(n) * f.recsize;
 	if (left > kOffMax - f.pos || (f.pos + left) / f.recsize > kRecMax)
 		Fatal(kDosShortWrite, {f.filecode, kOpWrite});
@@ -191,42 +219,77 @@ void WriteRecs(RecFile& rf, const void* buf, unsigned n)
 		if (f.pos > f.size) {
 			f.size = f.pos;
 			f.recs = f.size / f.recsize;
+			NearInMemory(f);
+		}
+		if (kTableBlocks != 0 && f.inmemory && f.pos == f.size) {
+			f.endblock = static_cast<uint32_t>(b);
+			f.endat = v.p;
 		}
 	}
 	VX_ASSERT(f.ondisk <= f.size && f.recs == f.size / f.recsize, "cache rule 6");
 }
 
-uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
+// A peek that a file in memory does not answer: through the cache, its
+// views and its blocks; out of line where files lie in memory, so that the
+// answer from memory takes no more than it needs, and in line on DOS,
+// whose every peek comes here.
+#if !defined(VARNOXEL_DOS)
+__attribute__((noinline))
+#endif
+static uint8_t*
+PeekThroughCache(RecFile& rf, RecNo k, unsigned* run)
 {
 	RecState& f = State(rf);
-	VX_ASSERT(run != nullptr, "os.h: PeekRecs sets *run");
 	RecNo count = RecCount(rf);
 	if (k >= count)
 		Fatal(kDosShortRead, {f.filecode, kOpRead});
+	if (kRawMaps && f.reading)
+		if (uint8_t* p = PeekMapped(rf.id, k, run))
+			return p;
 	// Within the block of the access before, as most peeks are, without
 	// a division.
 	const View& a = f.views[f.last];
 	FileOff b = a.bound && k - a.block * f.blockrecs < f.blockrecs ? a.block : k / f.blockrecs;
 	View& v = Access(rf.id, b);
+	if (kTableBlocks != 0 && f.inmemory)
+		SeenInMemory(f, static_cast<uint32_t>(b), v.p);
 	unsigned first = static_cast<unsigned>(k - b * f.blockrecs);
 	unsigned r = f.blockrecs - first;
 	*run = r < count - k ? r : count - k;
 	return v.p + first * f.recsize;
 }
 
+uint8_t* PeekRecs(RecFile& rf, RecNo k, unsigned* run)
+{
+	RecState& f = State(rf);
+	VX_ASSERT(run != nullptr, "os.h: PeekRecs sets *run");
+	// A file in memory: the block's address in its table, and no view.
+	if (kTableBlocks != 0)
+		if (uint8_t* p = PeekInMemory(f, k, run))
+			return p;
+	return PeekThroughCache(rf, k, run);
+}
+
 void HintRec(RecFile& rf, RecNo k)
 {
 	RecState& f = State(rf);
+	if (kTableBlocks != 0 && f.inmemory) {
+		uint32_t b;
+		if (const uint8_t* p = InMemoryAt(f, k, &b))
+			__builtin_prefetch(p);
+		return;
+	}
 	if (k >= f.recs)
 		return;
-	FileOff b = k / f.blockrecs;
-	if (const uint8_t* p = Resident(rf.id, b))
-		__builtin_prefetch(p + (k - b * f.blockrecs) * f.recsize);
+	if (const uint8_t* p = Resident(rf.id, k))
+		__builtin_prefetch(p);
 }
 
 void MarkWritten(RecFile& rf, const uint8_t* p)
 {
 	RecState& f = State(rf);
+	if (kTableBlocks != 0 && f.inmemory && MarkInMemory(f, p))
+		return;
 	bool marked = false;
 	for (View& v : f.views)
 		if (v.bound && p >= v.p && p < v.p + f.blockbytes) {
@@ -249,6 +312,8 @@ void CloseRec(RecFile& rf)
 	RecState& f = State(rf);
 	FlushRec(rf);
 	DropFile(rf.id);
+	if (kRawMaps && f.reading)
+		DropMapped(rf.id);
 	f.open = false;
 	if (DosCode e = RawClose(f.raw))
 		Fatal(e, {f.filecode, kOpClose});

@@ -9,6 +9,7 @@
 #include "platform/hosted/flatblocks.h"
 #include "platform/records/raw.h"
 #include "platform/util/stopnote.h"
+#include "platform/win32/rawfile.h"
 #include "platform/win32/win.h"
 
 namespace {
@@ -192,6 +193,11 @@ RawFailure OpenRaw(int i, const Text& dos, bool create, FileCode file, FileId* i
 		return f;
 	r.open = true;
 	return f;
+}
+
+HANDLE RawHandle(int id)
+{
+	return g_raw[id].h;
 }
 
 DosCode RawSize(int id, FileOff* size)

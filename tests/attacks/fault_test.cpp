@@ -83,7 +83,8 @@ struct Fault {
 
 // The errors that matter for each operation, with the codes they map to.
 // A write or read that moves only part of its bytes is carried on, as
-// Unix asks, so the run succeeds.
+// Unix asks, so the run succeeds; a map refused leaves the log to be read,
+// and the run succeeds too.
 std::vector<Fault> FaultsFor(const std::string& op)
 {
 	if (op == "open")
@@ -100,6 +101,8 @@ std::vector<Fault> FaultsFor(const std::string& op)
 		return {{"13", 5}, {"5", 29}};
 	if (op == "size")
 		return {{"5", 30}};
+	if (op == "map")
+		return {{"12", 0}, {"13", 0}};
 	return {};
 }
 
@@ -196,7 +199,7 @@ TEST_P(FaultMatrix, EveryCallWithEveryError)
 	}
 	// What a run does, so that the sweep below is known to cover it.
 	for (const char* want : {"config open", "config size", "config read", "config close",
-		     "log open", "log size", "log read", "log close", "tally create", "tally write",
+		     "log open", "log size", "log map", "log close", "tally create", "tally write",
 		     "tally close", "tally delete", "console write"})
 		EXPECT_TRUE(seen.count(want)) << want;
 	EXPECT_TRUE(seen.count(tostdout ? "stdout write" : "bulletin write"));

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,6 +232,22 @@ int unlink(const char* path)
 	int err = errno;
 	if (i > 0)
 		Trace(i, "delete", -1, r < 0 ? -err : r, path);
+	errno = err;
+	return r;
+}
+
+// A map of a file's bytes; the anonymous memory that the program and its
+// libraries take is not counted.
+void* mmap(void* at, size_t n, int prot, int flags, int fd, off_t off)
+{
+	static auto real = Real<void* (*)(void*, size_t, int, int, int, off_t)>("mmap");
+	if (fd < 0)
+		return real(at, n, prot, flags, fd, off);
+	long i = 0;
+	void* r = Hit(&i) ? MAP_FAILED : real(at, n, prot, flags, fd, off);
+	int err = errno;
+	if (i > 0)
+		Trace(i, "map", fd, r == MAP_FAILED ? -err : 0, nullptr);
 	errno = err;
 	return r;
 }

@@ -43,6 +43,15 @@ std::vector<uint32_t> g_index;
 static_assert(sizeof(RecNo) == sizeof(uint32_t), "a slot holds a record number");
 unsigned g_takes;
 constexpr RecNo kIndexMark = 0xA5A5A5A5;
+// Maps out, by where they lie, each with its file; and those given back,
+// kept and marked as the copies of views are.
+struct FakeMap {
+	int id;
+	std::unique_ptr<uint8_t[]> bytes;
+};
+std::map<const uint8_t*, FakeMap> g_maps;
+long g_mapped;
+constexpr uint8_t kUnmappedMark = 0xDD;
 
 void Misuse(const std::string& what)
 {
@@ -129,6 +138,18 @@ void Reset(const FakeMemory& memory)
 	g_work.assign(memory.work, '\xA5');
 	g_index.assign(memory.index, kIndexMark);
 	g_takes = 0;
+	g_maps.clear();
+	g_mapped = 0;
+}
+
+long Maps()
+{
+	return g_mapped;
+}
+
+long MapsOut()
+{
+	return static_cast<long>(g_maps.size());
 }
 
 unsigned IndexTakes()
@@ -285,9 +306,53 @@ DosCode RawWriteBlock(int id, FileOff off, unsigned s, unsigned n, unsigned* put
 	return kDosOk;
 }
 
+const uint8_t* RawMap(int id, FileOff off, unsigned n, Where, DosCode* code)
+{
+	*code = kDosNoMemory;
+	FakeFile* f = Open(id, "a map");
+	if (f == nullptr || !g_memory.maps)
+		return nullptr;
+	if (++g_mapped >= g_memory.refuse && g_memory.refuse != 0)
+		return nullptr;
+	unsigned out = 0;
+	for (const auto& m : g_maps)
+		out += m.second.id == id;
+	if (out >= 2)
+		Misuse("a third map of " + g_entries[static_cast<size_t>(id)].name);
+	std::unique_ptr<uint8_t[]> bytes(new uint8_t[n]());
+	if (off < f->bytes.size())
+		memcpy(bytes.get(), f->bytes.data() + off, std::min<size_t>(n, f->bytes.size() - off));
+	const uint8_t* p = bytes.get();
+	g_maps[p] = {id, std::move(bytes)};
+	return p;
+}
+
+void RawUnmap(const uint8_t* p, unsigned n)
+{
+	auto it = g_maps.find(p);
+	if (it == g_maps.end()) {
+		Misuse("a map given back that was not given");
+		return;
+	}
+	memset(it->second.bytes.get(), kUnmappedMark, n);
+	g_given.push_back(std::move(it->second.bytes));
+	g_maps.erase(it);
+}
+
+DosCode RawHolds(int id, FileOff n)
+{
+	FakeFile* f = Open(id, "a size");
+	if (Fails(Call::kSize, g_entries[static_cast<size_t>(id)].name))
+		return static_cast<DosCode>(g_fault.code);
+	return f != nullptr && f->bytes.size() < n ? kDosShortRead : kDosOk;
+}
+
 DosCode RawClose(int id)
 {
 	Open(id, "a close");
+	for (const auto& m : g_maps)
+		if (m.second.id == id)
+			Misuse("a map outlives the close of " + g_entries[static_cast<size_t>(id)].name);
 	if (Fails(Call::kClose, g_entries[static_cast<size_t>(id)].name))
 		return static_cast<DosCode>(g_fault.code);
 	g_entries[static_cast<size_t>(id)].open = false;
@@ -364,10 +429,11 @@ void ZeroBlock(unsigned s, unsigned from, unsigned n)
 	memset(Bytes(s) + from, 0, n);
 }
 
-// The fake's slots move as the test changes them: no hint reaches them.
-const uint8_t* SlotWhere(unsigned)
+// Slots that are their views lie where the last take put them; copies
+// lie nowhere the layer may reach.
+uint8_t* SlotWhere(unsigned s)
 {
-	return nullptr;
+	return g_memory.copying || !SlotOk(s) ? nullptr : Bytes(s);
 }
 
 uint8_t* TakeView(unsigned s)
@@ -458,10 +524,4 @@ void HintIndexSlot(uint32_t i)
 uint32_t NearIndexSlots()
 {
 	return 0;
-}
-
-// The fake system gives no index memory: there is nothing to hint.
-bool HintsHelp()
-{
-	return false;
 }

@@ -46,6 +46,12 @@ struct FakeMemory {
 	// Slots of index memory that a take gives, each take zeroing them as
 	// the seam says; 0: none, and the lookup scans the tally.
 	unsigned index = 0;
+	// Files read where they lie (platform/records/raw.h's RawMap): each map
+	// a copy of the file's bytes as they are when it is made, marked once
+	// it is given back; the map numbered refuse (from 1) and every one
+	// after it refused. Without maps, every map is refused.
+	bool maps = false;
+	long refuse = 0;
 };
 
 struct Fault {
@@ -68,6 +74,9 @@ long Calls(Call kind);
 const std::string& FaultedFile();
 // The slots the layer has loaded or zeroed.
 const std::set<unsigned>& SlotsUsed();
+// How many maps there have been, and how many are out now.
+long Maps();
+long MapsOut();
 // How many index takes there have been, and the slots the last gave.
 unsigned IndexTakes();
 const std::vector<uint32_t>& IndexSlots();  // record numbers, os.h's RecNo

@@ -629,6 +629,296 @@ TEST_P(Layer, OperationsOnOtherFilesLeaveAPointerAlone)
 	}
 }
 
+// --- A file in memory (cache rules 10 and 11) ---
+
+// Byte 5 of every record of a work file changed where it lies, and byte
+// 6 of the record of the peek before, each marked, in an order that goes
+// back and forth between the blocks; and in all, the file's bytes as the
+// test expects them (f null: there alone).
+void ChangeWhereTheyLie(RecFile* f, std::string& all, unsigned n)
+{
+	for (unsigned step : {1u, 7u}) {
+		uint8_t* before = nullptr;
+		for (unsigned i = 0; i < n; i++) {
+			unsigned k = i * step % n, run;
+			all[8 * k + 5] ^= static_cast<char>(step);
+			if (i > 0)
+				all[8 * ((i - 1) * step % n) + 6] ^= static_cast<char>(step);
+			if (f == nullptr)
+				continue;
+			uint8_t* p = PeekRecs(*f, k, &run);
+			p[5] ^= static_cast<uint8_t>(step);
+			MarkWritten(*f, p);
+			if (before != nullptr) {
+				before[6] ^= static_cast<uint8_t>(step);
+				MarkWritten(*f, before);
+			}
+			before = p;
+		}
+	}
+}
+
+// Then, for each block but the last, a flush and byte 7 of its first
+// record changed through the pointer of the peek before, the latest being
+// of the next block: the one change that block holds is marked in it, not
+// in the latest peek's. A cache of one slot gives no such pointer.
+void ChangeThroughThePeekBefore(RecFile* f, std::string& all, unsigned n, unsigned per)
+{
+	for (unsigned k = 0; k + per < n; k += per) {
+		all[8 * k + 7] ^= 1;
+		if (f == nullptr)
+			continue;
+		FlushRec(*f);
+		unsigned run;
+		uint8_t* p = PeekRecs(*f, k, &run);
+		PeekRecs(*f, k + per, &run);
+		p[7] ^= 1;
+		MarkWritten(*f, p);
+	}
+}
+
+// A work file that the cache holds whole: where the views are the slots,
+// its records are changed where they lie in its table of blocks, without
+// a view. Every change reaches the file, at a flush, at the close and at
+// the stop, and no block is read again.
+TEST_P(Layer, ChangesOfAFileInMemoryReachTheFile)
+{
+	const unsigned n = memory.slots * (memory.bytes / 8);
+	for (int end = 0; end < 3; end++) {
+		fake::Reset(memory);
+		std::string all = Recs(n, 8);
+		Ended e = Alone([&] {
+			RecFile f;
+			CreateRec(f, T("R"), 8, kTallyFile);
+			WriteRecs(f, all.data(), n);
+			FlushRec(f);
+			ChangeWhereTheyLie(&f, all, n);
+			if (memory.slots > 1)
+				ChangeThroughThePeekBefore(&f, all, n, memory.bytes / 8);
+			g_note = std::to_string(fake::Files()["R"].blockreads.size());
+			if (end == 0) {
+				FlushRec(f);
+				g_note += " " + OnDisk("R");
+			}
+			if (end < 2)
+				CloseRec(f);
+			else
+				Fatal(kDosShortRead, {kTallyFile, kOpRead});
+		});
+		SCOPED_TRACE(end == 0 ? "flushed" : end == 1 ? "closed"
+							     : "stopped");
+		ChangeWhereTheyLie(nullptr, all, n);
+		if (memory.slots > 1)
+			ChangeThroughThePeekBefore(nullptr, all, n, memory.bytes / 8);
+		EXPECT_EQ(e.misuses, std::vector<std::string>{});
+		EXPECT_EQ(e.stopped, end == 2);
+		EXPECT_TRUE(Same(e.files["R"], all));
+		EXPECT_EQ(e.note.substr(0, e.note.find(' ')), "0");
+		if (end == 0) {
+			EXPECT_TRUE(Same(e.note.substr(e.note.find(' ') + 1), all));
+		}
+	}
+}
+
+// Records appended one at a time to a file in memory, with a flush after
+// each, through its first blocks: each append reaches the file, though the
+// block it lands in was written and stored before.
+TEST_P(Layer, AppendsToAFileInMemoryReachTheFile)
+{
+	const unsigned n = (memory.slots < 3 ? memory.slots : 3) * (memory.bytes / 8);
+	std::string all = Recs(n, 8);
+	RecFile f;
+	CreateRec(f, T("R"), 8, kTallyFile);
+	for (unsigned k = 0; k < n; k++) {
+		SeekRec(f, RecCount(f));
+		WriteRecs(f, all.data() + 8 * k, 1);
+		FlushRec(f);
+		const std::string& disk = OnDisk("R");
+		bool same = disk.size() == 8 * (k + 1) && disk.compare(8 * k, 8, all, 8 * k, 8) == 0;
+		EXPECT_TRUE(same) << "record " << k;
+		if (!same)
+			break;
+	}
+	CloseRec(f);
+	EXPECT_TRUE(Same(OnDisk("R"), all));
+}
+
+// A file in memory leaves it when another file's block must take a slot
+// that holds one of its blocks: the changes made where its records lay
+// are written as its blocks are given up, and the records of its latest
+// two peeks stay where they lie, as after any peek (os.h's PeekRecs),
+// and take changes from then on as any file's do. The two peeks are of
+// the blocks that the cache would give up first, the ones used last
+// after those of the file's views, the last two appended.
+TEST_P(Layer, AFileLeavesMemoryWithItsChangesAndItsLatestPeeks)
+{
+	if (GetParam().files < 2)
+		GTEST_SKIP() << "the memory's views let one file be open at a time";
+	if (memory.slots < 5)
+		GTEST_SKIP() << "two blocks peeked beside two viewed and a second file's needs five slots";
+	const unsigned per = memory.bytes / 8, n = (memory.slots - 1) * per;
+	fake::Files()["LOG"].bytes = Recs(3 * per, 8);
+	std::string all = Recs(n, 8);
+	RecFile f, log;
+	CreateRec(f, T("R"), 8, kTallyFile);
+	WriteRecs(f, all.data(), n);
+	FlushRec(f);
+	ChangeWhereTheyLie(&f, all, n);
+	unsigned run;
+	const unsigned early = (memory.slots - 5) * per + 1, late = (memory.slots - 4) * per + 1;
+	uint8_t* first = PeekRecs(f, late, &run);
+	uint8_t* last = PeekRecs(f, early, &run);
+	OpenRec(log, T("LOG"), 8, kLogFile);
+	for (unsigned b = 0; b < 3; b++)
+		ASSERT_EQ(Bytes(PeekRecs(log, b * per, &run), 8), Rec(b * per, 8)) << b;
+	EXPECT_FALSE(fake::Files()["R"].blockwrites.empty()) << "no block of R was given up";
+	ASSERT_EQ(Bytes(first, 8), all.substr(8 * late, 8));
+	ASSERT_EQ(Bytes(last, 8), all.substr(8 * early, 8));
+	for (uint8_t* p : {first, last}) {
+		p[6] ^= 0x5A;
+		MarkWritten(f, p);
+	}
+	all[8 * late + 6] ^= 0x5A;
+	all[8 * early + 6] ^= 0x5A;
+	CloseRec(log);
+	ChangeWhereTheyLie(&f, all, n);
+	CloseRec(f);
+	EXPECT_TRUE(Same(OnDisk("R"), all));
+}
+
+// --- Files read where they lie (platform/records/mapped.h) ---
+
+// A log of three blocks of maps and part of a fourth, of 8-byte records:
+// a map holds half a megabyte of whole records.
+constexpr unsigned kMapRecs = 512 * 1024 / 8;
+
+class Mapped : public ::testing::TestWithParam<Memory> {
+protected:
+	const unsigned n = 3 * kMapRecs + 100;
+	void SetUp() override
+	{
+		FakeMemory m = GetParam().memory;
+		m.maps = true;
+		fake::Reset(m);
+		fake::Files()["LOG"].bytes = Recs(n, 8);
+	}
+	void TearDown() override { EXPECT_EQ(fake::Misuses(), std::vector<std::string>{}); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Memories, Mapped, ::testing::ValuesIn(kMemories), Name);
+
+// Peeks from the first record to the last, each block's records in one run
+// up to its end or the file's, and back over every block's edge: every
+// record is the file's, the pointer of the peek before stays good, no
+// block is read into the cache, no more than two maps are ever out, and
+// none after the close.
+TEST_P(Mapped, PeeksReadTheMapsAndNoBlock)
+{
+	RecFile f;
+	OpenRec(f, T("LOG"), 8, kLogFile);
+	for (unsigned k = 0; k < n;) {
+		unsigned run;
+		const uint8_t* p = PeekRecs(f, k, &run);
+		ASSERT_EQ(run, std::min(kMapRecs - k % kMapRecs, n - k)) << k;
+		ASSERT_EQ(Bytes(p, 8 * run), Recs(n, 8).substr(8 * k, 8 * run)) << k;
+		k += run;
+	}
+	unsigned run, at = 0;
+	const uint8_t* before = PeekRecs(f, 0, &run);
+	for (unsigned k = kMapRecs - 1; k < n; k += kMapRecs / 2) {
+		const uint8_t* p = PeekRecs(f, k, &run);
+		ASSERT_EQ(Bytes(before, 8), Rec(at, 8)) << k;
+		ASSERT_EQ(Bytes(p, 8), Rec(k, 8)) << k;
+		before = p;
+		at = k;
+	}
+	EXPECT_TRUE(fake::Files()["LOG"].blockreads.empty());
+	EXPECT_LE(fake::MapsOut(), 2);
+	SeekRec(f, n);
+	EXPECT_TRUE(RecEof(f));
+	CloseRec(f);
+	EXPECT_EQ(fake::MapsOut(), 0);
+}
+
+// The records of the peek before stay where they lie across one peek of
+// another block: the sort's pattern, on a file read where it lies.
+TEST_P(Mapped, APointerOutlivesOnePeekOfAnotherBlock)
+{
+	RecFile f;
+	OpenRec(f, T("LOG"), 8, kLogFile);
+	unsigned run;
+	const uint8_t* prev = PeekRecs(f, 0, &run);
+	for (unsigned k = kMapRecs / 3; k < n; k += kMapRecs / 3) {
+		const uint8_t* q = PeekRecs(f, k, &run);
+		ASSERT_EQ(Bytes(prev, 8), Rec(k - kMapRecs / 3, 8)) << k;
+		ASSERT_EQ(Bytes(q, 8), Rec(k, 8)) << k;
+		prev = q;
+	}
+	CloseRec(f);
+}
+
+// A map refused, at the first block or a later one: the cache serves the
+// file's peeks from then on, every record the file's, and the pointer of
+// the peek before, from a map, stays good.
+TEST_P(Mapped, ARefusedMapLeavesTheFileToTheCache)
+{
+	for (long refuse : {1, 2, 3}) {
+		SCOPED_TRACE("map " + std::to_string(refuse) + " refused");
+		FakeMemory m = GetParam().memory;
+		m.maps = true;
+		m.refuse = refuse;
+		fake::Reset(m);
+		fake::Files()["LOG"].bytes = Recs(n, 8);
+		RecFile f;
+		OpenRec(f, T("LOG"), 8, kLogFile);
+		unsigned run;
+		const uint8_t* prev = PeekRecs(f, 0, &run);
+		for (unsigned k = 1; k < n; k += 997) {
+			const uint8_t* q = PeekRecs(f, k, &run);
+			ASSERT_EQ(Bytes(q, 8), Rec(k, 8)) << k;
+			if (GetParam().memory.slots > 1) {
+				ASSERT_EQ(Bytes(prev, 8), Rec(k < 997 ? 0 : k - 997, 8)) << k;
+			}
+			prev = q;
+		}
+		EXPECT_EQ(fake::Files()["LOG"].blockreads.empty(), refuse > 3);
+		CloseRec(f);
+		EXPECT_EQ(fake::MapsOut(), 0);
+		EXPECT_EQ(fake::Misuses(), std::vector<std::string>{});
+	}
+}
+
+// A file cut short by another process: the map of a block it no longer
+// holds is a short read, at once; a cut inside the last block mapped,
+// whose map may show zeroes where the file lost its bytes, is one at the
+// file's end, before the end is reported; a failed query of the file's
+// size stops with its code at the size.
+TEST_P(Mapped, AFileThatShrinksIsAShortRead)
+{
+	for (int how = 0; how < 3; how++) {
+		SCOPED_TRACE(how);
+		Ended e = Alone([how, this] {
+			RecFile f;
+			OpenRec(f, T("LOG"), 8, kLogFile);
+			unsigned run;
+			PeekRecs(f, 0, &run);
+			if (how == 0) {
+				fake::Files()["LOG"].bytes.resize(8 * kMapRecs + 12);
+				PeekRecs(f, 2 * kMapRecs, &run);
+			} else if (how == 1) {
+				PeekRecs(f, 3 * kMapRecs, &run);
+				fake::Files()["LOG"].bytes.resize(8 * (n - 1));
+				SeekRec(f, n);
+				RecEof(f);
+			} else {
+				fake::SetFault({Call::kSize, fake::Calls(Call::kSize) + 1, false, 30});
+				PeekRecs(f, kMapRecs, &run);
+			}
+		});
+		ExpectStop(e, how == 2 ? 30 : 100, kLogFile, how == 2 ? kOpSize : kOpRead);
+	}
+}
+
 // --- The layer's own checks (platform/util/check.h) ---
 
 // A caller that breaks a rule of the seam, or a system beneath that breaks

@@ -20,6 +20,7 @@
 #include "tally/tally.h"
 #include "tests/common/support.h"
 #include "tests/common/tuning.h"
+#include "tools/hostsim.h"
 
 namespace {
 
@@ -113,6 +114,19 @@ struct Shape {
 // sized.
 constexpr size_t kAsBuilt = ~size_t{0};
 
+// Bytes compared, the first record that differs named rather than every
+// byte shown.
+::testing::AssertionResult SameTally(const std::string& got, const std::string& want)
+{
+	if (got == want)
+		return ::testing::AssertionSuccess();
+	size_t at = 0;
+	while (at < got.size() && at < want.size() && got[at] == want[at])
+		at++;
+	return ::testing::AssertionFailure() << got.size() / 15 << " records for " << want.size() / 15
+					     << ", the first difference in record " << at / 15;
+}
+
 // Counting in a scratch directory, as the program does, with the shape
 // given; the tally file's bytes once it is written back.
 class IndexedCount : public ::testing::Test {
@@ -132,7 +146,7 @@ protected:
 		ASSERT_EQ(chdir(old), 0);
 	}
 
-	void Start(const Shape& sh)
+	void Tune(const Shape& sh)
 	{
 		if (sh.slots == kAsBuilt)
 			DefaultIndexSlots();
@@ -148,6 +162,11 @@ protected:
 			SizeTally(sh.sized);
 		else
 			ForgetWorkSize();
+	}
+
+	void Start(const Shape& sh)
+	{
+		Tune(sh);
 		CreateTally(ToText("1"));
 	}
 
@@ -166,20 +185,42 @@ protected:
 			*indexed = IndexedRecs();
 		return Finish();
 	}
-};
 
-// Bytes compared, the first record that differs named rather than every
-// byte shown.
-::testing::AssertionResult SameTally(const std::string& got, const std::string& want)
-{
-	if (got == want)
-		return ::testing::AssertionSuccess();
-	size_t at = 0;
-	while (at < got.size() && at < want.size() && got[at] == want[at])
-		at++;
-	return ::testing::AssertionFailure() << got.size() / 15 << " records for " << want.size() / 15
-					     << ", the first difference in record " << at / 15;
-}
+	// The same names as the run counts them: a log of a record for each,
+	// its path a directory and the name, and the host's bytes after it
+	// that no key may take, read through the ring of the downloads ahead
+	// (tally.h's CountNextDownloads).
+	std::string TallyFromLog(const std::vector<std::string>& names, const Shape& sh, RecNo* indexed = nullptr)
+	{
+		std::string log;
+		for (const std::string& n : names) {
+			std::string path = "C:\\FILES\\" + n;
+			log += static_cast<char>(path.size()) + path + std::string(150 - path.size(), '\xEE');
+		}
+		WriteFileBytes(s / "download.dat", log);
+		Tune(sh);
+		OpenLog(ToText("download.dat"));
+		CreateTally(ToText("1"));
+		while (!LogAtEnd())
+			CountNextDownloads();
+		CloseLog();
+		if (indexed != nullptr)
+			*indexed = IndexedRecs();
+		return Finish();
+	}
+
+	// Both ways, each the model's: from the log, a name that holds a "\\"
+	// is what follows its last one.
+	void BothWays(const std::vector<std::string>& names, const Shape& sh, const std::string& want)
+	{
+		EXPECT_TRUE(SameTally(Tally(names, sh), want)) << "one name at a time";
+		std::vector<std::string> logged;
+		for (const std::string& n : names)
+			logged.push_back(n.substr(n.rfind('\\') + 1));
+		EXPECT_TRUE(SameTally(TallyFromLog(names, sh), logged == names ? want : ScanModel(logged)))
+			<< "from the log";
+	}
+};
 
 std::vector<std::string> Numbered(const std::string& prefix, unsigned n)
 {
@@ -249,7 +290,7 @@ TEST_F(IndexedCount, AgreesWithTheScanFromTheFirstRecord)
 								    : sh.hash == ByLastByte	? "by a byte"
 												: "in one slot, tagged by a byte") +
 				     (sh.cache ? ", a cache of three blocks" : ""));
-			EXPECT_TRUE(SameTally(Tally(c.names, sh), want));
+			BothWays(c.names, sh, want);
 		}
 	}
 }
@@ -445,7 +486,7 @@ TEST_F(IndexedCount, RandomLogsAgreeWithTheScan)
 		for (const Shape& sh : shapes) {
 			SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(sh.slots) + " slots, cache " +
 				     std::to_string(sh.cache) + "x" + std::to_string(sh.bytes));
-			EXPECT_TRUE(SameTally(Tally(names, sh), want));
+			BothWays(names, sh, want);
 		}
 	}
 }
@@ -472,6 +513,8 @@ TEST_F(IndexedCount, TheIndexGrowsToAllItTookAndNoFurther)
 			FirstIndexSlots(c.first);
 			RecNo indexed;
 			EXPECT_TRUE(SameTally(Tally(names, {c.slots, hash}, &indexed), want));
+			EXPECT_EQ(indexed, std::min(c.room, distinct));
+			EXPECT_TRUE(SameTally(TallyFromLog(names, {c.slots, hash}, &indexed), want)) << "from the log";
 			EXPECT_EQ(indexed, std::min(c.room, distinct));
 		}
 	}
@@ -602,28 +645,43 @@ TEST_F(IndexedCount, ALargeBoardSizedAndCapped)
 	EXPECT_EQ(indexed, 196608u);
 }
 
-// Hints of the names ahead, as the run gives them, change nothing: a
-// board past the size from which they are taken, each name hinted far and
-// near ahead of its count, and names never counted hinted too, gives the
-// map's tally, with the index as built and past a cap on it.
-TEST_F(IndexedCount, HintsOfTheNamesAheadChangeNothing)
+// The ring of the downloads ahead counts each in the log's order: a name
+// met again while its first download still waits in the ring, at every
+// distance that the ring reaches and past it, twice at once too; in an
+// index that grows while they wait, in one slot, in one that fills and
+// leaves the names past it to the scan, and none; with the log read a few
+// records at a time, so that its blocks end within the ring's reach, and
+// with a cache far smaller than the tally.
+TEST_F(IndexedCount, TheRingOfDownloadsAheadCountsInTheLogsOrder)
 {
-	std::vector<std::string> names = Numbered("H", 530000), again = Numbered("H", 530000);
-	names.insert(names.end(), again.rbegin(), again.rend());
-	std::string want = MapModel(names);
-	const Shape shapes[] = {
-		{kAsBuilt, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
-		{700000, HashKey, 0, 0, static_cast<RecNo>(names.size()), true},
+	std::vector<std::string> names;
+	for (unsigned d = 1; d <= 20; d++) {
+		std::string n = "R" + std::to_string(d);
+		names.push_back(n);
+		for (unsigned k = 1; k < d; k++)
+			names.push_back("G" + std::to_string(k % 7 == 0 ? d * 100 + k : k % 7));
+		names.push_back(n);
+		names.push_back(n);
+	}
+	std::string want = ScanModel(names);
+	const struct {
+		const char* what;
+		Shape sh;
+		uint32_t first;
+	} cases[] = {
+		{"as built", {kAsBuilt, HashKey}, 0},
+		{"grown from 2 slots", {4096, HashKey}, 2},
+		{"all in one slot, grown from 2", {4096, AllInOne}, 2},
+		{"full at 48 names", {64, ByLastByte}, 0},
+		{"no index", {0, HashKey}, 0},
+		{"the log read 7 records at a time", {4096, HashKey, 3, 7 * kLogRecordSize}, 4},
+		{"the log a record at a time", {64, HashKey, 3, kLogRecordSize}, 0},
+		{"a cache of 2 small blocks", {kAsBuilt, HashKey, 2, 3 * kTallyRecordSize}, 0},
 	};
-	for (const Shape& sh : shapes) {
-		Start(sh);
-		for (size_t i = 0; i < names.size(); i++) {
-			std::string far = i + 12 < names.size() ? names[i + 12] : "NEVER";
-			std::string near = i + 6 < names.size() ? names[i + 6] : "";
-			HintDownloads(ToSpan(far), i % 5 == 0 ? Span{nullptr, 0} : ToSpan(near));
-			CountDownload(ToSpan(names[i]));
-		}
-		EXPECT_TRUE(SameTally(Finish(), want));
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		FirstIndexSlots(c.first);
+		EXPECT_TRUE(SameTally(TallyFromLog(names, c.sh), want));
 	}
 }
 

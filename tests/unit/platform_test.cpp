@@ -1,12 +1,16 @@
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/linux/error.h"
 #include "platform/linux/path.h"
@@ -15,6 +19,7 @@
 #include "platform/records/records_test_helper.h"
 #include "platform/util/causes.h"
 #include "platform/util/check.h"
+#include "tally/log.h"
 #include "tally/tally.h"
 #include "tests/common/tuning.h"
 #include "tests/common/support.h"
@@ -584,6 +589,55 @@ TEST_F(Records, FileThatShrinksUnderTheRun)
 			},
 			::testing::ExitedWithCode(100), "");
 		CloseRec(f);
+	}
+}
+
+// A log read where it lies, mapped, cut short by another process while
+// the run reads it: a record on a page that the file has lost stops the
+// run with the short read of the log's read, as any read that finds its
+// data gone does, and never with the signal that Linux raises for it; the
+// log's end, after a cut within the last page, where the map shows
+// zeroes, is no end but the same stop. A SIGBUS that no map raised does
+// what it always does.
+TEST_F(Records, AMappedLogCutShortIsAShortReadNotACrash)
+{
+	std::vector<std::string> paths;
+	for (int i = 0; i < 100; i++)
+		paths.push_back("C:\\FILES\\F" + std::to_string(i) + ".ZIP");
+	const std::string log = LogBytes(paths), out = s / "out";
+	for (int how = 0; how < 3; how++) {
+		SCOPED_TRACE(how);
+		WriteFileBytes(s / "dl", log);
+		std::function<bool(int)> ended = ::testing::ExitedWithCode(100);
+		if (how == 2)
+			ended = ::testing::KilledBySignal(SIGBUS);
+		EXPECT_EXIT(
+			{
+				int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+				if (fd < 0 || dup2(fd, 1) != 1)
+					_exit(99);
+				RecFile f;
+				OpenRec(f, ToText(s / "dl"), kLogRecordSize, kLogFile);
+				unsigned run;
+				const volatile uint8_t* p = PeekRecs(f, 0, &run);
+				if (run != 100)
+					_exit(98);
+				if (how == 2)
+					raise(SIGBUS);
+				if (truncate((s / "dl").c_str(), how == 0 ? 4096 : 4096 + 100) != 0)
+					_exit(97);
+				unsigned sum = 0;
+				for (unsigned k = 0; k < 100; k++)
+					sum += p[k * kLogRecordSize];
+				SeekRec(f, 100);
+				if (RecEof(f))
+					_exit(static_cast<int>(sum % 2));
+				_exit(96);
+			},
+			ended, "");
+		if (how < 2) {
+			EXPECT_EQ(ReadFile(out), "Runtime error 100 at 0002:0003.\r\n");
+		}
 	}
 }
 

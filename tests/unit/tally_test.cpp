@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +60,71 @@ TEST(Log, RecordPathKeepsToTheRecord)
 	std::string raw = LogRecordBytes("C:\\A\\B.ZIP");
 	memcpy(r.b, raw.data(), kLogRecordSize);
 	EXPECT_EQ(Str(RecordPath(r)), "C:\\A\\B.ZIP");
+}
+
+// A record's name as the log's format gives it, written out here: from
+// the path's end back to its last "\\", a byte at a time.
+std::string ModelName(const std::string& rec)
+{
+	size_t n = std::min<size_t>(static_cast<uint8_t>(rec[0]), 150);
+	size_t p = n;
+	while (p > 0 && rec[p] != '\\')
+		p--;
+	return rec.substr(1 + p, n - p);
+}
+
+// Records at the start and at the end of a readable page, between two
+// that are not: a name found a word at a time reads nothing outside its
+// record.
+class FencedRecords {
+public:
+	FencedRecords()
+	{
+		page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+		base_ = static_cast<uint8_t*>(
+			mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+		if (base_ == MAP_FAILED || mprotect(base_, page_, PROT_NONE) != 0 ||
+			mprotect(base_ + 2 * page_, page_, PROT_NONE) != 0)
+			abort();
+	}
+	~FencedRecords() { munmap(base_, 3 * page_); }
+	uint8_t* First() { return base_ + page_; }
+	uint8_t* Last() { return base_ + 2 * page_ - kLogRecordSize; }
+
+private:
+	uint8_t* base_;
+	size_t page_;
+};
+
+// Every length of path, and damaged lengths, with a "\\" at each place of
+// it, two of them, none; the length byte itself a "\\" (92); the host's
+// bytes past the path all "\\"; and beside each "\\" the bytes that a
+// word's test could take for one: 0x5D, 0xDC (0x5C with its high bit), 0x00.
+TEST(Log, RecordNameIsTheNameAfterTheLastBackslash)
+{
+	FencedRecords fence;
+	std::mt19937 rng(5);
+	const char near[] = {'\x5D', '\xDC', '\0', 'A'};
+	for (unsigned len = 0; len <= 160; len++) {
+		for (int at = -1; at < static_cast<int>(std::min(len, 150u)); at++) {
+			for (int second : {-1, 0, at / 2, at + 1}) {
+				std::string rec(kLogRecordSize, '\\');
+				rec[0] = static_cast<char>(len);
+				for (unsigned i = 1; i <= std::min(len, 150u); i++)
+					rec[i] = near[rng() % 4];
+				if (at >= 0)
+					rec[1 + at] = '\\';
+				if (second >= 0 && second < static_cast<int>(std::min(len, 150u)))
+					rec[1 + second] = '\\';
+				for (uint8_t* r : {fence.First(), fence.Last()}) {
+					memcpy(r, rec.data(), kLogRecordSize);
+					Span name = RecordName(r);
+					ASSERT_EQ(Str(name), ModelName(rec)) << "length " << len << ", \\ at " << at;
+					ASSERT_EQ(name.p + name.n, r + 1 + std::min(len, 150u));
+				}
+			}
+		}
+	}
 }
 
 struct Entry {
