@@ -350,16 +350,8 @@ Outcome Stopping(const Launch& launch, const std::string& out, const std::string
 {
 	Launch l = launch;
 	l.args = EmulatedArgs(l.args, l.cwd);
-	std::vector<std::string> envs;
-	for (const auto& kv : l.env)
-		envs.push_back(kv.first + "=" + kv.second);
-	std::vector<char*> argv, envp;
-	for (std::string& a : l.args)
-		argv.push_back(&a[0]);
-	argv.push_back(nullptr);
-	for (std::string& e : envs)
-		envp.push_back(&e[0]);
-	envp.push_back(nullptr);
+	ExecList argv(l.args);
+	ExecList envp(l.env);
 	pid_t pid = fork();
 	if (pid == 0) {
 		int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

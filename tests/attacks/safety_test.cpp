@@ -142,11 +142,7 @@ TEST_F(Safety, SecondRunForTheSameNode)
 	ASSERT_EQ(errno, EAGAIN);
 	ASSERT_EQ(fcntl(p[1], F_SETFL, 0), 0);
 	std::string err = s / "first.err";
-	std::vector<std::string> args = EmulatedArgs({VARNOXEL_BIN, "1", "", s / "dl"}, s / "run");
-	std::vector<char*> argv;
-	for (std::string& a : args)
-		argv.push_back(&a[0]);
-	argv.push_back(nullptr);
+	ExecList argv(EmulatedArgs({VARNOXEL_BIN, "1", "", s / "dl"}, s / "run"));
 	pid_t pid = fork();
 	if (pid == 0) {
 		int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -36,11 +36,7 @@ struct Held {
 Held Start(const std::string& dir, const std::vector<std::string>& args, const std::string& out, size_t junk,
 	size_t* room)
 {
-	std::vector<std::string> all = EmulatedArgs(args, dir);
-	std::vector<char*> argv;
-	for (std::string& a : all)
-		argv.push_back(&a[0]);
-	argv.push_back(nullptr);
+	ExecList argv(EmulatedArgs(args, dir));
 	Held r;
 	int p[2];
 	if (pipe2(p, O_CLOEXEC) != 0)

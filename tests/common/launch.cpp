@@ -87,17 +87,8 @@ static void Child(const Launch& l, bool copies, int in[2], int out[2], int err[2
 	}
 	// The alarm outlives exec: a hung run ends with 128 + SIGALRM.
 	alarm(l.timeout);
-	std::vector<char*> argv;
-	for (const std::string& a : l.args)
-		argv.push_back(const_cast<char*>(a.c_str()));
-	argv.push_back(nullptr);
-	std::vector<std::string> envs;
-	for (const auto& kv : l.env)
-		envs.push_back(kv.first + "=" + kv.second);
-	std::vector<char*> envp;
-	for (const std::string& e : envs)
-		envp.push_back(const_cast<char*>(e.c_str()));
-	envp.push_back(nullptr);
+	ExecList argv(l.args);
+	ExecList envp(l.env);
 	execve(argv[0], argv.data(), envp.data());
 	_exit(127);
 }
@@ -206,6 +197,25 @@ static void CheckMachinePaths(const Launch& l)
 							 "program a copy, so it is not run");
 	}
 }
+
+ExecList::ExecList(std::vector<std::string> all)
+    : strings(std::move(all))
+{
+	for (std::string& s : strings)
+		ptrs.push_back(&s[0]);
+	ptrs.push_back(nullptr);
+}
+
+static std::vector<std::string> Assignments(const std::map<std::string, std::string>& env)
+{
+	std::vector<std::string> all;
+	for (const auto& kv : env)
+		all.push_back(kv.first + "=" + kv.second);
+	return all;
+}
+
+ExecList::ExecList(const std::map<std::string, std::string>& env)
+    : ExecList(Assignments(env)) {}
 
 Outcome Execute(const Launch& launch)
 {

@@ -3,6 +3,7 @@
 // the test gives, and what the run gave back.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,22 @@ struct Launch {
 	// false only for a command of the test's own whose mount the test
 	// itself must see.
 	bool copies = true;
+};
+
+// A list of arguments or of the environment as execve takes it: the
+// strings, and pointers to them ended by a null, good while the list
+// lasts. Made before a fork, so that the child only passes it on.
+struct ExecList {
+	std::vector<std::string> strings;
+	std::vector<char*> ptrs;
+	explicit ExecList(std::vector<std::string> all);
+	// The environment's NAME=value strings.
+	explicit ExecList(const std::map<std::string, std::string>& env);
+	ExecList(const ExecList&) = delete;
+	ExecList& operator=(const ExecList&) = delete;
+	char** data() { return ptrs.data(); }
+	char* operator[](size_t i) const { return ptrs[i]; }
+	size_t size() const { return ptrs.size(); }  // the null at the end counted
 };
 
 // A launch of args (args[0] the program) in the directory cwd.

@@ -109,7 +109,7 @@ CaseOutcome CaseSession::Read(const std::string& dir, const std::string& out, co
 // The child's side: a process group of its own, so that the watch ends
 // the machine with every process it started; input empty, output to log,
 // no other descriptor of the tests' own.
-[[noreturn]] static void StartWatched(std::vector<char*>& argv, std::vector<char*>& envp, const std::string& cwd,
+[[noreturn]] static void StartWatched(ExecList& argv, ExecList& envp, const std::string& cwd,
 	const std::string& log)
 {
 	setpgid(0, 0);
@@ -134,16 +134,8 @@ Watched RunWatched(const std::vector<std::string>& args, const std::string& cwd,
 	const std::map<std::string, std::string>& env, const std::string& log, const Watch& watch,
 	const std::function<bool()>& progress)
 {
-	std::vector<std::string> a = args, e;
-	for (const auto& kv : env)
-		e.push_back(kv.first + "=" + kv.second);
-	std::vector<char*> argv, envp;
-	for (std::string& s : a)
-		argv.push_back(&s[0]);
-	argv.push_back(nullptr);
-	for (std::string& s : e)
-		envp.push_back(&s[0]);
-	envp.push_back(nullptr);
+	ExecList argv(args);
+	ExecList envp(env);
 	pid_t pid = fork();
 	if (pid < 0)
 		throw std::runtime_error("fork failed");
