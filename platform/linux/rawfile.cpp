@@ -21,7 +21,6 @@
 #include "platform/linux/runfiles.h"
 #include "platform/linux/sysio.h"
 #include "platform/linux/walk.h"
-#include "platform/hosted/flatblocks.h"
 #include "platform/records/raw.h"
 #include "platform/util/stopnote.h"
 #include "platform/util/text.h"
